@@ -1,0 +1,357 @@
+//===- OperationOp.cpp - The operation op's hand-written parts ------------===//
+
+#include "ssp/PropertyArray.h"
+#include "ssp/SSPOps.h"
+
+#include "mlir/IR/Builders.h"
+#include "mlir/IR/SymbolTable.h"
+#include "llvm/ADT/STLExtras.h"
+#include "llvm/ADT/SmallVector.h"
+
+using namespace mlir;
+using namespace orvane::ssp;
+
+void OperationOp::build(OpBuilder &builder, OperationState &state,
+                        unsigned numResults, ValueRange operands,
+                        StringAttr symName, ArrayAttr dependences,
+                        ArrayAttr sspProperties) {
+  state.addTypes(SmallVector<Type, 4>(numResults, builder.getNoneType()));
+  state.addOperands(operands);
+  if (symName)
+    state.addAttribute(getSymNameAttrName(state.name), symName);
+  if (dependences)
+    state.addAttribute(getDependencesAttrName(state.name), dependences);
+  if (sspProperties)
+    state.addAttribute(getSspPropertiesAttrName(state.name), sspProperties);
+}
+
+template <typename AttrT>
+static AttrT getFirstPropertyOf(std::optional<ArrayAttr> properties) {
+  if (!properties)
+    return {};
+  for (Attribute property : *properties)
+    if (auto found = dyn_cast_or_null<AttrT>(property))
+      return found;
+  return {};
+}
+
+LinkedOperatorTypeAttr OperationOp::getLinkedOperatorTypeAttr() {
+  return getFirstPropertyOf<LinkedOperatorTypeAttr>(getSspProperties());
+}
+
+LinkedResourceTypesAttr OperationOp::getLinkedResourceTypesAttr() {
+  return getFirstPropertyOf<LinkedResourceTypesAttr>(getSspProperties());
+}
+
+//===----------------------------------------------------------------------===//
+// Dependence numbering
+//===----------------------------------------------------------------------===//
+
+/// Checks that def-use dependences come first, strictly increasing and below
+/// the operand count, followed by auxiliary dependences numbered
+/// consecutively from the operand count. Reports through `emitError` if it is
+/// given. Elements that are not dependences fail without a report; the
+/// property constraint reports those.
+static LogicalResult
+checkDependenceNumbering(ArrayAttr dependences, unsigned numOperands,
+                         function_ref<InFlightDiagnostic()> emitError) {
+  auto fail = [&](auto &&...message) {
+    if (emitError)
+      (emitError() << ... << message);
+    return failure();
+  };
+  int64_t n = static_cast<int32_t>(numOperands);
+  int64_t last = -1;
+  for (Attribute element : dependences) {
+    auto dependence = dyn_cast_or_null<DependenceAttr>(element);
+    if (!dependence)
+      return failure();
+    int64_t idx = static_cast<int32_t>(dependence.getOperandIdx());
+    if (FlatSymbolRefAttr source = dependence.getSourceRef()) {
+      if (idx < n)
+        return fail("Auxiliary dependence from ", source,
+                    " is interleaved with SSA operands");
+      if (idx != last + 1 && (idx <= last || idx != n))
+        return fail(
+            "Auxiliary operand indices in dependence attribute are not "
+            "consecutive");
+    } else {
+      if (idx >= n)
+        return fail(
+            "Operand index is out of bounds for def-use dependence attribute");
+      if (idx <= last)
+        return fail("Def-use operand indices in dependence attribute are not "
+                    "monotonically increasing");
+    }
+    last = idx;
+  }
+  return success();
+}
+
+LogicalResult OperationOp::verify() {
+  std::optional<ArrayAttr> dependences = getDependences();
+  if (!dependences)
+    return success();
+  return checkDependenceNumbering(*dependences, getNumOperands(),
+                                  [&]() { return emitError(); });
+}
+
+//===----------------------------------------------------------------------===//
+// Symbol uses
+//===----------------------------------------------------------------------===//
+
+LogicalResult
+OperationOp::verifySymbolUses(SymbolTableCollection &symbolTable) {
+  // Outside an instance, or in one that lacks a library or a graph, the
+  // references that cannot be resolved fail; nothing else is looked at.
+  auto instance = (*this)->getParentOfType<InstanceOp>();
+  OperatorLibraryOp library;
+  DependenceGraphOp graph;
+  if (instance) {
+    library = instance.getOperatorLibrary();
+    graph = instance.getDependenceGraph();
+  }
+
+  if (std::optional<ArrayAttr> dependences = getDependences()) {
+    for (Attribute element : *dependences) {
+      auto dependence = dyn_cast_or_null<DependenceAttr>(element);
+      if (!dependence)
+        continue;
+      FlatSymbolRefAttr source = dependence.getSourceRef();
+      if (!source)
+        continue;
+      Operation *sourceOp =
+          graph ? symbolTable.lookupSymbolIn(graph, source) : nullptr;
+      if (!isa_and_nonnull<OperationOp>(sourceOp))
+        return emitError()
+               << "Auxiliary dependence references invalid source operation: "
+               << source;
+    }
+  }
+
+  LinkedOperatorTypeAttr linkedOperatorType = getLinkedOperatorTypeAttr();
+  if (!linkedOperatorType)
+    return success();
+  SymbolRefAttr reference = linkedOperatorType.getValue();
+  Operation *operatorType = nullptr;
+  if (library && reference)
+    operatorType = symbolTable.lookupSymbolIn(library, reference);
+  if (!operatorType && instance && reference)
+    operatorType = symbolTable.lookupSymbolIn(instance, reference);
+  if (!operatorType && instance && reference)
+    if (Operation *parent = instance->getParentOp())
+      operatorType = symbolTable.lookupNearestSymbolFrom(parent, reference);
+  if (!isa_and_nonnull<OperatorTypeOp>(operatorType))
+    return emitError()
+           << "Linked operator type property references invalid operator "
+              "type: "
+           << reference;
+  return success();
+}
+
+//===----------------------------------------------------------------------===//
+// Textual form
+//===----------------------------------------------------------------------===//
+
+ParseResult OperationOp::parse(OpAsmParser &parser, OperationState &result) {
+  MLIRContext *ctx = parser.getContext();
+  Builder &builder = parser.getBuilder();
+  // The linked operator type and linked resource types, which precede the
+  // elements of the trailing property array.
+  SmallVector<Attribute, 2> alreadyParsed;
+
+  // `<` linked operator type `>`
+  if (parser.parseLess())
+    return failure();
+  SymbolRefAttr operatorType;
+  OptionalParseResult operatorTypeResult =
+      parser.parseOptionalAttribute(operatorType);
+  if (operatorTypeResult.has_value()) {
+    if (failed(*operatorTypeResult))
+      return failure();
+    alreadyParsed.push_back(LinkedOperatorTypeAttr::get(ctx, operatorType));
+  }
+  if (parser.parseGreater())
+    return failure();
+
+  // Optional name.
+  StringAttr symName;
+  if (succeeded(parser.parseOptionalSymbolName(symName)))
+    result.addAttribute(getSymNameAttrName(result.name), symName);
+
+  // Entries: SSA operands and auxiliary dependences, numbered together.
+  SmallVector<OpAsmParser::UnresolvedOperand, 4> operands;
+  SmallVector<Attribute, 4> dependences;
+  unsigned entryIdx = 0;
+  auto parseEntry = [&]() -> ParseResult {
+    SMLoc loc = parser.getCurrentLocation();
+    Attribute sourceAttr;
+    FlatSymbolRefAttr source;
+    OptionalParseResult sourceResult = parser.parseOptionalAttribute(sourceAttr);
+    if (sourceResult.has_value()) {
+      if (failed(*sourceResult))
+        return failure();
+      source = dyn_cast<FlatSymbolRefAttr>(sourceAttr);
+      if (!source)
+        return parser.emitError(loc, "expected attribute of type '")
+               << SymbolRefAttr::name << "', but found attribute '"
+               << sourceAttr << "'";
+    } else {
+      OpAsmParser::UnresolvedOperand operand;
+      if (parser.parseOperand(operand))
+        return parser.emitError(loc, "expected SSA value or symbol reference");
+      operands.push_back(operand);
+    }
+
+    ArrayAttr properties;
+    OptionalParseResult propertiesResult =
+        parseOptionalPropertyArray(properties, parser, {});
+    if (propertiesResult.has_value() && failed(*propertiesResult))
+      return failure();
+
+    if (source || properties)
+      dependences.push_back(
+          DependenceAttr::get(ctx, entryIdx, source, properties));
+    ++entryIdx;
+    return success();
+  };
+  if (parser.parseCommaSeparatedList(OpAsmParser::Delimiter::Paren,
+                                     parseEntry))
+    return failure();
+
+  // `uses` `[` linked resource types `]`
+  if (succeeded(parser.parseOptionalKeyword("uses"))) {
+    SmallVector<Attribute, 4> resources;
+    auto parseResource = [&]() -> ParseResult {
+      SymbolRefAttr resource;
+      if (parser.parseAttribute(resource))
+        return parser.emitError(parser.getCurrentLocation(),
+                                "expected symbol reference inside uses[...]");
+      resources.push_back(resource);
+      return success();
+    };
+    if (parser.parseCommaSeparatedList(OpAsmParser::Delimiter::Square,
+                                       parseResource))
+      return failure();
+    alreadyParsed.push_back(
+        LinkedResourceTypesAttr::get(ctx, builder.getArrayAttr(resources)));
+  }
+
+  if (!dependences.empty())
+    result.addAttribute(getDependencesAttrName(result.name),
+                        builder.getArrayAttr(dependences));
+
+  ArrayAttr sspProperties;
+  OptionalParseResult sspPropertiesResult =
+      parseOptionalPropertyArray(sspProperties, parser, alreadyParsed);
+  if (sspPropertiesResult.has_value()) {
+    if (failed(*sspPropertiesResult))
+      return failure();
+    result.addAttribute(getSspPropertiesAttrName(result.name), sspProperties);
+  }
+
+  if (parser.parseOptionalAttrDict(result.attributes))
+    return failure();
+
+  Type noneType = builder.getNoneType();
+  if (parser.resolveOperands(operands, noneType, result.operands))
+    return failure();
+  result.addTypes(SmallVector<Type, 4>(parser.getNumResults(), noneType));
+  return success();
+}
+
+void OperationOp::print(OpAsmPrinter &p) {
+  SmallVector<Attribute, 2> alreadyPrinted;
+  std::optional<ArrayAttr> sspProperties = getSspProperties();
+
+  p << '<';
+  if (LinkedOperatorTypeAttr operatorType = getLinkedOperatorTypeAttr()) {
+    p.printAttribute(operatorType.getValue());
+    alreadyPrinted.push_back(operatorType);
+  }
+  p << '>';
+
+  if (StringAttr symName = getSymNameAttr()) {
+    p << ' ';
+    p.printSymbolName(symName.getValue());
+  }
+
+  // Dependences whose numbering the entry list cannot express (only possible
+  // on an op that fails verification) go to the attribute dictionary, so
+  // that nothing is lost and the text reads back.
+  ArrayAttr dependences = getDependencesAttr();
+  bool dependencesInEntries =
+      !dependences ||
+      succeeded(checkDependenceNumbering(dependences, getNumOperands(), {}));
+
+  // The numbering check guarantees that def-use dependences come first and
+  // in operand order, so one pass over them pairs them with the operands.
+  ArrayRef<Attribute> remaining;
+  if (dependences && dependencesInEntries)
+    remaining = dependences.getValue();
+  p << '(';
+  for (auto [idx, operand] : llvm::enumerate(getOperands())) {
+    if (idx)
+      p << ", ";
+    p.printOperand(operand);
+    // Later elements for the same operand replace earlier ones.
+    ArrayAttr properties;
+    while (!remaining.empty()) {
+      auto dependence = cast<DependenceAttr>(remaining.front());
+      if (dependence.getSourceRef() || dependence.getOperandIdx() != idx)
+        break;
+      properties = dependence.getProperties();
+      remaining = remaining.drop_front();
+    }
+    // An empty array would print as `[]`, which does not parse back.
+    if (properties && !properties.empty()) {
+      p << ' ';
+      p.printAttribute(properties);
+    }
+  }
+  for (auto [idx, element] : llvm::enumerate(remaining)) {
+    auto dependence = cast<DependenceAttr>(element);
+    if (idx || getNumOperands())
+      p << ", ";
+    p.printAttribute(dependence.getSourceRef());
+    if (ArrayAttr properties = dependence.getProperties()) {
+      p << ' ';
+      printPropertyArray(properties, p, {});
+    }
+  }
+  p << ')';
+
+  // The first linked resource types go into `uses[...]`, which the parser
+  // accepts once and only with symbol references; anything else stays in the
+  // trailing property array.
+  if (LinkedResourceTypesAttr resources = getLinkedResourceTypesAttr()) {
+    ArrayAttr references = resources.getValue();
+    if (references && llvm::all_of(references, llvm::IsaPred<SymbolRefAttr>)) {
+      if (!references.empty()) {
+        p << " uses[";
+        llvm::interleaveComma(references, p, [&](Attribute reference) {
+          p.printAttribute(reference);
+        });
+        p << ']';
+      }
+      alreadyPrinted.push_back(resources);
+    }
+  }
+
+  if (sspProperties) {
+    p << ' ';
+    printPropertyArray(*sspProperties, p, alreadyPrinted);
+  }
+
+  if (dependencesInEntries) {
+    p.printOptionalAttrDict(
+        (*this)->getAttrs(),
+        {getSymNameAttrName(), getDependencesAttrName(),
+         getSspPropertiesAttrName()});
+    return;
+  }
+  NamedAttrList attrs((*this)->getAttrs());
+  attrs.append(getDependencesAttrName(), dependences);
+  p.printOptionalAttrDict(attrs.getAttrs(),
+                          {getSymNameAttrName(), getSspPropertiesAttrName()});
+}

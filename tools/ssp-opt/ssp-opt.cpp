@@ -1,0 +1,17 @@
+//===- ssp-opt.cpp - Driver for ssp problem instances ---------------------===//
+
+#include "ssp/SSPDialect.h"
+
+#include "mlir/Dialect/Arith/IR/Arith.h"
+#include "mlir/Dialect/Func/IR/FuncOps.h"
+#include "mlir/IR/DialectRegistry.h"
+#include "mlir/Tools/mlir-opt/MlirOptMain.h"
+
+int main(int argc, char **argv) {
+  mlir::DialectRegistry registry;
+  registry.insert<orvane::ssp::SSPDialect, mlir::func::FuncDialect,
+                  mlir::arith::ArithDialect>();
+  return mlir::asMainReturnCode(mlir::MlirOptMain(
+      argc, argv, "Parser, verifier and printer of ssp problem instances\n",
+      registry));
+}
