@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian 12), then configures and builds.
+# Sourced by run-example.sh and run-tests.sh; BUILD_DIR defaults to build.
+set -euo pipefail
+
+ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT_DIR/build}
+BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
+
+PACKAGES=(libmlir-22-dev mlir-22-tools llvm-22-dev llvm-22-tools
+          cmake ninja-build g++ libgtest-dev libbenchmark-dev python3
+          ${EXTRA_PACKAGES:-})
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$pkg")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=()
+  if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
+  "${SUDO[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+LLVM_CONFIG=$(command -v llvm-config-22 || echo /usr/lib/llvm-22/bin/llvm-config)
+LLVM_CMAKE_DIR=$("$LLVM_CONFIG" --cmakedir)
+LLVM_BIN_DIR=$("$LLVM_CONFIG" --bindir)
+
+cmake -G Ninja -S "$ROOT_DIR" -B "$BUILD_DIR" \
+  -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
+  -DMLIR_DIR="$LLVM_CMAKE_DIR/../mlir" \
+  -DLLVM_DIR="$LLVM_CMAKE_DIR" \
+  -DLLVM_EXTERNAL_LIT="$LLVM_BIN_DIR/lit" \
+  ${CMAKE_EXTRA_ARGS:-}
+cmake --build "$BUILD_DIR"

@@ -1,0 +1,24 @@
+# -*- Python -*-
+
+import os
+
+import lit.formats
+from lit.llvm import llvm_config
+
+config.name = "ORVANESSP"
+config.test_format = lit.formats.ShTest(not llvm_config.use_lit_shell)
+config.suffixes = [".mlir"]
+config.test_source_root = os.path.dirname(__file__)
+config.test_exec_root = os.path.join(config.ssp_obj_root, "test")
+config.excludes = ["CMakeLists.txt", "lit.cfg.py", "lit.site.cfg.py"]
+
+llvm_config.use_default_substitutions()
+llvm_config.with_environment("PATH", config.llvm_tools_dir, append_path=True)
+
+# The packaged mlir-opt loads the library as a dialect plugin.
+config.substitutions.append(("%mlir_opt", config.mlir_opt))
+config.substitutions.append(
+    ("%ssp_plugin", os.path.join(config.ssp_lib_dir, "libORVANESSP.so")))
+config.substitutions.append(("%examples", os.path.join(config.ssp_src_root, "examples")))
+
+llvm_config.add_tool_substitutions(["ssp-opt"], [config.ssp_tools_dir])
