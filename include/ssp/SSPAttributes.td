@@ -32,13 +32,25 @@ class SSPAttr<string name, string attrMnemonic> : AttrDef<SSPDialect, name> {
 // The definition order is the registration and dispatch order.
 
 def DependenceAttr : SSPAttr<"Dependence", "dependence"> {
-  let summary = "One incoming dependence of an operation.";
+  let summary = "One dependence of an operation, with its properties";
   let description = [{
-    A dependence has an operand index, an optional source reference and an
-    optional property array. Without a source it attaches properties to the
-    def-use dependence of SSA operand `operandIdx`; with a source it is an
-    auxiliary dependence on the operation of that name, numbered after the
-    SSA operands.
+    An element of an operation's `dependences` array: an operand index, an
+    optional source reference and an optional property array.
+
+    * Without a source it describes the def-use dependence of SSA operand
+      `operandIdx`, and exists only to attach properties to it; operands
+      without one are dependences without properties.
+    * With a source (`@name`) it is an auxiliary dependence on the
+      operation of that name in the same graph, for edges that carry no
+      value, such as the order of two memory accesses. Auxiliary
+      dependences are numbered after the SSA operands: the first has the
+      number of operands as its index, the next one more, and so on.
+
+    The operation syntax writes dependences in its operand list rather than
+    as attributes: `operation<@add>(%0 [#ssp.dist<1>], @acc [dist<1>])`
+    holds the two dependences `#ssp.dependence<0 : [#ssp.dist<1>]>` and
+    `#ssp.dependence<1, @acc : [#ssp.dist<1>]>`. In the attribute's own
+    syntax the properties are written in full form:
 
     ```mlir
     #ssp.dependence<0 : [#ssp.dist<1>]>
@@ -63,24 +75,121 @@ class SSPPropertyAttr<string name, string attrMnemonic, AttrOrTypeParameter para
 }
 
 def LinkedOperatorTypeProp : SSPPropertyAttr<"LinkedOperatorType", "opr",
-    SSP_BuiltinAttrParameter<"::mlir::SymbolRefAttr">, "linked operator type">;
+    SSP_BuiltinAttrParameter<"::mlir::SymbolRefAttr">, "linked operator type"> {
+  let summary = "The operator type of an operation";
+  let description = [{
+    Links an operation to its operator type, whose properties (latency,
+    delays) every operation of that type takes on. The operation syntax
+    writes it in angle brackets after the op name, `operation<@mul>(...)`;
+    in a property array it is `opr<@mul>`.
+
+    The reference must name an `operator_type`. It is looked up in the
+    instance's operator library, then in the instance itself (so that
+    `@lib::@mul` names a type of a named library inside the instance), then
+    from the nearest symbol table around the instance (a library shared by
+    the instances of a module). When an operation carries several, the
+    first one counts.
+  }];
+}
+
 def LinkedResourceTypesProp : SSPPropertyAttr<"LinkedResourceTypes", "rsrcs",
-    SSP_BuiltinAttrParameter<"::mlir::ArrayAttr">, "linked resource types">;
+    SSP_BuiltinAttrParameter<"::mlir::ArrayAttr">, "linked resource types"> {
+  let summary = "The resource types an operation uses";
+  let description = [{
+    An array of symbol references to the `resource_type`s an operation
+    occupies while it runs. The operation syntax writes it as
+    `uses[@port, @dsp]`; in a property array it is `rsrcs<[@port]>`. The
+    dialect stores and prints the references but does not resolve them.
+  }];
+}
+
 def StartTimeProp : SSPPropertyAttr<"StartTime", "t",
-    SSP_UnsignedParameter, "start time">;
+    SSP_UnsignedParameter, "start time"> {
+  let summary = "The start time of an operation";
+  let description = [{
+    The time step in which an operation starts, a 32-bit unsigned integer:
+    the solution a scheduler writes back onto each operation, `t<3>`.
+  }];
+}
+
 def LatencyProp : SSPPropertyAttr<"Latency", "latency",
-    SSP_UnsignedParameter, "latency">;
+    SSP_UnsignedParameter, "latency"> {
+  let summary = "The latency of an operator type";
+  let description = [{
+    The number of time steps from the start of an operation until its
+    results are available to its users, a 32-bit unsigned integer; 0 for
+    an operator whose results are available in the time step it starts in.
+    Usually on an `operator_type`: `operator_type @mul [latency<3>]`.
+  }];
+}
+
 def DistanceProp : SSPPropertyAttr<"Distance", "dist",
-    SSP_UnsignedParameter, "distance">;
+    SSP_UnsignedParameter, "distance"> {
+  let summary = "The iteration distance of a dependence";
+  let description = [{
+    On a dependence of a cyclic problem (a loop body scheduled for
+    overlapping iterations): the number of iterations the dependence
+    crosses, a 32-bit unsigned integer. A dependence with distance `d` from
+    A to B means that B of iteration `i + d` depends on A of iteration `i`;
+    a dependence without distance stays within one iteration. An
+    accumulator that depends on its own previous result:
+    `%acc = operation<@add> @acc(%x, @acc [dist<1>])`.
+  }];
+}
+
 def InitiationIntervalProp : SSPPropertyAttr<"InitiationInterval", "II",
-    SSP_UnsignedParameter, "initiation interval">;
+    SSP_UnsignedParameter, "initiation interval"> {
+  let summary = "The initiation interval of a modulo schedule";
+  let description = [{
+    On an instance: the number of time steps between the starts of two
+    consecutive iterations, a 32-bit unsigned integer. A scheduler writes
+    it back with the start times, or reads it as the interval to meet:
+    `ssp.instance of "ModuloProblem" [II<2>] { ... }`.
+  }];
+}
+
 def StartTimeInCycleProp : SSPPropertyAttr<"StartTimeInCycle", "z",
-    SSP_BuiltinAttrParameter<"::mlir::FloatAttr">, "start time within a cycle">;
+    SSP_BuiltinAttrParameter<"::mlir::FloatAttr">, "start time within a cycle"> {
+  let summary = "The start time of an operation within its time step";
+  let description = [{
+    For problems that chain several operations in one time step: the
+    physical time, inside the time step `t`, at which the operation starts.
+    A float attribute that keeps its type, `z<0.5 : f32>`; the unit is the
+    one the delays are given in.
+  }];
+}
+
 def IncomingDelayProp : SSPPropertyAttr<"IncomingDelay", "incDelay",
-    SSP_BuiltinAttrParameter<"::mlir::FloatAttr">, "incoming delay">;
+    SSP_BuiltinAttrParameter<"::mlir::FloatAttr">, "incoming delay"> {
+  let summary = "The incoming delay of an operator type";
+  let description = [{
+    For chaining problems: the combinational delay on the inputs of an
+    operator, that is how long before the end of its first time step its
+    inputs must be available. A float attribute that keeps its type,
+    `incDelay<2.5 : f32>`, in the unit of `z` and `outDelay`.
+  }];
+}
+
 def OutgoingDelayProp : SSPPropertyAttr<"OutgoingDelay", "outDelay",
-    SSP_BuiltinAttrParameter<"::mlir::FloatAttr">, "outgoing delay">;
+    SSP_BuiltinAttrParameter<"::mlir::FloatAttr">, "outgoing delay"> {
+  let summary = "The outgoing delay of an operator type";
+  let description = [{
+    For chaining problems: the combinational delay on the outputs of an
+    operator, that is how far into its last time step its results appear;
+    users chained behind it start no earlier. A float attribute that keeps
+    its type, `outDelay<2.5 : f32>`, in the unit of `z` and `incDelay`.
+  }];
+}
+
 def LimitProp : SSPPropertyAttr<"Limit", "limit",
-    SSP_UnsignedParameter, "limit">;
+    SSP_UnsignedParameter, "limit"> {
+  let summary = "The limit of a resource type";
+  let description = [{
+    How many operations may use a resource type in the same time step (in
+    a modulo schedule: in time steps that are equal modulo the initiation
+    interval), a 32-bit unsigned integer. Usually on a `resource_type`:
+    `resource_type @port [limit<1>]`.
+  }];
+}
 
 #endif // SSP_ATTRIBUTES_TD

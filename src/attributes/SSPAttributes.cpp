@@ -23,19 +23,19 @@ void SSPDialect::registerAttributes() {
       >();
 }
 
-OptionalParseResult orvane::ssp::detail::parseAttributeByMnemonic(AsmParser &parser,
-                                                     StringRef *mnemonic,
-                                                     Type type,
-                                                     Attribute &value) {
+OptionalParseResult orvane::ssp::detail::parseAttributeByMnemonic(
+    AsmParser &parser, StringRef *mnemonic, Type type, Attribute &value) {
   return generatedAttributeParser(parser, mnemonic, type, value);
 }
 
-LogicalResult orvane::ssp::detail::printAttributeByMnemonic(Attribute attr,
-                                               AsmPrinter &printer) {
+LogicalResult
+orvane::ssp::detail::printAttributeByMnemonic(Attribute attr,
+                                              AsmPrinter &printer) {
   return generatedAttributePrinter(attr, printer);
 }
 
-FailureOr<unsigned> orvane::ssp::detail::parseUnsignedParameter(AsmParser &parser) {
+FailureOr<unsigned>
+orvane::ssp::detail::parseUnsignedParameter(AsmParser &parser) {
   // Same messages and positions as AsmParser::parseInteger, which would
   // accept `-1` and wrap it around.
   SMLoc loc = parser.getCurrentLocation();
@@ -47,6 +47,10 @@ FailureOr<unsigned> orvane::ssp::detail::parseUnsignedParameter(AsmParser &parse
   }
   if (failed(*result))
     return failure();
+  // `true` and `false` read as 1-bit values; widen them so that only a
+  // negated literal has its sign bit set.
+  if (value.getBitWidth() == 1)
+    value = value.zext(2);
   if (value.isNegative()) {
     parser.emitError(loc, "expected a non-negative integer value");
     return failure();

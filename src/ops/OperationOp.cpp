@@ -15,7 +15,7 @@ void OperationOp::build(OpBuilder &builder, OperationState &state,
                         unsigned numResults, ValueRange operands,
                         StringAttr symName, ArrayAttr dependences,
                         ArrayAttr sspProperties) {
-  state.addTypes(SmallVector<Type, 4>(numResults, builder.getNoneType()));
+  state.types.append(numResults, builder.getNoneType());
   state.addOperands(operands);
   if (symName)
     state.addAttribute(getSymNameAttrName(state.name), symName);
@@ -47,11 +47,17 @@ LinkedResourceTypesAttr OperationOp::getLinkedResourceTypesAttr() {
 // Dependence numbering
 //===----------------------------------------------------------------------===//
 
+static bool isDependenceArray(ArrayAttr dependences) {
+  return llvm::all_of(dependences, [](Attribute element) {
+    return isa_and_nonnull<DependenceAttr>(element);
+  });
+}
+
 /// Checks that def-use dependences come first, strictly increasing and below
 /// the operand count, followed by auxiliary dependences numbered
-/// consecutively from the operand count. Reports through `emitError` if it is
-/// given. Elements that are not dependences fail without a report; the
-/// property constraint reports those.
+/// consecutively from the operand count. Indices are compared as signed
+/// 32-bit values. Reports through `emitError` if it is given. Elements that
+/// are not dependences fail without a report.
 static LogicalResult
 checkDependenceNumbering(ArrayAttr dependences, unsigned numOperands,
                          function_ref<InFlightDiagnostic()> emitError) {
@@ -72,9 +78,8 @@ checkDependenceNumbering(ArrayAttr dependences, unsigned numOperands,
         return fail("Auxiliary dependence from ", source,
                     " is interleaved with SSA operands");
       if (idx != last + 1 && (idx <= last || idx != n))
-        return fail(
-            "Auxiliary operand indices in dependence attribute are not "
-            "consecutive");
+        return fail("Auxiliary operand indices in dependence attribute are not "
+                    "consecutive");
     } else {
       if (idx >= n)
         return fail(
@@ -89,10 +94,15 @@ checkDependenceNumbering(ArrayAttr dependences, unsigned numOperands,
 }
 
 LogicalResult OperationOp::verify() {
-  std::optional<ArrayAttr> dependences = getDependences();
+  ArrayAttr dependences = getDependencesAttr();
   if (!dependences)
     return success();
-  return checkDependenceNumbering(*dependences, getNumOperands(),
+  // The invariant checks reject such elements before `verify` runs; this
+  // only guards direct calls.
+  if (!isDependenceArray(dependences))
+    return emitOpError("attribute 'dependences' failed to satisfy "
+                       "constraint: dependence array attribute");
+  return checkDependenceNumbering(dependences, getNumOperands(),
                                   [&]() { return emitError(); });
 }
 
@@ -103,7 +113,8 @@ LogicalResult OperationOp::verify() {
 LogicalResult
 OperationOp::verifySymbolUses(SymbolTableCollection &symbolTable) {
   // Outside an instance, or in one that lacks a library or a graph, the
-  // references that cannot be resolved fail; nothing else is looked at.
+  // lookups in the missing tables find nothing: references that no other
+  // table resolves fail, and an op without references passes.
   auto instance = (*this)->getParentOfType<InstanceOp>();
   OperatorLibraryOp library;
   DependenceGraphOp graph;
@@ -112,8 +123,8 @@ OperationOp::verifySymbolUses(SymbolTableCollection &symbolTable) {
     graph = instance.getDependenceGraph();
   }
 
-  if (std::optional<ArrayAttr> dependences = getDependences()) {
-    for (Attribute element : *dependences) {
+  if (ArrayAttr dependences = getDependencesAttr()) {
+    for (Attribute element : dependences) {
       auto dependence = dyn_cast_or_null<DependenceAttr>(element);
       if (!dependence)
         continue;
@@ -132,13 +143,14 @@ OperationOp::verifySymbolUses(SymbolTableCollection &symbolTable) {
   LinkedOperatorTypeAttr linkedOperatorType = getLinkedOperatorTypeAttr();
   if (!linkedOperatorType)
     return success();
+  // The first table that knows the reference decides.
   SymbolRefAttr reference = linkedOperatorType.getValue();
   Operation *operatorType = nullptr;
-  if (library && reference)
+  if (reference && library)
     operatorType = symbolTable.lookupSymbolIn(library, reference);
-  if (!operatorType && instance && reference)
+  if (reference && instance && !operatorType)
     operatorType = symbolTable.lookupSymbolIn(instance, reference);
-  if (!operatorType && instance && reference)
+  if (reference && instance && !operatorType)
     if (Operation *parent = instance->getParentOp())
       operatorType = symbolTable.lookupNearestSymbolFrom(parent, reference);
   if (!isa_and_nonnull<OperatorTypeOp>(operatorType))
@@ -152,6 +164,30 @@ OperationOp::verifySymbolUses(SymbolTableCollection &symbolTable) {
 //===----------------------------------------------------------------------===//
 // Textual form
 //===----------------------------------------------------------------------===//
+
+/// Inherent attributes written in the trailing dictionary must be of their
+/// kind: creating the op would silently drop them otherwise. The elements of
+/// `dependences` are left to the verifier, so that the dictionary form the
+/// printer falls back to reads back.
+static ParseResult checkInherentKinds(OpAsmParser &parser, SMLoc loc,
+                                      OperationState &result) {
+  auto fail = [&](StringRef name, StringRef constraint) {
+    return parser.emitError(loc)
+           << "'" << result.name.getStringRef() << "' op attribute '" << name
+           << "' failed to satisfy constraint: " << constraint;
+  };
+  NamedAttrList &attrs = result.attributes;
+  StringAttr symName = OperationOp::getSymNameAttrName(result.name);
+  if (Attribute attr = attrs.get(symName); attr && !isa<StringAttr>(attr))
+    return fail(symName, "string attribute");
+  StringAttr dependences = OperationOp::getDependencesAttrName(result.name);
+  if (Attribute attr = attrs.get(dependences); attr && !isa<ArrayAttr>(attr))
+    return fail(dependences, "dependence array attribute");
+  StringAttr properties = OperationOp::getSspPropertiesAttrName(result.name);
+  if (Attribute attr = attrs.get(properties); attr && !isa<ArrayAttr>(attr))
+    return fail(properties, "array attribute");
+  return success();
+}
 
 ParseResult OperationOp::parse(OpAsmParser &parser, OperationState &result) {
   MLIRContext *ctx = parser.getContext();
@@ -187,7 +223,8 @@ ParseResult OperationOp::parse(OpAsmParser &parser, OperationState &result) {
     SMLoc loc = parser.getCurrentLocation();
     Attribute sourceAttr;
     FlatSymbolRefAttr source;
-    OptionalParseResult sourceResult = parser.parseOptionalAttribute(sourceAttr);
+    OptionalParseResult sourceResult =
+        parser.parseOptionalAttribute(sourceAttr);
     if (sourceResult.has_value()) {
       if (failed(*sourceResult))
         return failure();
@@ -215,8 +252,7 @@ ParseResult OperationOp::parse(OpAsmParser &parser, OperationState &result) {
     ++entryIdx;
     return success();
   };
-  if (parser.parseCommaSeparatedList(OpAsmParser::Delimiter::Paren,
-                                     parseEntry))
+  if (parser.parseCommaSeparatedList(OpAsmParser::Delimiter::Paren, parseEntry))
     return failure();
 
   // `uses` `[` linked resource types `]`
@@ -250,19 +286,34 @@ ParseResult OperationOp::parse(OpAsmParser &parser, OperationState &result) {
     result.addAttribute(getSspPropertiesAttrName(result.name), sspProperties);
   }
 
+  SMLoc attrDictLoc = parser.getCurrentLocation();
+  size_t numAttrs = result.attributes.getAttrs().size();
   if (parser.parseOptionalAttrDict(result.attributes))
+    return failure();
+  if (result.attributes.getAttrs().size() != numAttrs &&
+      failed(checkInherentKinds(parser, attrDictLoc, result)))
     return failure();
 
   Type noneType = builder.getNoneType();
   if (parser.resolveOperands(operands, noneType, result.operands))
     return failure();
-  result.addTypes(SmallVector<Type, 4>(parser.getNumResults(), noneType));
+  result.types.append(parser.getNumResults(), noneType);
   return success();
+}
+
+/// Whether `properties` holds a linked-resource-types attribute other than
+/// `first`.
+static bool hasFurtherResourceTypes(ArrayAttr properties,
+                                    LinkedResourceTypesAttr first) {
+  return llvm::any_of(properties, [&](Attribute property) {
+    return property != first &&
+           isa_and_nonnull<LinkedResourceTypesAttr>(property);
+  });
 }
 
 void OperationOp::print(OpAsmPrinter &p) {
   SmallVector<Attribute, 2> alreadyPrinted;
-  std::optional<ArrayAttr> sspProperties = getSspProperties();
+  ArrayAttr sspProperties = getSspPropertiesAttr();
 
   p << '<';
   if (LinkedOperatorTypeAttr operatorType = getLinkedOperatorTypeAttr()) {
@@ -277,15 +328,16 @@ void OperationOp::print(OpAsmPrinter &p) {
   }
 
   // Dependences whose numbering the entry list cannot express (only possible
-  // on an op that fails verification) go to the attribute dictionary, so
-  // that nothing is lost and the text reads back.
+  // on an op that fails verification) go to the attribute dictionary
+  // instead, so that nothing is lost and the text reads back.
   ArrayAttr dependences = getDependencesAttr();
   bool dependencesInEntries =
       !dependences ||
       succeeded(checkDependenceNumbering(dependences, getNumOperands(), {}));
 
-  // The numbering check guarantees that def-use dependences come first and
-  // in operand order, so one pass over them pairs them with the operands.
+  // The numbering check guarantees that def-use dependences come first, in
+  // operand order and at most one per operand, so one pass over them pairs
+  // them with the operands.
   ArrayRef<Attribute> remaining;
   if (dependences && dependencesInEntries)
     remaining = dependences.getValue();
@@ -294,16 +346,15 @@ void OperationOp::print(OpAsmPrinter &p) {
     if (idx)
       p << ", ";
     p.printOperand(operand);
-    // Later elements for the same operand replace earlier ones.
-    ArrayAttr properties;
-    while (!remaining.empty()) {
-      auto dependence = cast<DependenceAttr>(remaining.front());
-      if (dependence.getSourceRef() || dependence.getOperandIdx() != idx)
-        break;
-      properties = dependence.getProperties();
-      remaining = remaining.drop_front();
-    }
-    // An empty array would print as `[]`, which does not parse back.
+    if (remaining.empty())
+      continue;
+    auto dependence = cast<DependenceAttr>(remaining.front());
+    if (dependence.getSourceRef() || dependence.getOperandIdx() != idx)
+      continue;
+    remaining = remaining.drop_front();
+    // An empty array would print as `[]`, which does not parse back; the
+    // operand alone reads back as the same dependence without properties.
+    ArrayAttr properties = dependence.getProperties();
     if (properties && !properties.empty()) {
       p << ' ';
       p.printAttribute(properties);
@@ -323,35 +374,40 @@ void OperationOp::print(OpAsmPrinter &p) {
 
   // The first linked resource types go into `uses[...]`, which the parser
   // accepts once and only with symbol references; anything else stays in the
-  // trailing property array.
+  // trailing property array. An empty one is dropped unless that would make
+  // a later one the first.
   if (LinkedResourceTypesAttr resources = getLinkedResourceTypesAttr()) {
     ArrayAttr references = resources.getValue();
-    if (references && llvm::all_of(references, llvm::IsaPred<SymbolRefAttr>)) {
+    if (references && llvm::all_of(references, [](Attribute reference) {
+          return isa_and_nonnull<SymbolRefAttr>(reference);
+        })) {
       if (!references.empty()) {
         p << " uses[";
         llvm::interleaveComma(references, p, [&](Attribute reference) {
           p.printAttribute(reference);
         });
         p << ']';
+        alreadyPrinted.push_back(resources);
+      } else if (!hasFurtherResourceTypes(sspProperties, resources)) {
+        alreadyPrinted.push_back(resources);
       }
-      alreadyPrinted.push_back(resources);
     }
   }
 
   if (sspProperties) {
     p << ' ';
-    printPropertyArray(*sspProperties, p, alreadyPrinted);
+    printPropertyArray(sspProperties, p, alreadyPrinted);
   }
 
+  // Inherent attributes live in the property record; the dictionary holds
+  // only the discardable ones.
+  ArrayRef<NamedAttribute> discardable =
+      (*this)->getDiscardableAttrDictionary().getValue();
   if (dependencesInEntries) {
-    p.printOptionalAttrDict(
-        (*this)->getAttrs(),
-        {getSymNameAttrName(), getDependencesAttrName(),
-         getSspPropertiesAttrName()});
+    p.printOptionalAttrDict(discardable);
     return;
   }
-  NamedAttrList attrs((*this)->getAttrs());
+  NamedAttrList attrs(discardable);
   attrs.append(getDependencesAttrName(), dependences);
-  p.printOptionalAttrDict(attrs.getAttrs(),
-                          {getSymNameAttrName(), getSspPropertiesAttrName()});
+  p.printOptionalAttrDict(attrs.getAttrs());
 }

@@ -1,0 +1,274 @@
+//===- InstanceGenerator.cpp - Synthetic solved problem instances ---------===//
+//
+// The instance resembles an unrolled loop kernel: loads feed arithmetic whose
+// results are stored, every operation reads one or two recent results, some
+// operations are named and are the sources of loop-carried (auxiliary)
+// dependences with distances. Start times come from a list scheduler with a
+// modulo reservation table, so the schedule respects latencies, distances and
+// resource limits at the initiation interval written on the instance.
+//
+//===----------------------------------------------------------------------===//
+
+#include "InstanceGenerator.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+using namespace orvane::ssp::bench;
+
+namespace {
+
+/// splitmix64: small, fast and the same on every platform (unlike the
+/// standard distributions).
+class Random {
+public:
+  explicit Random(uint64_t seed) : state(seed) {}
+  uint64_t next() {
+    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  }
+  /// Uniform in [0, bound).
+  unsigned below(unsigned bound) {
+    return static_cast<unsigned>(next() % bound);
+  }
+  bool oneIn(unsigned n) { return below(n) == 0; }
+
+private:
+  uint64_t state;
+};
+
+struct ResourceType {
+  const char *name;
+  unsigned limit;
+};
+
+enum Resource { Alu, Dsp, Mem, NumResources };
+
+const std::array<ResourceType, NumResources> resourceTypes = {{
+    {"alu", 4},
+    {"dsp", 2},
+    {"mem", 2},
+}};
+
+constexpr int noResource = -1;
+
+struct OperatorType {
+  const char *name;
+  unsigned latency;
+  // Delays as the printer writes them.
+  const char *incDelay;
+  const char *outDelay;
+  int resource;
+  unsigned numOperands;
+  bool hasResult;
+  unsigned weight;
+};
+
+const OperatorType operatorTypes[] = {
+    {"load", 2, "0.000000e+00", "5.000000e-01", Mem, 1, true, 20},
+    {"store", 1, "5.000000e-01", "0.000000e+00", Mem, 2, false, 8},
+    {"add", 1, "2.500000e-01", "2.500000e-01", Alu, 2, true, 20},
+    {"sub", 1, "2.500000e-01", "2.500000e-01", Alu, 2, true, 8},
+    {"cmp", 1, "2.500000e-01", "5.000000e-01", Alu, 2, true, 6},
+    {"mul", 3, "5.000000e-01", "5.000000e-01", Dsp, 2, true, 14},
+    {"mac", 4, "5.000000e-01", "7.500000e-01", Dsp, 2, true, 8},
+    {"div", 8, "5.000000e-01", "1.000000e+00", Dsp, 2, true, 4},
+    {"shift", 0, "0.000000e+00", "1.250000e-01", noResource, 1, true, 6},
+    {"mux", 0, "1.250000e-01", "1.250000e-01", noResource, 2, true, 6},
+};
+
+/// How far back an operation looks for its operands and for the sources of
+/// its auxiliary dependences.
+constexpr unsigned operandWindow = 8;
+constexpr unsigned namedWindow = 32;
+
+struct Operand {
+  unsigned op;       // index of the defining operation
+  unsigned distance; // 0: no property array
+};
+
+struct Auxiliary {
+  unsigned op;       // index of the (named) source operation
+  unsigned distance; // 0: no property array
+};
+
+struct Operation {
+  unsigned type;
+  bool named;
+  unsigned numOperands;
+  std::array<Operand, 2> operands;
+  bool hasAuxiliary;
+  Auxiliary auxiliary;
+  unsigned startTime;
+  unsigned resultNumber; // SSA number of the result, if any
+};
+
+/// Next slot at or after `slot` (cyclically) with room left, with path
+/// halving; a full slot points to its successor.
+unsigned findFreeSlot(std::vector<unsigned> &next, unsigned slot) {
+  while (next[slot] != slot) {
+    next[slot] = next[next[slot]];
+    slot = next[slot];
+  }
+  return slot;
+}
+
+} // namespace
+
+void orvane::ssp::bench::generateInstance(llvm::raw_ostream &os,
+                                          const GeneratorOptions &options) {
+  const unsigned n = options.numOperations;
+  Random random(options.seed);
+  unsigned totalWeight = 0;
+  for (const OperatorType &type : operatorTypes)
+    totalWeight += type.weight;
+
+  // Structure first: the initiation interval depends on the resource usage of
+  // the whole graph.
+  std::vector<Operation> ops(n);
+  std::vector<unsigned> withResult; // indices of operations with a result
+  std::vector<unsigned> named;      // indices of named operations
+  std::array<uint64_t, NumResources> usage{};
+  unsigned numResults = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    Operation &op = ops[i];
+    unsigned pick = random.below(totalWeight);
+    op.type = 0;
+    while (pick >= operatorTypes[op.type].weight)
+      pick -= operatorTypes[op.type++].weight;
+    const OperatorType &type = operatorTypes[op.type];
+    if (type.resource != noResource)
+      ++usage[type.resource];
+
+    unsigned available =
+        std::min<unsigned>(operandWindow, static_cast<unsigned>(withResult.size()));
+    op.numOperands = std::min(type.numOperands, available);
+    for (unsigned k = 0; k < op.numOperands; ++k) {
+      unsigned candidate;
+      do
+        candidate = withResult[withResult.size() - 1 - random.below(available)];
+      while (k == 1 && candidate == op.operands[0].op);
+      op.operands[k] = {candidate, random.oneIn(24) ? 1u : 0u};
+    }
+
+    op.hasAuxiliary = !named.empty() && random.oneIn(5);
+    if (op.hasAuxiliary) {
+      unsigned window =
+          std::min<unsigned>(namedWindow, static_cast<unsigned>(named.size()));
+      op.auxiliary.op = named[named.size() - 1 - random.below(window)];
+      op.auxiliary.distance = random.oneIn(8) ? 0 : 1 + random.below(3);
+    }
+
+    op.named = random.oneIn(4);
+    if (op.named)
+      named.push_back(i);
+    if (type.hasResult) {
+      op.resultNumber = numResults++;
+      withResult.push_back(i);
+    }
+  }
+
+  // The resource-constrained lower bound of the initiation interval.
+  uint64_t ii = 1;
+  for (unsigned r = 0; r < NumResources; ++r)
+    ii = std::max<uint64_t>(
+        ii, (usage[r] + resourceTypes[r].limit - 1) / resourceTypes[r].limit);
+
+  // List scheduling in program order, which is a topological order of the
+  // def-use dependences. A slot of the reservation table is full once its
+  // resource's limit is reached.
+  std::array<std::vector<unsigned>, NumResources> nextSlot, slotUse;
+  for (unsigned r = 0; r < NumResources; ++r) {
+    nextSlot[r].resize(ii);
+    for (unsigned s = 0; s < ii; ++s)
+      nextSlot[r][s] = s;
+    slotUse[r].assign(ii, 0);
+  }
+  auto readyAfter = [&](unsigned source, unsigned distance) -> int64_t {
+    const Operation &src = ops[source];
+    return int64_t(src.startTime) + operatorTypes[src.type].latency -
+           int64_t(distance) * int64_t(ii);
+  };
+  for (Operation &op : ops) {
+    int64_t earliest = 0;
+    for (unsigned k = 0; k < op.numOperands; ++k)
+      earliest = std::max(earliest, readyAfter(op.operands[k].op,
+                                               op.operands[k].distance));
+    if (op.hasAuxiliary)
+      earliest = std::max(earliest, readyAfter(op.auxiliary.op,
+                                               op.auxiliary.distance));
+    int resource = operatorTypes[op.type].resource;
+    if (resource == noResource) {
+      op.startTime = static_cast<unsigned>(earliest);
+      continue;
+    }
+    unsigned limit = resourceTypes[resource].limit;
+    unsigned from = static_cast<unsigned>(earliest % int64_t(ii));
+    unsigned slot = findFreeSlot(nextSlot[resource], from);
+    op.startTime =
+        static_cast<unsigned>(earliest + (slot + ii - from) % ii);
+    if (++slotUse[resource][slot] == limit)
+      nextSlot[resource][slot] = static_cast<unsigned>((slot + 1) % ii);
+  }
+
+  // Text, laid out the way the printer writes it.
+  os << "module {\n";
+  os << "  ssp.instance @kernel of \"ModuloProblem\" [II<" << ii << ">] {\n";
+  os << "    library {\n";
+  for (const OperatorType &type : operatorTypes)
+    os << "      operator_type @" << type.name << " [latency<" << type.latency
+       << ">, incDelay<" << type.incDelay << " : f32>, outDelay<"
+       << type.outDelay << " : f32>]\n";
+  os << "    }\n";
+  os << "    resource {\n";
+  for (const ResourceType &resource : resourceTypes)
+    os << "      resource_type @" << resource.name << " [limit<"
+       << resource.limit << ">]\n";
+  os << "    }\n";
+  os << "    graph {\n";
+  for (unsigned i = 0; i < n; ++i) {
+    const Operation &op = ops[i];
+    const OperatorType &type = operatorTypes[op.type];
+    os << "      ";
+    if (type.hasResult)
+      os << '%' << op.resultNumber << " = ";
+    os << "operation<@" << type.name << '>';
+    if (op.named)
+      os << " @op" << i;
+    os << '(';
+    for (unsigned k = 0; k < op.numOperands; ++k) {
+      if (k)
+        os << ", ";
+      os << '%' << ops[op.operands[k].op].resultNumber;
+      if (op.operands[k].distance)
+        os << " [#ssp.dist<" << op.operands[k].distance << ">]";
+    }
+    if (op.hasAuxiliary) {
+      if (op.numOperands)
+        os << ", ";
+      os << "@op" << op.auxiliary.op;
+      if (op.auxiliary.distance)
+        os << " [dist<" << op.auxiliary.distance << ">]";
+    }
+    os << ')';
+    if (type.resource != noResource)
+      os << " uses[@" << resourceTypes[type.resource].name << ']';
+    os << " [t<" << op.startTime << ">]\n";
+  }
+  os << "    }\n";
+  os << "  }\n";
+  os << "}\n";
+}
+
+std::string
+orvane::ssp::bench::generateInstance(const GeneratorOptions &options) {
+  std::string text;
+  text.reserve(size_t(options.numOperations) * 64 + 1024);
+  llvm::raw_string_ostream os(text);
+  generateInstance(os, options);
+  os.flush();
+  return text;
+}
