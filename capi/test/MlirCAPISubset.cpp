@@ -91,11 +91,9 @@ void mlirDiagnosticPrint(MlirDiagnostic diagnostic, MlirStringCallback callback,
 
 static void keepUserData(void *) {}
 
-MlirDiagnosticHandlerID
-mlirContextAttachDiagnosticHandler(MlirContext context,
-                                   MlirDiagnosticHandler handler,
-                                   void *userData,
-                                   void (*deleteUserData)(void *)) {
+MlirDiagnosticHandlerID mlirContextAttachDiagnosticHandler(
+    MlirContext context, MlirDiagnosticHandler handler, void *userData,
+    void (*deleteUserData)(void *)) {
   if (!deleteUserData)
     deleteUserData = keepUserData;
   return unwrap(context)->getDiagEngine().registerHandler(

@@ -27,11 +27,10 @@ static const char *const kInstance =
     "}\n";
 
 /* Parses, but the instance's containment check fails: there is no graph. */
-static const char *const kNoGraph =
-    "ssp.instance of \"Problem\" {\n"
-    "  library {\n"
-    "  }\n"
-    "}\n";
+static const char *const kNoGraph = "ssp.instance of \"Problem\" {\n"
+                                    "  library {\n"
+                                    "  }\n"
+                                    "}\n";
 
 typedef struct {
   char data[8192];
@@ -117,8 +116,8 @@ int main(void) {
           &printed);
     check(strstr(printed.data, "operator_type @mul [latency<3>]") != NULL,
           "the operator type prints in short form", &printed);
-    check(strstr(printed.data,
-                 "operation<@mul>(%0, @m0 [dist<1>]) [t<3>]") != NULL,
+    check(strstr(printed.data, "operation<@mul>(%0, @m0 [dist<1>]) [t<3>]") !=
+              NULL,
           "the dependences print in the operation syntax", &printed);
     mlirModuleDestroy(module);
   }

@@ -77,7 +77,7 @@ static ssp::InstanceOp buildFir(OpBuilder &b, Location loc) {
              ssp::LinkedResourceTypesAttr::get(
                  ctx, props({FlatSymbolRefAttr::get(ctx, "port")})),
              ssp::StartTimeAttr::get(ctx, 0)}));
-  // A def-use dependence on %x that carries a distance.
+  // A def-use dependence on %x with a property array.
   auto p = ssp::OperationOp::create(
       b, loc, 1, x->getResults(), b.getStringAttr("p"),
       props({ssp::DependenceAttr::get(
@@ -86,8 +86,9 @@ static ssp::InstanceOp buildFir(OpBuilder &b, Location loc) {
   // An SSA operand and an auxiliary dependence on @x, numbered after it.
   ssp::OperationOp::create(
       b, loc, 0, p->getResults(), nullptr,
-      props({ssp::DependenceAttr::get(ctx, 1, FlatSymbolRefAttr::get(ctx, "x"),
-                                      props({ssp::DistanceAttr::get(ctx, 1)}))}),
+      props(
+          {ssp::DependenceAttr::get(ctx, 1, FlatSymbolRefAttr::get(ctx, "x"),
+                                    props({ssp::DistanceAttr::get(ctx, 1)}))}),
       props({opr("mul"), ssp::StartTimeAttr::get(ctx, 4)}));
   return instance;
 }

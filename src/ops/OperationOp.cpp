@@ -401,13 +401,12 @@ void OperationOp::print(OpAsmPrinter &p) {
 
   // Inherent attributes live in the property record; the dictionary holds
   // only the discardable ones.
-  ArrayRef<NamedAttribute> discardable =
-      (*this)->getDiscardableAttrDictionary().getValue();
+  DictionaryAttr discardable = (*this)->getDiscardableAttrDictionary();
   if (dependencesInEntries) {
-    p.printOptionalAttrDict(discardable);
+    p.printOptionalAttrDict(discardable.getValue());
     return;
   }
   NamedAttrList attrs(discardable);
-  attrs.append(getDependencesAttrName(), dependences);
+  attrs.set(getDependencesAttrName(), dependences);
   p.printOptionalAttrDict(attrs.getAttrs());
 }

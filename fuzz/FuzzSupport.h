@@ -1,0 +1,123 @@
+//===- FuzzSupport.h - Shared parts of the fuzz drivers ---------*- C++ -*-===//
+//
+// A context with the dialects of ssp-opt, a diagnostic handler that keeps
+// the messages of the current input (shown only when a check fails) and the
+// print, parse and bytecode steps of the round trips.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_FUZZ_FUZZSUPPORT_H
+#define SSP_FUZZ_FUZZSUPPORT_H
+
+#include "ssp/SSPDialect.h"
+
+#include "mlir/Bytecode/BytecodeReader.h"
+#include "mlir/Bytecode/BytecodeWriter.h"
+#include "mlir/Dialect/Arith/IR/Arith.h"
+#include "mlir/Dialect/Func/IR/FuncOps.h"
+#include "mlir/IR/BuiltinOps.h"
+#include "mlir/IR/Diagnostics.h"
+#include "mlir/IR/MLIRContext.h"
+#include "mlir/IR/Verifier.h"
+#include "mlir/Parser/Parser.h"
+#include "llvm/Support/MemoryBufferRef.h"
+#include "llvm/Support/raw_ostream.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ssp_fuzz {
+
+/// Owns the context shared by consecutive inputs. The context is replaced
+/// every `kInputsPerContext` inputs: uniqued attributes live as long as their
+/// context, and a long run would otherwise grow without bound.
+class FuzzContext {
+public:
+  static constexpr unsigned kInputsPerContext = 4096;
+
+  /// The context for the next input, with the diagnostics of the previous
+  /// input cleared.
+  mlir::MLIRContext &next() {
+    if (!context || ++inputs == kInputsPerContext) {
+      inputs = 0;
+      handler.reset();
+      context.reset();
+      mlir::DialectRegistry registry;
+      registry.insert<orvane::ssp::SSPDialect, mlir::func::FuncDialect,
+                      mlir::arith::ArithDialect>();
+      context = std::make_unique<mlir::MLIRContext>(
+          registry, mlir::MLIRContext::Threading::DISABLED);
+      context->loadAllAvailableDialects();
+      handler = std::make_unique<mlir::ScopedDiagnosticHandler>(
+          context.get(), [this](mlir::Diagnostic &diag) {
+            if (diagnostics.size() < 16)
+              diagnostics.push_back(diag.str());
+            return mlir::success();
+          });
+    }
+    diagnostics.clear();
+    return *context;
+  }
+
+  /// Reports a failed check with the diagnostics of this input and the texts
+  /// involved, then aborts so that libFuzzer keeps the input.
+  [[noreturn]] void fail(llvm::StringRef check, llvm::StringRef expected = {},
+                         llvm::StringRef actual = {}) {
+    llvm::errs() << "ssp-fuzz: " << check << "\n";
+    for (const std::string &message : diagnostics)
+      llvm::errs() << "  diagnostic: " << message << "\n";
+    if (!expected.empty())
+      llvm::errs() << "--- expected ---\n" << expected << "\n";
+    if (!actual.empty())
+      llvm::errs() << "--- actual ---\n" << actual << "\n";
+    llvm::errs().flush();
+    std::abort();
+  }
+
+private:
+  std::unique_ptr<mlir::MLIRContext> context;
+  std::unique_ptr<mlir::ScopedDiagnosticHandler> handler;
+  std::vector<std::string> diagnostics;
+  unsigned inputs = 0;
+};
+
+inline std::string print(mlir::Operation *op, bool generic = false) {
+  mlir::OpPrintingFlags flags;
+  flags.assumeVerified();
+  if (generic)
+    flags.printGenericOpForm();
+  std::string text;
+  llvm::raw_string_ostream os(text);
+  op->print(os, flags);
+  return text;
+}
+
+/// Parses text (never bytecode) into a module without verifying it.
+inline mlir::OwningOpRef<mlir::ModuleOp> parseText(llvm::StringRef text,
+                                                   mlir::MLIRContext &context) {
+  mlir::ParserConfig config(&context, /*verifyAfterParse=*/false);
+  return mlir::parseSourceString<mlir::ModuleOp>(text, config);
+}
+
+/// Reads bytecode into the body of a new module without verifying it.
+inline mlir::OwningOpRef<mlir::ModuleOp>
+readBytecode(llvm::StringRef bytes, mlir::MLIRContext &context) {
+  mlir::ParserConfig config(&context, /*verifyAfterParse=*/false);
+  mlir::OwningOpRef<mlir::ModuleOp> module =
+      mlir::ModuleOp::create(mlir::UnknownLoc::get(&context));
+  if (failed(mlir::readBytecodeFile(llvm::MemoryBufferRef(bytes, "input"),
+                                    module->getBody(), config)))
+    return {};
+  return module;
+}
+
+inline bool writeBytecode(mlir::Operation *op, std::string &bytes) {
+  llvm::raw_string_ostream os(bytes);
+  return succeeded(mlir::writeBytecodeToFile(op, os));
+}
+
+} // namespace ssp_fuzz
+
+#endif // SSP_FUZZ_FUZZSUPPORT_H
