@@ -113,6 +113,15 @@ readBytecode(llvm::StringRef bytes, mlir::MLIRContext &context) {
   return module;
 }
 
+/// Takes the first op out of the block a bytecode reader filled, so that it
+/// prints as a top-level op.
+inline mlir::OwningOpRef<mlir::Operation *>
+takeFirstOp(mlir::ModuleOp module) {
+  mlir::Operation *op = &module.getBody()->front();
+  op->remove();
+  return op;
+}
+
 inline bool writeBytecode(mlir::Operation *op, std::string &bytes) {
   llvm::raw_string_ostream os(bytes);
   return succeeded(mlir::writeBytecodeToFile(op, os));

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Builds the seed corpora of the fuzz targets.
 
-Every input file is split on `// -----` lines. The text corpus gets every
-chunk (invalid ones carry generic-form ops for the verifier to judge) and the
-generic form of each chunk ssp-opt accepts; the bytecode corpus gets the
-bytecode of each accepted chunk.
+Every input file is split on `// -----` lines, and each chunk ssp-opt
+accepts further into its top-level ops, so that seeds stay small. The text
+corpus gets every chunk (invalid ones carry generic-form ops for the verifier
+to judge), every top-level op in custom and generic form; the bytecode corpus
+gets the bytecode of every top-level op ssp-opt accepts alone.
 """
 
 import argparse
@@ -24,12 +25,32 @@ def run(ssp_opt, args, data):
     return result.stdout if result.returncode == 0 else None
 
 
+def top_level_ops(printed):
+    """Splits ssp-opt's output, `module {` ... `}`, into its top-level ops."""
+    lines = printed.decode().splitlines()[1:-1]
+    ops = []
+    for line in lines:
+        if re.match(r"  [^ }]", line) or not ops:
+            ops.append([])
+        ops[-1].append(line[2:])
+    return ["\n".join(op) + "\n" for op in ops]
+
+
 def seed(chunk, ssp_opt):
+    """Returns the text seeds and the bytecode seeds of one chunk."""
     data = chunk.encode()
-    if run(ssp_opt, [], data) is None:
-        return data, None, None
-    return (data, run(ssp_opt, ["--mlir-print-op-generic"], data),
-            run(ssp_opt, ["--emit-bytecode"], data))
+    printed = run(ssp_opt, [], data)
+    if printed is None:
+        return [data], []
+    texts, bytecodes = [data], []
+    for op in top_level_ops(printed):
+        op = op.encode()
+        generic = run(ssp_opt, ["--mlir-print-op-generic"], op)
+        if generic is None:
+            continue
+        texts += [op, generic]
+        bytecodes.append(run(ssp_opt, ["--emit-bytecode"], op))
+    return texts, bytecodes
 
 
 def write(directory, data):
@@ -59,16 +80,14 @@ def main():
 
     counts = [0, 0]
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as pool:
-        for text, generic, bytecode in pool.map(
-                lambda c: seed(c, args.ssp_opt), chunks):
-            write(args.text, text)
-            counts[0] += 1
-            if generic:
-                write(args.text, generic)
-                counts[0] += 1
-            if bytecode:
+        for texts, bytecodes in pool.map(lambda c: seed(c, args.ssp_opt),
+                                         chunks):
+            for text in texts:
+                write(args.text, text)
+            for bytecode in bytecodes:
                 write(args.bytecode, bytecode)
-                counts[1] += 1
+            counts[0] += len(texts)
+            counts[1] += len(bytecodes)
 
     print(f"fuzz corpus: {counts[0]} text seeds, {counts[1]} bytecode seeds "
           f"from {len(chunks)} chunks")

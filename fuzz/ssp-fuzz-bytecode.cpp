@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   OwningOpRef<ModuleOp> readBack = ssp_fuzz::readBytecode(bytes, context);
   if (!readBack)
     fuzz.fail("written bytecode does not read back", text);
-  Operation *inner = &readBack->getBody()->front();
-  if (failed(verify(inner)))
+  OwningOpRef<Operation *> inner = ssp_fuzz::takeFirstOp(*readBack);
+  if (failed(verify(*inner)))
     fuzz.fail("written bytecode does not verify", text);
-  std::string again = ssp_fuzz::print(inner);
+  std::string again = ssp_fuzz::print(*inner);
   if (again != text)
     fuzz.fail("written bytecode reads back as another op", text, again);
   return 0;

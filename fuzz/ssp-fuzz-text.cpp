@@ -4,19 +4,55 @@
 // three round trips unchanged: through the custom form, the generic form and
 // bytecode.
 //
+// A few contents of ssp.operation have no custom form and change on the
+// first trip through it (empty property arrays, linked resource types
+// without references); for modules holding them the custom form must be
+// stable from the second print on.
+//
 //===----------------------------------------------------------------------===//
 
 #include "FuzzSupport.h"
+
+#include "ssp/SSPOps.h"
 
 #include <cstddef>
 #include <cstdint>
 
 using namespace mlir;
+using namespace orvane::ssp;
+
+static bool isEmptyArray(Attribute attr) {
+  auto array = dyn_cast_or_null<ArrayAttr>(attr);
+  return array && array.empty();
+}
+
+/// Whether the custom form of some ssp.operation drops part of the op.
+static bool hasLossyCustomForm(ModuleOp module) {
+  WalkResult result = module.walk([](OperationOp op) {
+    if (std::optional<ArrayAttr> properties = op.getSspProperties()) {
+      if (properties->empty())
+        return WalkResult::interrupt();
+      for (Attribute property : *properties)
+        if (auto resources = dyn_cast_or_null<LinkedResourceTypesAttr>(property))
+          if (isEmptyArray(resources.getValue()))
+            return WalkResult::interrupt();
+    }
+    if (std::optional<ArrayAttr> dependences = op.getDependences())
+      for (Attribute element : *dependences)
+        if (auto dependence = dyn_cast_or_null<DependenceAttr>(element))
+          if (isEmptyArray(dependence.getProperties()))
+            return WalkResult::interrupt();
+    return WalkResult::advance();
+  });
+  return result.wasInterrupted();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static ssp_fuzz::FuzzContext fuzz;
   MLIRContext &context = fuzz.next();
-  StringRef input(reinterpret_cast<const char *>(data), size);
+  // MLIR's lexer reads source buffers up to their terminating null; the
+  // fuzzer's data has none.
+  std::string input(reinterpret_cast<const char *>(data), size);
   // Bytecode goes to the other target; the parser would dispatch to it.
   if (isBytecode(llvm::MemoryBufferRef(input, "input")))
     return 0;
@@ -33,8 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (failed(verify(*reparsed)))
     fuzz.fail("the custom form does not verify", custom);
   std::string again = ssp_fuzz::print(*reparsed);
-  if (again != custom)
-    fuzz.fail("the custom form changes when read back", custom, again);
+  if (again != custom) {
+    if (!hasLossyCustomForm(*module))
+      fuzz.fail("the custom form changes when read back", custom, again);
+    OwningOpRef<ModuleOp> third = ssp_fuzz::parseText(again, context);
+    if (!third || failed(verify(*third)))
+      fuzz.fail("the second custom form does not read back", again);
+    std::string stable = ssp_fuzz::print(*third);
+    if (stable != again)
+      fuzz.fail("the custom form changes on its second trip", again, stable);
+  }
 
   // Generic form.
   std::string generic = ssp_fuzz::print(*module, /*generic=*/true);
@@ -54,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   OwningOpRef<ModuleOp> fromBytecode = ssp_fuzz::readBytecode(bytes, context);
   if (!fromBytecode)
     fuzz.fail("bytecode does not read back", custom);
-  Operation *readBack = &fromBytecode->getBody()->front();
-  if (failed(verify(readBack)))
+  OwningOpRef<Operation *> readBack = ssp_fuzz::takeFirstOp(*fromBytecode);
+  if (failed(verify(*readBack)))
     fuzz.fail("bytecode does not verify when read back", custom);
-  again = ssp_fuzz::print(readBack);
+  again = ssp_fuzz::print(*readBack);
   if (again != custom)
     fuzz.fail("bytecode reads back as another op", custom, again);
   return 0;

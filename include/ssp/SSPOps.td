@@ -71,9 +71,10 @@ def InstanceOp : SSPContainerOp<"instance", [IsolatedFromAbove,
   let arguments = (ins OptionalAttr<SymbolNameAttr>:$sym_name,
                        StrAttr:$problemName,
                        OptionalAttr<ArrayAttr>:$sspProperties);
+  // custom<ProblemName> also prints a half-built instance without crashing.
   let assemblyFormat = [{
-    ($sym_name^)? `of` $problemName custom<SSPProperties>($sspProperties)
-    $body attr-dict
+    ($sym_name^)? `of` custom<ProblemName>($problemName)
+    custom<SSPProperties>($sspProperties) $body attr-dict
   }];
   let skipDefaultBuilders = 1;
   let builders = [
@@ -204,9 +205,38 @@ class SSPTypeOp<string mnemonic, string parent>
     : SSPOp<mnemonic, [HasParent<parent>, Symbol]> {
   let arguments = (ins SymbolNameAttr:$sym_name,
                        OptionalAttr<ArrayAttr>:$sspProperties);
-  let assemblyFormat = "$sym_name custom<SSPProperties>($sspProperties) attr-dict";
+  // The custom directives print half-built ops (absent required attribute)
+  // without crashing.
+  let assemblyFormat = [{
+    custom<TypeSymbolName>($sym_name) custom<SSPProperties>($sspProperties)
+    attr-dict
+  }];
   // Hand-written: the required `sym_name` needs a guard when absent.
   let useCustomPropertiesEncoding = 1;
+  // The default builders, written out (src/ops/SSPOps.cpp): result types and
+  // operands are appended unchecked, so that the verifier reports them, and
+  // a property of the wrong kind in an attribute list is a fatal error.
+  let skipDefaultBuilders = 1;
+  let builders = [
+    OpBuilder<(ins "::mlir::StringAttr":$sym_name,
+                   "::mlir::ArrayAttr":$sspProperties)>,
+    OpBuilder<(ins "::mlir::TypeRange":$resultTypes,
+                   "::mlir::StringAttr":$sym_name,
+                   "::mlir::ArrayAttr":$sspProperties)>,
+    OpBuilder<(ins "::llvm::StringRef":$sym_name,
+                   "::mlir::ArrayAttr":$sspProperties)>,
+    OpBuilder<(ins "::mlir::TypeRange":$resultTypes,
+                   "::llvm::StringRef":$sym_name,
+                   "::mlir::ArrayAttr":$sspProperties)>,
+    OpBuilder<(ins "::mlir::TypeRange":$resultTypes,
+                   "::mlir::ValueRange":$operands,
+                   "::llvm::ArrayRef<::mlir::NamedAttribute>":$attributes)>,
+    OpBuilder<(ins "::mlir::TypeRange":$resultTypes,
+                   "::mlir::ValueRange":$operands,
+                   "const Properties &":$properties,
+                   "::llvm::ArrayRef<::mlir::NamedAttribute>":
+                     $discardableAttributes)>
+  ];
 }
 
 def OperatorTypeOp : SSPTypeOp<"operator_type", "OperatorLibraryOp"> {
@@ -342,7 +372,6 @@ def OperationOp : SSPOp<"operation", [HasParent<"DependenceGraphOp">,
     /// `sspProperties`, or null.
     LinkedOperatorTypeAttr getLinkedOperatorTypeAttr();
     LinkedResourceTypesAttr getLinkedResourceTypesAttr();
-
   }];
 }
 

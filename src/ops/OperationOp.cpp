@@ -26,21 +26,21 @@ void OperationOp::build(OpBuilder &builder, OperationState &state,
 }
 
 template <typename AttrT>
-static AttrT getFirstPropertyOf(std::optional<ArrayAttr> properties) {
+static AttrT getFirstPropertyOf(ArrayAttr properties) {
   if (!properties)
     return {};
-  for (Attribute property : *properties)
+  for (Attribute property : properties)
     if (auto found = dyn_cast_or_null<AttrT>(property))
       return found;
   return {};
 }
 
 LinkedOperatorTypeAttr OperationOp::getLinkedOperatorTypeAttr() {
-  return getFirstPropertyOf<LinkedOperatorTypeAttr>(getSspProperties());
+  return getFirstPropertyOf<LinkedOperatorTypeAttr>(getSspPropertiesAttr());
 }
 
 LinkedResourceTypesAttr OperationOp::getLinkedResourceTypesAttr() {
-  return getFirstPropertyOf<LinkedResourceTypesAttr>(getSspProperties());
+  return getFirstPropertyOf<LinkedResourceTypesAttr>(getSspPropertiesAttr());
 }
 
 //===----------------------------------------------------------------------===//
@@ -116,14 +116,10 @@ OperationOp::verifySymbolUses(SymbolTableCollection &symbolTable) {
   // lookups in the missing tables find nothing: references that no other
   // table resolves fail, and an op without references passes.
   auto instance = (*this)->getParentOfType<InstanceOp>();
-  OperatorLibraryOp library;
-  DependenceGraphOp graph;
-  if (instance) {
-    library = instance.getOperatorLibrary();
-    graph = instance.getDependenceGraph();
-  }
 
   if (ArrayAttr dependences = getDependencesAttr()) {
+    DependenceGraphOp graph;
+    bool graphLookedUp = false;
     for (Attribute element : dependences) {
       auto dependence = dyn_cast_or_null<DependenceAttr>(element);
       if (!dependence)
@@ -131,6 +127,9 @@ OperationOp::verifySymbolUses(SymbolTableCollection &symbolTable) {
       FlatSymbolRefAttr source = dependence.getSourceRef();
       if (!source)
         continue;
+      if (!graphLookedUp && instance)
+        graph = instance.getDependenceGraph();
+      graphLookedUp = true;
       Operation *sourceOp =
           graph ? symbolTable.lookupSymbolIn(graph, source) : nullptr;
       if (!isa_and_nonnull<OperationOp>(sourceOp))
@@ -143,6 +142,8 @@ OperationOp::verifySymbolUses(SymbolTableCollection &symbolTable) {
   LinkedOperatorTypeAttr linkedOperatorType = getLinkedOperatorTypeAttr();
   if (!linkedOperatorType)
     return success();
+  OperatorLibraryOp library =
+      instance ? instance.getOperatorLibrary() : OperatorLibraryOp();
   // The first table that knows the reference decides.
   SymbolRefAttr reference = linkedOperatorType.getValue();
   Operation *operatorType = nullptr;
@@ -168,23 +169,30 @@ OperationOp::verifySymbolUses(SymbolTableCollection &symbolTable) {
 /// Inherent attributes written in the trailing dictionary must be of their
 /// kind: creating the op would silently drop them otherwise. The elements of
 /// `dependences` are left to the verifier, so that the dictionary form the
-/// printer falls back to reads back.
-static ParseResult checkInherentKinds(OpAsmParser &parser, SMLoc loc,
-                                      OperationState &result) {
+/// printer falls back to reads back. Names that the syntax already gave
+/// (`parsed`, with a value) are reported as duplicates later instead.
+static ParseResult
+checkInherentKinds(OpAsmParser &parser, SMLoc loc, OperationState &result,
+                   ArrayRef<std::pair<StringAttr, Attribute>> parsed) {
   auto fail = [&](StringRef name, StringRef constraint) {
     return parser.emitError(loc)
            << "'" << result.name.getStringRef() << "' op attribute '" << name
            << "' failed to satisfy constraint: " << constraint;
   };
-  NamedAttrList &attrs = result.attributes;
+  auto get = [&](StringAttr name) -> Attribute {
+    for (auto [parsedName, value] : parsed)
+      if (parsedName == name && value)
+        return {};
+    return result.attributes.get(name);
+  };
   StringAttr symName = OperationOp::getSymNameAttrName(result.name);
-  if (Attribute attr = attrs.get(symName); attr && !isa<StringAttr>(attr))
+  if (Attribute attr = get(symName); attr && !isa<StringAttr>(attr))
     return fail(symName, "string attribute");
   StringAttr dependences = OperationOp::getDependencesAttrName(result.name);
-  if (Attribute attr = attrs.get(dependences); attr && !isa<ArrayAttr>(attr))
+  if (Attribute attr = get(dependences); attr && !isa<ArrayAttr>(attr))
     return fail(dependences, "dependence array attribute");
   StringAttr properties = OperationOp::getSspPropertiesAttrName(result.name);
-  if (Attribute attr = attrs.get(properties); attr && !isa<ArrayAttr>(attr))
+  if (Attribute attr = get(properties); attr && !isa<ArrayAttr>(attr))
     return fail(properties, "array attribute");
   return success();
 }
@@ -212,8 +220,7 @@ ParseResult OperationOp::parse(OpAsmParser &parser, OperationState &result) {
 
   // Optional name.
   StringAttr symName;
-  if (succeeded(parser.parseOptionalSymbolName(symName)))
-    result.addAttribute(getSymNameAttrName(result.name), symName);
+  (void)parser.parseOptionalSymbolName(symName);
 
   // Entries: SSA operands and auxiliary dependences, numbered together.
   SmallVector<OpAsmParser::UnresolvedOperand, 4> operands;
@@ -273,31 +280,51 @@ ParseResult OperationOp::parse(OpAsmParser &parser, OperationState &result) {
         LinkedResourceTypesAttr::get(ctx, builder.getArrayAttr(resources)));
   }
 
+  ArrayAttr dependencesAttr;
   if (!dependences.empty())
-    result.addAttribute(getDependencesAttrName(result.name),
-                        builder.getArrayAttr(dependences));
+    dependencesAttr = builder.getArrayAttr(dependences);
 
   ArrayAttr sspProperties;
   OptionalParseResult sspPropertiesResult =
       parseOptionalPropertyArray(sspProperties, parser, alreadyParsed);
-  if (sspPropertiesResult.has_value()) {
-    if (failed(*sspPropertiesResult))
-      return failure();
-    result.addAttribute(getSspPropertiesAttrName(result.name), sspProperties);
-  }
+  if (sspPropertiesResult.has_value() && failed(*sspPropertiesResult))
+    return failure();
+
+  // The inherent attributes read so far, in name order. They go straight
+  // into the property record at the end, which spares MLIR a uniqued
+  // dictionary per op.
+  std::pair<StringAttr, Attribute> parsed[] = {
+      {getDependencesAttrName(result.name), dependencesAttr},
+      {getSspPropertiesAttrName(result.name), sspProperties},
+      {getSymNameAttrName(result.name), symName}};
 
   SMLoc attrDictLoc = parser.getCurrentLocation();
   size_t numAttrs = result.attributes.getAttrs().size();
   if (parser.parseOptionalAttrDict(result.attributes))
     return failure();
   if (result.attributes.getAttrs().size() != numAttrs &&
-      failed(checkInherentKinds(parser, attrDictLoc, result)))
+      failed(checkInherentKinds(parser, attrDictLoc, result, parsed)))
     return failure();
 
   Type noneType = builder.getNoneType();
   if (parser.resolveOperands(operands, noneType, result.operands))
     return failure();
   result.types.append(parser.getNumResults(), noneType);
+
+  // MLIR rejects an inherent attribute given twice once the op is parsed; one
+  // that the dictionary names too is reported as MLIR would, first in name
+  // order.
+  for (auto [name, value] : parsed)
+    if (value && result.attributes.get(name))
+      return parser.emitError(parser.getNameLoc(), "attribute '")
+             << name.getValue()
+             << "' occurs more than once in the attribute list";
+  if (symName || dependencesAttr || sspProperties) {
+    Properties &properties = result.getOrAddProperties<Properties>();
+    properties.sym_name = symName;
+    properties.dependences = dependencesAttr;
+    properties.sspProperties = sspProperties;
+  }
   return success();
 }
 
