@@ -10,7 +10,6 @@
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
 
-#include "mlir/AsmParser/AsmParser.h"
 #include "mlir/Bytecode/BytecodeImplementation.h"
 #include "mlir/Bytecode/BytecodeOpInterface.h"
 #include "mlir/IR/Builders.h"
@@ -248,7 +247,8 @@ protected:
     return writer.entries;
   }
 
-  /// Reads properties of op `name` through its registered interface.
+  /// Reads the properties of the op `state` names through the interface
+  /// registered for it, as MLIR's reader does.
   LogicalResult read(OperationState &state, ScriptedReader &reader) {
     auto *iface = state.name.getInterface<BytecodeOpInterface>();
     if (!iface) {
@@ -266,6 +266,7 @@ protected:
   }
 
   StringAttr str(StringRef value) { return builder.getStringAttr(value); }
+
   /// The dictionary form of a record holding the given fields.
   Attribute record(ArrayRef<Field> fields) {
     SmallVector<NamedAttribute> entries;
@@ -392,8 +393,7 @@ TEST_F(BytecodeTest, ReadErrorsStopAtTheFirstBadEntry) {
        {plain(problemName), optional(sspProperties), optional(integer)},
        "expected mlir::StringAttr, but got: 5 : i64",
        3,
-       {{"problemName", problemName},
-        {"sspProperties", sspProperties}}},
+       {{"problemName", problemName}, {"sspProperties", sspProperties}}},
       {"ssp.operation",
        {optional(symName), optional(sspProperties), optional(symName)},
        "expected mlir::ArrayAttr, but got: \"name\"",
@@ -441,8 +441,8 @@ TEST_F(BytecodeTest, ReadErrorsStopAtTheFirstBadEntry) {
   };
 
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.op.str() + ": " + (c.error.empty() ? "reader failure"
-                                                      : c.error));
+    SCOPED_TRACE(c.op.str() + ": " +
+                 (c.error.empty() ? "reader failure" : c.error));
     errors.clear();
     ScriptedReader reader(&context, c.script);
     OperationState state(UnknownLoc::get(&context), c.op);
@@ -475,9 +475,9 @@ TEST_F(BytecodeTest, ReadingIntoAFilledRecord) {
   EXPECT_EQ(prop.problemName, problemName);
   EXPECT_EQ(prop.sspProperties, sspProperties);
   EXPECT_EQ(prop.sym_name, StringAttr());
-  EXPECT_EQ(errors, std::vector<std::string>{
-                        "expected mlir::StringAttr, but got: "
-                        "[#ssp.latency<3>]"});
+  EXPECT_EQ(errors,
+            std::vector<std::string>{"expected mlir::StringAttr, but got: "
+                                     "[#ssp.latency<3>]"});
 }
 
 TEST_F(BytecodeTest, AbsentRequiredFieldIsRefused) {
@@ -566,8 +566,8 @@ TEST_F(BytecodeTest, IntegerDependencesReadButFailVerification) {
 TEST_F(BytecodeTest, GraphHasNoBytecodeInterface) {
   Operation *graph = makeOp("ssp.graph", {});
   EXPECT_FALSE(dyn_cast<BytecodeOpInterface>(graph));
-  EXPECT_FALSE(OperationName("ssp.graph", &context)
-                   .hasInterface<BytecodeOpInterface>());
+  EXPECT_FALSE(
+      OperationName("ssp.graph", &context).hasInterface<BytecodeOpInterface>());
   for (const OpLayout &layout : layouts)
     EXPECT_TRUE(OperationName(layout.name, &context)
                     .hasInterface<BytecodeOpInterface>())

@@ -65,8 +65,8 @@ protected:
 //===----------------------------------------------------------------------===//
 
 TEST_F(OpsTest, InstanceCreateFormsStoreTheArgumentsAndOneEmptyBlock) {
-  ArrayAttr props = builder.getArrayAttr({InitiationIntervalAttr::get(
-      &context, 2)});
+  ArrayAttr props =
+      builder.getArrayAttr({InitiationIntervalAttr::get(&context, 2)});
   InstanceOp explicitLoc =
       InstanceOp::create(builder, loc, builder.getStringAttr("P"), props);
   InstanceOp implicitLoc = InstanceOp::create(
@@ -93,8 +93,8 @@ TEST_F(OpsTest, InstanceCreateFormsStoreTheArgumentsAndOneEmptyBlock) {
 }
 
 TEST_F(OpsTest, InstanceSetSymNameSetsAndClears) {
-  InstanceOp op = InstanceOp::create(builder, loc, builder.getStringAttr("P"),
-                                     ArrayAttr());
+  InstanceOp op =
+      InstanceOp::create(builder, loc, builder.getStringAttr("P"), ArrayAttr());
   op.setSymName("inst");
   EXPECT_EQ(op.getSymName(), "inst");
   EXPECT_EQ(op.getSymNameAttr(), builder.getStringAttr("inst"));
@@ -108,8 +108,8 @@ TEST_F(OpsTest, InstanceSetSymNameSetsAndClears) {
 }
 
 TEST_F(OpsTest, InstanceGettersFindTheFirstOfEachKind) {
-  InstanceOp op = InstanceOp::create(builder, loc, builder.getStringAttr("P"),
-                                     ArrayAttr());
+  InstanceOp op =
+      InstanceOp::create(builder, loc, builder.getStringAttr("P"), ArrayAttr());
   // A built instance is empty: the getters find nothing and the containment
   // check fails.
   EXPECT_FALSE(op.getOperatorLibrary());
@@ -143,8 +143,8 @@ TEST_F(OpsTest, InstanceGettersFindTheFirstOfEachKind) {
 }
 
 TEST_F(OpsTest, InstanceWithoutProblemNameFailsWithoutCrashing) {
-  InstanceOp op = InstanceOp::create(builder, loc, builder.getStringAttr("P"),
-                                     ArrayAttr());
+  InstanceOp op =
+      InstanceOp::create(builder, loc, builder.getStringAttr("P"), ArrayAttr());
   op.getProperties().problemName = {};
   EXPECT_EQ(verifyMessages(op),
             std::vector<std::string>{
@@ -152,8 +152,9 @@ TEST_F(OpsTest, InstanceWithoutProblemNameFailsWithoutCrashing) {
 
   messages.clear();
   EXPECT_TRUE(failed(InstanceOpAdaptor(op).verify(loc)));
-  EXPECT_EQ(messages, std::vector<std::string>{
-                          "'ssp.instance' op requires attribute 'problemName'"});
+  EXPECT_EQ(messages,
+            std::vector<std::string>{
+                "'ssp.instance' op requires attribute 'problemName'"});
 
   // Printed anyway, a placeholder stands for the name.
   EXPECT_EQ(print(op), "ssp.instance of <<NULL ATTRIBUTE>>  {\n}");
@@ -238,8 +239,8 @@ TEST_F(OpsTest, GraphVerifiesOnlyInAnInstance) {
                 "'ssp.graph' op expects parent op 'ssp.instance'"});
   EXPECT_TRUE(succeeded(DependenceGraphOpAdaptor(outside).verify(loc)));
 
-  InstanceOp instance = InstanceOp::create(
-      builder, loc, builder.getStringAttr("P"), ArrayAttr());
+  InstanceOp instance =
+      InstanceOp::create(builder, loc, builder.getStringAttr("P"), ArrayAttr());
   builder.setInsertionPointToEnd(&instance.getBody().front());
   OperatorLibraryOp::create(builder, loc);
   DependenceGraphOp::create(builder, loc);
@@ -248,8 +249,8 @@ TEST_F(OpsTest, GraphVerifiesOnlyInAnInstance) {
 }
 
 TEST_F(OpsTest, SymbolAndAssemblyInterfaceAnswers) {
-  InstanceOp instance = InstanceOp::create(
-      builder, loc, builder.getStringAttr("P"), ArrayAttr());
+  InstanceOp instance =
+      InstanceOp::create(builder, loc, builder.getStringAttr("P"), ArrayAttr());
   builder.setInsertionPointToEnd(&instance.getBody().front());
   OperatorLibraryOp library = OperatorLibraryOp::create(builder, loc);
   ResourceLibraryOp resource = ResourceLibraryOp::create(builder, loc);
@@ -300,13 +301,11 @@ TEST_F(OpsTest, SymbolAndAssemblyInterfaceAnswers) {
 // Type ops
 //===----------------------------------------------------------------------===//
 
-template <typename OpT>
-class TypeOpTest : public OpsTest {
+template <typename OpT> class TypeOpTest : public OpsTest {
 protected:
   TypeOpTest() {
-    using LibraryOp =
-        std::conditional_t<std::is_same_v<OpT, OperatorTypeOp>,
-                           OperatorLibraryOp, ResourceLibraryOp>;
+    using LibraryOp = std::conditional_t<std::is_same_v<OpT, OperatorTypeOp>,
+                                         OperatorLibraryOp, ResourceLibraryOp>;
     auto library = LibraryOp::create(builder, loc);
     builder.setInsertionPointToEnd(&library.getBody().front());
     implicitBuilder.setInsertionPointToEnd(&library.getBody().front());
@@ -366,22 +365,22 @@ TYPED_TEST(TypeOpTest, EveryBuilderRowInBothCreateForms) {
        [&] {
          return OpT::create(b, loc, TypeRange(), StringRef("t"), ArrayAttr());
        },
-       [&] { return OpT::create(ib, TypeRange(), StringRef("t"), ArrayAttr()); },
+       [&] {
+         return OpT::create(ib, TypeRange(), StringRef("t"), ArrayAttr());
+       },
        {name, ArrayAttr()}},
       {"types, operands, attribute list",
        [&] {
-         return OpT::create(
-             b, loc, TypeRange(), ValueRange(),
-             ArrayRef<NamedAttribute>{b.getNamedAttr("sym_name", name),
-                                      b.getNamedAttr("sspProperties", props),
-                                      foo});
+         return OpT::create(b, loc, TypeRange(), ValueRange(),
+                            ArrayRef<NamedAttribute>{
+                                b.getNamedAttr("sym_name", name),
+                                b.getNamedAttr("sspProperties", props), foo});
        },
        [&] {
-         return OpT::create(
-             ib, TypeRange(), ValueRange(),
-             ArrayRef<NamedAttribute>{b.getNamedAttr("sym_name", name),
-                                      b.getNamedAttr("sspProperties", props),
-                                      foo});
+         return OpT::create(ib, TypeRange(), ValueRange(),
+                            ArrayRef<NamedAttribute>{
+                                b.getNamedAttr("sym_name", name),
+                                b.getNamedAttr("sspProperties", props), foo});
        },
        {name, props, 0, b.getDictionaryAttr({foo})}},
       {"foreign attributes only",
@@ -436,9 +435,9 @@ TYPED_TEST(TypeOpTest, ResultsAndOperandsFailAtTheirTraits) {
             std::vector<std::string>{prefix + "requires zero results"});
 
   Value operand = withResult->getResult(0);
-  OpT withOperand = OpT::create(this->builder, this->loc, TypeRange(),
-                                ValueRange{operand},
-                                ArrayRef<NamedAttribute>());
+  OpT withOperand =
+      OpT::create(this->builder, this->loc, TypeRange(), ValueRange{operand},
+                  ArrayRef<NamedAttribute>());
   EXPECT_EQ(withOperand->getNumOperands(), 1u);
   EXPECT_FALSE(withOperand.getSymNameAttr());
   EXPECT_EQ(this->verifyMessages(withOperand),
@@ -449,8 +448,8 @@ TYPED_TEST(TypeOpTest, ResultsAndOperandsFailAtTheirTraits) {
 TYPED_TEST(TypeOpTest, MissingNameFailsInVerifierAndAdaptor) {
   using OpT = TypeParam;
   OpT op = OpT::create(this->builder, this->loc, StringAttr(), this->props);
-  std::string message =
-      "'" + OpT::getOperationName().str() + "' op requires attribute 'sym_name'";
+  std::string message = "'" + OpT::getOperationName().str() +
+                        "' op requires attribute 'sym_name'";
   EXPECT_EQ(this->verifyMessages(op), std::vector<std::string>{message});
 
   this->messages.clear();
@@ -461,8 +460,7 @@ TYPED_TEST(TypeOpTest, MissingNameFailsInVerifierAndAdaptor) {
 
   // Printed anyway, a placeholder stands for the name.
   std::string printed = this->print(op);
-  EXPECT_NE(printed.find(" <<NULL ATTRIBUTE>> [latency<1>]"),
-            std::string::npos)
+  EXPECT_NE(printed.find(" <<NULL ATTRIBUTE>> [latency<1>]"), std::string::npos)
       << printed;
 }
 
@@ -498,8 +496,7 @@ TEST_F(TypeOpDeathTest, AttributeListOfTheWrongKindIsFatal) {
   };
   for (NamedAttribute bad : badLists) {
     SCOPED_TRACE(bad.getName().str());
-    EXPECT_DEATH(ResourceTypeOp::create(builder, loc, TypeRange(),
-                                        ValueRange(),
+    EXPECT_DEATH(ResourceTypeOp::create(builder, loc, TypeRange(), ValueRange(),
                                         ArrayRef<NamedAttribute>{bad}),
                  "^LLVM ERROR: Property conversion failed.");
   }

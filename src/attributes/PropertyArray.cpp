@@ -10,9 +10,9 @@
 
 using namespace mlir;
 
-OptionalParseResult orvane::ssp::parseOptionalPropertyArray(
-    ArrayAttr &result, AsmParser &parser,
-    ArrayRef<Attribute> leadingProperties) {
+OptionalParseResult
+orvane::ssp::parseOptionalPropertyArray(ArrayAttr &result, AsmParser &parser,
+                                        ArrayRef<Attribute> leadingProperties) {
   if (failed(parser.parseOptionalLSquare())) {
     if (leadingProperties.empty())
       return std::nullopt;
@@ -29,8 +29,8 @@ OptionalParseResult orvane::ssp::parseOptionalPropertyArray(
     OptionalParseResult longForm = parser.parseOptionalAttribute(element);
     if (!longForm.has_value()) {
       StringRef mnemonic;
-      OptionalParseResult shortForm = detail::parseAttributeByMnemonic(
-          parser, &mnemonic, Type(), element);
+      OptionalParseResult shortForm =
+          detail::parseAttributeByMnemonic(parser, &mnemonic, Type(), element);
       if (!shortForm.has_value())
         return parser.emitError(parser.getCurrentLocation(),
                                 "carries unknown shortform property: ")

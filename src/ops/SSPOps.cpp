@@ -72,8 +72,7 @@ static void printTypeSymbolName(OpAsmPrinter &printer, Operation *,
 
 /// The first op of class `OpT` in the instance's body. An instance made in
 /// generic form may lack the region until it is verified.
-template <typename OpT>
-static OpT getFirstOpOf(Operation *instance) {
+template <typename OpT> static OpT getFirstOpOf(Operation *instance) {
   if (instance->getNumRegions() == 0)
     return {};
   for (Block &block : instance->getRegion(0))
@@ -127,8 +126,7 @@ LogicalResult InstanceOp::verify() {
 
 namespace {
 /// The builders of the two type ops, which differ only in their class.
-template <typename OpT>
-struct TypeOpBuilders {
+template <typename OpT> struct TypeOpBuilders {
   using Properties = typename OpT::Properties;
 
   static void build(OperationState &state, TypeRange resultTypes,
@@ -156,9 +154,8 @@ struct TypeOpBuilders {
         dict.get(OpT::getSspPropertiesAttrName(state.name));
     if ((symName && !isa<StringAttr>(symName)) ||
         (sspProperties && !isa<ArrayAttr>(sspProperties)) ||
-        failed(OpT::setPropertiesFromAttr(props, dict, [&] {
-          return emitError(state.location);
-        })))
+        failed(OpT::setPropertiesFromAttr(
+            props, dict, [&] { return emitError(state.location); })))
       llvm::report_fatal_error("Property conversion failed.");
   }
 
@@ -175,30 +172,30 @@ struct TypeOpBuilders {
 } // namespace
 
 #define SSP_DEFINE_TYPE_OP_BUILDERS(OpT)                                       \
-  void OpT::build(OpBuilder &, OperationState &state, StringAttr symName,     \
+  void OpT::build(OpBuilder &, OperationState &state, StringAttr symName,      \
                   ArrayAttr sspProperties) {                                   \
     TypeOpBuilders<OpT>::build(state, {}, symName, sspProperties);             \
   }                                                                            \
-  void OpT::build(OpBuilder &, OperationState &state, TypeRange resultTypes,  \
+  void OpT::build(OpBuilder &, OperationState &state, TypeRange resultTypes,   \
                   StringAttr symName, ArrayAttr sspProperties) {               \
     TypeOpBuilders<OpT>::build(state, resultTypes, symName, sspProperties);    \
   }                                                                            \
-  void OpT::build(OpBuilder &builder, OperationState &state,                  \
+  void OpT::build(OpBuilder &builder, OperationState &state,                   \
                   StringRef symName, ArrayAttr sspProperties) {                \
     TypeOpBuilders<OpT>::build(state, {}, builder.getStringAttr(symName),      \
                                sspProperties);                                 \
   }                                                                            \
-  void OpT::build(OpBuilder &builder, OperationState &state,                  \
+  void OpT::build(OpBuilder &builder, OperationState &state,                   \
                   TypeRange resultTypes, StringRef symName,                    \
                   ArrayAttr sspProperties) {                                   \
     TypeOpBuilders<OpT>::build(state, resultTypes,                             \
                                builder.getStringAttr(symName), sspProperties); \
   }                                                                            \
-  void OpT::build(OpBuilder &, OperationState &state, TypeRange resultTypes,  \
+  void OpT::build(OpBuilder &, OperationState &state, TypeRange resultTypes,   \
                   ValueRange operands, ArrayRef<NamedAttribute> attributes) {  \
     TypeOpBuilders<OpT>::build(state, resultTypes, operands, attributes);      \
   }                                                                            \
-  void OpT::build(OpBuilder &, OperationState &state, TypeRange resultTypes,  \
+  void OpT::build(OpBuilder &, OperationState &state, TypeRange resultTypes,   \
                   ValueRange operands, const Properties &properties,           \
                   ArrayRef<NamedAttribute> discardableAttributes) {            \
     TypeOpBuilders<OpT>::build(state, resultTypes, operands, properties,       \
