@@ -22,6 +22,7 @@
 #include "mlir/Parser/Parser.h"
 #include "llvm/Support/MemoryBufferRef.h"
 #include "llvm/Support/raw_ostream.h"
+#include "llvm/Support/thread.h"
 
 #include <cstdlib>
 #include <memory>
@@ -82,6 +83,17 @@ private:
   std::vector<std::string> diagnostics;
   unsigned inputs = 0;
 };
+
+/// Runs one input on a thread with a large stack. MLIR's parser descends
+/// recursively into nested attributes and regions, and instrumented frames
+/// are large: on the default stack a few thousand `[` overflow it (as they
+/// do, at a somewhat greater depth, in any MLIR tool). With this stack no
+/// input of libFuzzer's size limit nests deep enough.
+template <typename Fn>
+void runOnLargeStack(Fn &&fn) {
+  llvm::thread worker(/*StackSizeInBytes=*/1u << 30, std::forward<Fn>(fn));
+  worker.join();
+}
 
 inline std::string print(mlir::Operation *op, bool generic = false) {
   mlir::OpPrintingFlags flags;

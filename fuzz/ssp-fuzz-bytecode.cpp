@@ -167,14 +167,14 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size,
   return mutated.size();
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+static void testOneInput(const uint8_t *data, size_t size) {
   static ssp_fuzz::FuzzContext fuzz;
   MLIRContext &context = fuzz.next();
   StringRef input(reinterpret_cast<const char *>(data), size);
 
   OwningOpRef<ModuleOp> module = ssp_fuzz::readBytecode(input, context);
   if (!module || failed(verify(*module)))
-    return 0;
+    return;
   std::string text = ssp_fuzz::print(*module);
 
   std::string bytes;
@@ -189,5 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string again = ssp_fuzz::print(*inner);
   if (again != text)
     fuzz.fail("written bytecode reads back as another op", text, again);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  ssp_fuzz::runOnLargeStack([&] { testOneInput(data, size); });
   return 0;
 }

@@ -47,7 +47,7 @@ static bool hasLossyCustomForm(ModuleOp module) {
   return result.wasInterrupted();
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+static void testOneInput(const uint8_t *data, size_t size) {
   static ssp_fuzz::FuzzContext fuzz;
   MLIRContext &context = fuzz.next();
   // MLIR's lexer reads source buffers up to their terminating null; the
@@ -55,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string input(reinterpret_cast<const char *>(data), size);
   // Bytecode goes to the other target; the parser would dispatch to it.
   if (isBytecode(llvm::MemoryBufferRef(input, "input")))
-    return 0;
+    return;
 
   OwningOpRef<ModuleOp> module = ssp_fuzz::parseText(input, context);
   if (!module || failed(verify(*module)))
-    return 0;
+    return;
   std::string custom = ssp_fuzz::print(*module);
 
   // Custom form.
@@ -104,5 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   again = ssp_fuzz::print(*readBack);
   if (again != custom)
     fuzz.fail("bytecode reads back as another op", custom, again);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  ssp_fuzz::runOnLargeStack([&] { testOneInput(data, size); });
   return 0;
 }
