@@ -143,8 +143,8 @@ void orvane::ssp::bench::generateInstance(llvm::raw_ostream &os,
     if (type.resource != noResource)
       ++usage[type.resource];
 
-    unsigned available =
-        std::min<unsigned>(operandWindow, static_cast<unsigned>(withResult.size()));
+    unsigned available = std::min<unsigned>(
+        operandWindow, static_cast<unsigned>(withResult.size()));
     op.numOperands = std::min(type.numOperands, available);
     for (unsigned k = 0; k < op.numOperands; ++k) {
       unsigned candidate;
@@ -174,8 +174,8 @@ void orvane::ssp::bench::generateInstance(llvm::raw_ostream &os,
   // The resource-constrained lower bound of the initiation interval.
   uint64_t ii = 1;
   for (unsigned r = 0; r < NumResources; ++r)
-    ii = std::max<uint64_t>(
-        ii, (usage[r] + resourceTypes[r].limit - 1) / resourceTypes[r].limit);
+    ii = std::max<uint64_t>(ii, (usage[r] + resourceTypes[r].limit - 1) /
+                                    resourceTypes[r].limit);
 
   // List scheduling in program order, which is a topological order of the
   // def-use dependences. A slot of the reservation table is full once its
@@ -195,11 +195,11 @@ void orvane::ssp::bench::generateInstance(llvm::raw_ostream &os,
   for (Operation &op : ops) {
     int64_t earliest = 0;
     for (unsigned k = 0; k < op.numOperands; ++k)
-      earliest = std::max(earliest, readyAfter(op.operands[k].op,
-                                               op.operands[k].distance));
+      earliest = std::max(
+          earliest, readyAfter(op.operands[k].op, op.operands[k].distance));
     if (op.hasAuxiliary)
-      earliest = std::max(earliest, readyAfter(op.auxiliary.op,
-                                               op.auxiliary.distance));
+      earliest = std::max(earliest,
+                          readyAfter(op.auxiliary.op, op.auxiliary.distance));
     int resource = operatorTypes[op.type].resource;
     if (resource == noResource) {
       op.startTime = static_cast<unsigned>(earliest);
@@ -208,8 +208,7 @@ void orvane::ssp::bench::generateInstance(llvm::raw_ostream &os,
     unsigned limit = resourceTypes[resource].limit;
     unsigned from = static_cast<unsigned>(earliest % int64_t(ii));
     unsigned slot = findFreeSlot(nextSlot[resource], from);
-    op.startTime =
-        static_cast<unsigned>(earliest + (slot + ii - from) % ii);
+    op.startTime = static_cast<unsigned>(earliest + (slot + ii - from) % ii);
     if (++slotUse[resource][slot] == limit)
       nextSlot[resource][slot] = static_cast<unsigned>((slot + 1) % ii);
   }

@@ -6,9 +6,10 @@
 // dialect, which MLIR reads without any of the dialect's code for ops.
 //
 // Times are medians over repeated runs, each in a fresh context. Peak memory
-// is measured once per step in a forked child: the growth of the resident set
-// between the start of the step (after returning free heap memory to the
-// system and resetting the high-water mark) and its end.
+// is measured once per step in a forked child, on a second run of the step:
+// the growth of the resident set between the start of the step (after
+// returning free heap memory to the system and resetting the high-water mark)
+// and its end.
 //
 //===----------------------------------------------------------------------===//
 
@@ -78,8 +79,8 @@ namespace {
 std::unique_ptr<MLIRContext> makeContext(bool floor) {
   DialectRegistry registry;
   registry.insert<SSPDialect>();
-  auto ctx = std::make_unique<MLIRContext>(registry,
-                                           MLIRContext::Threading::DISABLED);
+  auto ctx =
+      std::make_unique<MLIRContext>(registry, MLIRContext::Threading::DISABLED);
   ctx->loadDialect<SSPDialect>();
   if (floor)
     ctx->allowUnregisteredDialects();
@@ -339,6 +340,10 @@ long peakGrowthInChild(const Step &step, Inputs &in) {
     return -1;
   if (pid == 0) {
     close(fds[0]);
+    // The child maps the libraries' code afresh; a first run faults it in,
+    // so that the measured run counts only the memory the step allocates.
+    Probe warmUp(/*memory=*/false);
+    step.run(in, warmUp);
     Probe probe(/*memory=*/true);
     step.run(in, probe);
     long growth = probe.peakGrowthKiB();
@@ -442,6 +447,16 @@ std::string sizeLabel(unsigned n) {
   return std::to_string(n);
 }
 
+/// The CPU model as /proc/cpuinfo names it.
+std::string cpuModel() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line))
+    if (StringRef(line).starts_with("model name"))
+      return StringRef(line).split(':').second.trim().str();
+  return "unknown";
+}
+
 void writeFile(const std::string &path, StringRef contents) {
   std::error_code ec;
   llvm::raw_fd_ostream os(path, ec);
@@ -462,6 +477,9 @@ int main(int argc, char **argv) {
   std::map<unsigned, std::map<std::string, Result>> results;
   std::map<unsigned, std::array<uint64_t, 3>> fileSizes;
   llvm::raw_ostream &out = llvm::outs();
+  out << "machine: " << sysconf(_SC_NPROCESSORS_ONLN) << " cores, "
+      << cpuModel() << "; single-threaded contexts, medians of " << options.reps
+      << " runs\n\n";
 
   for (unsigned n : options.sizes) {
     Inputs in = makeInputs(n);
@@ -498,9 +516,8 @@ int main(int argc, char **argv) {
       out << " |\n";
       out.flush();
     }
-    out << "\nfile sizes: custom text " << fileSizes[n][0]
-        << " B, floor text " << fileSizes[n][1] << " B, bytecode "
-        << fileSizes[n][2] << " B\n\n";
+    out << "\nfile sizes: custom text " << fileSizes[n][0] << " B, floor text "
+        << fileSizes[n][1] << " B, bytecode " << fileSizes[n][2] << " B\n\n";
     out.flush();
   }
 
@@ -567,11 +584,11 @@ int main(int argc, char **argv) {
     for (const char *step : {"verify", "parse+verify"}) {
       if (!have(n, step) || !have(big, step) || results[n][step].seconds <= 0)
         continue;
-      out << "\n" << step << " t(" << sizeLabel(big) << ")/t(" << sizeLabel(n)
-          << ") = "
+      out << "\n"
+          << step << " t(" << sizeLabel(big) << ")/t(" << sizeLabel(n) << ") = "
           << llvm::format("%.2f", results[big][step].seconds /
                                       results[n][step].seconds);
-      if (StringRef(step) == "verify")
+      if (StringRef(step) == "verify" && big == 1000000)
         out << " (target <= 11)";
     }
   }

@@ -107,6 +107,6 @@ static void testOneInput(const uint8_t *data, size_t size) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  ssp_fuzz::runOnLargeStack([&] { testOneInput(data, size); });
+  ssp_fuzz::LargeStackRunner::run([&] { testOneInput(data, size); });
   return 0;
 }

@@ -309,6 +309,13 @@ ParseResult OperationOp::parse(OpAsmParser &parser, OperationState &result) {
   Type noneType = builder.getNoneType();
   if (parser.resolveOperands(operands, noneType, result.operands))
     return failure();
+  // The result list in front of the op sets the count (`%r:N`); no types are
+  // written, so a few digits could otherwise claim any amount of memory.
+  constexpr size_t kMaxNumResults = 1 << 16;
+  if (parser.getNumResults() > kMaxNumResults)
+    return parser.emitError(parser.getNameLoc(), "declares ")
+           << parser.getNumResults() << " results; at most " << kMaxNumResults
+           << " are supported";
   result.types.append(parser.getNumResults(), noneType);
 
   // MLIR rejects an inherent attribute given twice once the op is parsed; one

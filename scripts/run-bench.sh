@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds in release mode (build-release by default) and runs the benchmark;
+# arguments go to ssp-bench, e.g. --sizes=10000,100000 --reps=3.
+set -euo pipefail
+ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export BUILD_DIR=${BUILD_DIR:-$ROOT_DIR/build-release}
+export BUILD_TYPE=Release
+source "$ROOT_DIR/scripts/setup.sh"
+
+exec "$BUILD_DIR/bin/ssp-bench" "$@"
