@@ -140,6 +140,34 @@ inline std::string print(mlir::Operation *op, bool generic = false) {
   return text;
 }
 
+/// Exercises the printers and bytecode writers of the dialect's ops in a
+/// module that failed verification: MLIR calls them on such ops when asked
+/// to (an unverified print, bytecode of unverified IR), and they must not
+/// crash. Only modules of the dialect's ops alone are used, since printing
+/// any op names the values of the whole module, which would run other
+/// dialects' hooks on their own invalid ops. Ops that lack the region they
+/// are declared with are not printed: the generated printers, like those of
+/// any MLIR op, print the region without looking.
+inline void useUnverified(mlir::ModuleOp module) {
+  mlir::WalkResult otherDialect = module.walk([&](mlir::Operation *op) {
+    if (op != module.getOperation() &&
+        !llvm::isa_and_nonnull<orvane::ssp::SSPDialect>(op->getDialect()))
+      return mlir::WalkResult::interrupt();
+    return mlir::WalkResult::advance();
+  });
+  if (otherDialect.wasInterrupted())
+    return;
+  std::string sink;
+  llvm::raw_string_ostream os(sink);
+  module.walk([&](mlir::Operation *op) {
+    if (op == module.getOperation() ||
+        (op->hasTrait<mlir::OpTrait::OneRegion>() && op->getNumRegions() != 1))
+      return;
+    op->print(os, mlir::OpPrintingFlags().assumeVerified().skipRegions());
+  });
+  (void)mlir::writeBytecodeToFile(module, os);
+}
+
 /// Parses text (never bytecode) into a module without verifying it.
 inline mlir::OwningOpRef<mlir::ModuleOp> parseText(llvm::StringRef text,
                                                    mlir::MLIRContext &context) {
@@ -161,8 +189,7 @@ readBytecode(llvm::StringRef bytes, mlir::MLIRContext &context) {
 
 /// Takes the first op out of the block a bytecode reader filled, so that it
 /// prints as a top-level op.
-inline mlir::OwningOpRef<mlir::Operation *>
-takeFirstOp(mlir::ModuleOp module) {
+inline mlir::OwningOpRef<mlir::Operation *> takeFirstOp(mlir::ModuleOp module) {
   mlir::Operation *op = &module.getBody()->front();
   op->remove();
   return op;

@@ -1,4 +1,4 @@
-//===- NoAllocatorPoisoning.h - Keep LLVM's allocators unpoisoned -*- C++ -*-===//
+//===- NoAllocatorPoisoning.h - Unpoisoned allocators -----------*- C++ -*-===//
 //
 // Included before every instrumented source. Under AddressSanitizer LLVM's
 // inline allocator code poisons memory it hands back or has not handed out

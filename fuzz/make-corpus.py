@@ -5,7 +5,8 @@ Every input file is split on `// -----` lines, and each chunk ssp-opt
 accepts further into its top-level ops, so that seeds stay small. The text
 corpus gets every chunk (invalid ones carry generic-form ops for the verifier
 to judge), every top-level op in custom and generic form; the bytecode corpus
-gets the bytecode of every top-level op ssp-opt accepts alone.
+gets the bytecode of every top-level op ssp-opt accepts alone. Seeds over
+16 KiB are left out.
 """
 
 import argparse
@@ -53,10 +54,18 @@ def seed(chunk, ssp_opt):
     return texts, bytecodes
 
 
+# Larger seeds would raise libFuzzer's input size limit and slow every run.
+MAX_SEED_SIZE = 16384
+
+
 def write(directory, data):
+    """Writes one seed unless it is too large; returns whether it did."""
+    if len(data) > MAX_SEED_SIZE:
+        return False
     name = hashlib.sha1(data).hexdigest()
     with open(os.path.join(directory, name), "wb") as f:
         f.write(data)
+    return True
 
 
 def main():
@@ -82,12 +91,8 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as pool:
         for texts, bytecodes in pool.map(lambda c: seed(c, args.ssp_opt),
                                          chunks):
-            for text in texts:
-                write(args.text, text)
-            for bytecode in bytecodes:
-                write(args.bytecode, bytecode)
-            counts[0] += len(texts)
-            counts[1] += len(bytecodes)
+            counts[0] += sum(write(args.text, text) for text in texts)
+            counts[1] += sum(write(args.bytecode, b) for b in bytecodes)
 
     print(f"fuzz corpus: {counts[0]} text seeds, {counts[1]} bytecode seeds "
           f"from {len(chunks)} chunks")

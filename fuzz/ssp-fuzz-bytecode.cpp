@@ -2,6 +2,8 @@
 //
 // Reads the input as bytecode. Whatever reads and verifies is printed and
 // written again; the written bytecode must read back to the same text.
+// Whatever reads but fails verification is printed and written all the
+// same, which must not crash.
 //
 // MLIR's own reader trusts the counts of the generic framing (sections,
 // regions, blocks, value and string tables) and crashes or runs out of memory
@@ -173,8 +175,12 @@ static void testOneInput(const uint8_t *data, size_t size) {
   StringRef input(reinterpret_cast<const char *>(data), size);
 
   OwningOpRef<ModuleOp> module = ssp_fuzz::readBytecode(input, context);
-  if (!module || failed(verify(*module)))
+  if (!module)
     return;
+  if (failed(verify(*module))) {
+    ssp_fuzz::useUnverified(*module);
+    return;
+  }
   std::string text = ssp_fuzz::print(*module);
 
   std::string bytes;

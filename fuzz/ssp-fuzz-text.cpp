@@ -2,7 +2,8 @@
 //
 // Parses the input as a module. Whatever parses and verifies must survive
 // three round trips unchanged: through the custom form, the generic form and
-// bytecode.
+// bytecode. Whatever parses but fails verification is printed and written
+// as bytecode all the same, which must not crash.
 //
 // A few contents of ssp.operation have no custom form and change on the
 // first trip through it (empty property arrays, linked resource types
@@ -33,7 +34,8 @@ static bool hasLossyCustomForm(ModuleOp module) {
       if (properties->empty())
         return WalkResult::interrupt();
       for (Attribute property : *properties)
-        if (auto resources = dyn_cast_or_null<LinkedResourceTypesAttr>(property))
+        if (auto resources =
+                dyn_cast_or_null<LinkedResourceTypesAttr>(property))
           if (isEmptyArray(resources.getValue()))
             return WalkResult::interrupt();
     }
@@ -58,8 +60,12 @@ static void testOneInput(const uint8_t *data, size_t size) {
     return;
 
   OwningOpRef<ModuleOp> module = ssp_fuzz::parseText(input, context);
-  if (!module || failed(verify(*module)))
+  if (!module)
     return;
+  if (failed(verify(*module))) {
+    ssp_fuzz::useUnverified(*module);
+    return;
+  }
   std::string custom = ssp_fuzz::print(*module);
 
   // Custom form.

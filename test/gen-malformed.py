@@ -50,7 +50,8 @@ write("deep.mlir",
       nested)
 
 # Junk at the bottom of deep nesting. Every dependence around the junk
-# reports its parameter.
+# reports its parameter, each on a line of its own so that the messages
+# quote short lines.
 write("deep-invalid.mlir",
       "// expected-error@+2 {{expected attribute value}}\n"
       "// expected-error@+1 {{failed to parse LinkedResourceTypesProp "
@@ -59,8 +60,8 @@ write("deep-invalid.mlir",
                "[rsrcs<" + "[" * DEPTH + "latency<1>" + "]" * DEPTH + ">]"))
 write("deep-invalid-dependences.mlir",
       instance("junk_in_dependences",
-               "[" + "#ssp.dependence<0 : [" * DEPTH + "#ssp.bogus<1>" +
-               "]>" * DEPTH + "]"))
+               "[" + "#ssp.dependence<0 : [\n" * DEPTH + "#ssp.bogus<1>" +
+               "]>\n" * DEPTH + "]"))
 
 # Huge integers wherever the dialect reads one.
 digits = "9" * 1000

@@ -100,8 +100,7 @@ std::string instanceText(unsigned idx, Fault fault) {
         break;
       case Fault::UnknownSource:
         os << llvm::formatv(
-            "    %v{0} = operation<@add> @op{0}(%v{1}, @nosuch)\n", op,
-            op - 1);
+            "    %v{0} = operation<@add> @op{0}(%v{1}, @nosuch)\n", op, op - 1);
         break;
       case Fault::OperandIndexOutOfBounds:
         os << llvm::formatv(
@@ -110,8 +109,8 @@ std::string instanceText(unsigned idx, Fault fault) {
             op, op - 1);
         break;
       case Fault::Interleaved:
-        os << llvm::formatv(
-            "    %v{0} = operation<@add> @op{0}(@op0, %v{1})\n", op, op - 1);
+        os << llvm::formatv("    %v{0} = operation<@add> @op{0}(@op0, %v{1})\n",
+                            op, op - 1);
         break;
       case Fault::NotADependence:
         os << llvm::formatv(
@@ -157,8 +156,8 @@ public:
   /// With `threads` > 0 the context verifies on a pool of that many threads
   /// (even on a machine with fewer cores); with 0 it has no threads.
   explicit RecordingContext(unsigned threads)
-      : context(MLIRContext::Threading::DISABLED),
-        pool(llvm::hardware_concurrency(threads ? threads : 1)) {
+      : pool(llvm::hardware_concurrency(threads ? threads : 1)),
+        context(MLIRContext::Threading::DISABLED) {
     context.loadDialect<SSPDialect>();
     if (threads)
       context.setThreadPool(pool);
@@ -178,10 +177,14 @@ public:
     return std::exchange(diagnostics, {});
   }
 
+private:
+  // Declared first, so that the context never outlives its pool.
+  llvm::DefaultThreadPool pool;
+
+public:
   MLIRContext context;
 
 private:
-  llvm::DefaultThreadPool pool;
   std::optional<ScopedDiagnosticHandler> handler;
   std::mutex mutex;
   std::vector<std::string> diagnostics;
@@ -255,9 +258,9 @@ TEST_F(ConcurrencyTest, OneInvalidInstanceGivesTheSameDiagnostic) {
 /// Every seventh instance is invalid, cycling through the faults.
 Fault manyFaults(unsigned idx) {
   static const Fault faults[] = {
-      Fault::UnknownOperatorType, Fault::UnknownSource,
+      Fault::UnknownOperatorType,     Fault::UnknownSource,
       Fault::OperandIndexOutOfBounds, Fault::Interleaved,
-      Fault::GraphBeforeLibrary, Fault::NotADependence};
+      Fault::GraphBeforeLibrary,      Fault::NotADependence};
   if (idx % 7 != 3)
     return Fault::None;
   return faults[(idx / 7) % std::size(faults)];
