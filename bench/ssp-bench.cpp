@@ -5,11 +5,11 @@
 // the same IR in generic form with every op renamed into an unregistered
 // dialect, which MLIR reads without any of the dialect's code for ops.
 //
-// Times are medians over repeated runs, each in a fresh context. Peak memory
-// is measured once per step in a forked child, on a second run of the step:
-// the growth of the resident set between the start of the step (after
-// returning free heap memory to the system and resetting the high-water mark)
-// and its end.
+// Times are medians over repeated rounds of all steps, each step run in a
+// fresh context. Peak memory is measured once per step in a forked child, on
+// a second run of the step: the growth of the resident set between the start
+// of the step (after returning free heap memory to the system and resetting
+// the high-water mark) and its end.
 //
 //===----------------------------------------------------------------------===//
 
@@ -373,9 +373,13 @@ double median(std::vector<double> values) {
 // Driver
 //===----------------------------------------------------------------------===//
 
+/// Small sizes repeat rounds until they take `minSeconds`, within a bound.
+constexpr unsigned maxRounds = 100;
+
 struct Options {
   std::vector<unsigned> sizes = {10000, 100000, 1000000};
   unsigned reps = 5;
+  double minSeconds = 3.0;
   bool memory = true;
   std::vector<std::string> only;
   std::string writeDir;
@@ -383,8 +387,9 @@ struct Options {
 
 void usage() {
   llvm::errs()
-      << "usage: ssp-bench [--sizes=N,N,...] [--reps=N] [--no-memory]\n"
-         "                 [--only=STEP,STEP,...] [--write-inputs=DIR]\n"
+      << "usage: ssp-bench [--sizes=N,N,...] [--reps=N] [--min-time=SECONDS]\n"
+         "                 [--no-memory] [--only=STEP,STEP,...]\n"
+         "                 [--write-inputs=DIR]\n"
          "steps:";
   for (const Step &step : steps())
     llvm::errs() << ' ' << step.name;
@@ -411,6 +416,9 @@ Options parseOptions(int argc, char **argv) {
     } else if (arg.consume_front("--reps=")) {
       if (arg.getAsInteger(10, options.reps) || options.reps == 0)
         fatal("bad repetition count '" + arg + "'");
+    } else if (arg.consume_front("--min-time=")) {
+      if (arg.getAsDouble(options.minSeconds) || options.minSeconds < 0)
+        fatal("bad minimum time '" + arg + "'");
     } else if (arg == "--no-memory") {
       options.memory = false;
     } else if (arg.consume_front("--only=")) {
@@ -493,18 +501,35 @@ int main(int argc, char **argv) {
     }
 
     out << "## N = " << n << "\n\n";
+    // Rounds run every step once, so that a change in the machine's load
+    // hits all steps alike; small sizes get more rounds.
+    std::map<std::string, std::vector<double>> times;
+    auto runRound = [&] {
+      double total = 0;
+      for (const Step &step : steps()) {
+        if (!selected(step))
+          continue;
+        Probe probe(/*memory=*/false);
+        step.run(in, probe);
+        times[step.name].push_back(probe.seconds());
+        total += probe.seconds();
+      }
+      return total;
+    };
+    double roundSeconds = runRound();
+    unsigned rounds = options.reps;
+    if (roundSeconds > 0 && roundSeconds * options.reps < options.minSeconds)
+      rounds = std::min<unsigned>(
+          maxRounds, static_cast<unsigned>(options.minSeconds / roundSeconds));
+    for (unsigned round = 1; round < rounds; ++round)
+      runRound();
+
     out << "| step | median ms | peak MiB |\n|---|---:|---:|\n";
     for (const Step &step : steps()) {
       if (!selected(step))
         continue;
-      std::vector<double> times;
-      for (unsigned rep = 0; rep < options.reps; ++rep) {
-        Probe probe(/*memory=*/false);
-        step.run(in, probe);
-        times.push_back(probe.seconds());
-      }
       Result &result = results[n][step.name];
-      result.seconds = median(times);
+      result.seconds = median(times[step.name]);
       if (options.memory)
         result.peakKiB = peakGrowthInChild(step, in);
       out << "| " << step.name << " | "
