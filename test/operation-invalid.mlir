@@ -266,3 +266,15 @@ ssp.instance of "Problem" {
     operation<>() {sspProperties = "x"}
   }
 }
+
+// -----
+
+// A name given by the syntax and again in the dictionary is a duplicate,
+// whatever the kind of the second value.
+ssp.instance of "Problem" {
+  library {}
+  graph {
+    // expected-error@+1 {{attribute 'sym_name' occurs more than once in the attribute list}}
+    operation<> @a() {sym_name = 5}
+  }
+}
