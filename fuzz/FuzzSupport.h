@@ -200,6 +200,26 @@ inline bool writeBytecode(mlir::Operation *op, std::string &bytes) {
   return succeeded(mlir::writeBytecodeToFile(op, os));
 }
 
+/// Writes `op` as bytecode, reads it back and requires the same print as
+/// `printed`; any difference fails the run.
+inline void checkBytecodeRoundTrip(FuzzContext &fuzz, mlir::Operation *op,
+                                   mlir::MLIRContext &context,
+                                   const std::string &printed) {
+  std::string bytes;
+  if (!writeBytecode(op, bytes))
+    fuzz.fail("bytecode cannot be written", printed);
+  // The op comes back as the only op of the reader's block.
+  mlir::OwningOpRef<mlir::ModuleOp> fromBytecode = readBytecode(bytes, context);
+  if (!fromBytecode)
+    fuzz.fail("bytecode does not read back", printed);
+  mlir::OwningOpRef<mlir::Operation *> readBack = takeFirstOp(*fromBytecode);
+  if (failed(mlir::verify(*readBack)))
+    fuzz.fail("bytecode does not verify when read back", printed);
+  std::string again = print(*readBack);
+  if (again != printed)
+    fuzz.fail("bytecode reads back as another op", printed, again);
+}
+
 } // namespace ssp_fuzz
 
 #endif // SSP_FUZZ_FUZZSUPPORT_H

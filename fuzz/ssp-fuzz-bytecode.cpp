@@ -183,18 +183,7 @@ static void testOneInput(const uint8_t *data, size_t size) {
   }
   std::string text = ssp_fuzz::print(*module);
 
-  std::string bytes;
-  if (!ssp_fuzz::writeBytecode(*module, bytes))
-    fuzz.fail("bytecode cannot be written", text);
-  OwningOpRef<ModuleOp> readBack = ssp_fuzz::readBytecode(bytes, context);
-  if (!readBack)
-    fuzz.fail("written bytecode does not read back", text);
-  OwningOpRef<Operation *> inner = ssp_fuzz::takeFirstOp(*readBack);
-  if (failed(verify(*inner)))
-    fuzz.fail("written bytecode does not verify", text);
-  std::string again = ssp_fuzz::print(*inner);
-  if (again != text)
-    fuzz.fail("written bytecode reads back as another op", text, again);
+  ssp_fuzz::checkBytecodeRoundTrip(fuzz, *module, context, text);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -97,19 +97,7 @@ static void testOneInput(const uint8_t *data, size_t size) {
   if (again != custom)
     fuzz.fail("the generic form reads back as another op", custom, again);
 
-  // Bytecode: the module comes back as the only op of the reader's block.
-  std::string bytes;
-  if (!ssp_fuzz::writeBytecode(*module, bytes))
-    fuzz.fail("bytecode cannot be written", custom);
-  OwningOpRef<ModuleOp> fromBytecode = ssp_fuzz::readBytecode(bytes, context);
-  if (!fromBytecode)
-    fuzz.fail("bytecode does not read back", custom);
-  OwningOpRef<Operation *> readBack = ssp_fuzz::takeFirstOp(*fromBytecode);
-  if (failed(verify(*readBack)))
-    fuzz.fail("bytecode does not verify when read back", custom);
-  again = ssp_fuzz::print(*readBack);
-  if (again != custom)
-    fuzz.fail("bytecode reads back as another op", custom, again);
+  ssp_fuzz::checkBytecodeRoundTrip(fuzz, *module, context, custom);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
