@@ -16,4 +16,18 @@
 #define GET_OP_CLASSES
 #include "ssp/SSPOps.h.inc"
 
+namespace orvane::ssp {
+
+/// Resolves a reference to an operator or resource type the way an
+/// operation's verifier resolves its linked operator type: in each of
+/// `libraries` in turn, then in `instance`, then from the nearest symbol table
+/// around the instance. The first op found decides, whatever its kind; null
+/// when nothing is found.
+mlir::Operation *lookupLinkedType(InstanceOp instance,
+                                  llvm::ArrayRef<mlir::Operation *> libraries,
+                                  mlir::SymbolRefAttr reference,
+                                  mlir::SymbolTableCollection &symbolTables);
+
+} // namespace orvane::ssp
+
 #endif // SSP_SSPOPS_H

@@ -110,6 +110,26 @@ LogicalResult OperationOp::verify() {
 // Symbol uses
 //===----------------------------------------------------------------------===//
 
+Operation *orvane::ssp::lookupLinkedType(InstanceOp instance,
+                                         ArrayRef<Operation *> libraries,
+                                         SymbolRefAttr reference,
+                                         SymbolTableCollection &symbolTables) {
+  if (!reference)
+    return nullptr;
+  // The first table that knows the reference decides.
+  for (Operation *library : libraries)
+    if (library)
+      if (Operation *found = symbolTables.lookupSymbolIn(library, reference))
+        return found;
+  if (!instance)
+    return nullptr;
+  if (Operation *found = symbolTables.lookupSymbolIn(instance, reference))
+    return found;
+  if (Operation *parent = instance->getParentOp())
+    return symbolTables.lookupNearestSymbolFrom(parent, reference);
+  return nullptr;
+}
+
 LogicalResult
 OperationOp::verifySymbolUses(SymbolTableCollection &symbolTable) {
   // Outside an instance, or in one that lacks a library or a graph, the
@@ -144,16 +164,11 @@ OperationOp::verifySymbolUses(SymbolTableCollection &symbolTable) {
     return success();
   OperatorLibraryOp library =
       instance ? instance.getOperatorLibrary() : OperatorLibraryOp();
-  // The first table that knows the reference decides.
   SymbolRefAttr reference = linkedOperatorType.getValue();
-  Operation *operatorType = nullptr;
-  if (reference && library)
-    operatorType = symbolTable.lookupSymbolIn(library, reference);
-  if (reference && instance && !operatorType)
-    operatorType = symbolTable.lookupSymbolIn(instance, reference);
-  if (reference && instance && !operatorType)
-    if (Operation *parent = instance->getParentOp())
-      operatorType = symbolTable.lookupNearestSymbolFrom(parent, reference);
+  Operation *libraryOp = library;
+  Operation *operatorType = lookupLinkedType(
+      instance, library ? ArrayRef(libraryOp) : ArrayRef<Operation *>(),
+      reference, symbolTable);
   if (!isa_and_nonnull<OperatorTypeOp>(operatorType))
     return emitError()
            << "Linked operator type property references invalid operator "

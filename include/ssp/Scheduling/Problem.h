@@ -1,0 +1,200 @@
+//===- Problem.h - Typed view of one problem instance -----------*- C++ -*-===//
+//
+// A scheduling problem as plain data: operator types, resources, operations,
+// dependence edges and the solution. Schedulers, checks and bounds work on
+// this view only; `buildProblem` reads it from an `ssp.instance` and
+// `writeSolution` puts the solution back. A view can also be filled by hand
+// (unit tests, generators), with no MLIR involved.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_SCHEDULING_PROBLEM_H
+#define SSP_SCHEDULING_PROBLEM_H
+
+#include "mlir/IR/Operation.h"
+#include "mlir/Support/LLVM.h"
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/StringRef.h"
+#include "llvm/Support/StringSaver.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::ssp {
+class InstanceOp;
+} // namespace orvane::ssp
+
+namespace orvane::ssp::sched {
+
+/// The problem models, named by an instance's `problemName`.
+enum class ProblemKind {
+  Problem,
+  CyclicProblem,
+  SharedOperatorsProblem,
+  ModuloProblem,
+  ChainingProblem,
+  ChainingCyclicProblem,
+};
+
+/// The model of a problem name, or nothing for an unknown name.
+std::optional<ProblemKind> parseProblemKind(llvm::StringRef name);
+llvm::StringRef getProblemKindName(ProblemKind kind);
+/// "Problem, CyclicProblem, ...": for the message about an unknown name.
+std::string getKnownProblemNames();
+
+/// Dependences may carry distances and the solution has an II.
+bool isCyclic(ProblemKind kind);
+/// Resource limits bind.
+bool hasResources(ProblemKind kind);
+/// Operator types have delays, operations a start time within the cycle.
+bool isChaining(ProblemKind kind);
+
+/// Sentinel for "no index".
+constexpr unsigned kNone = ~0u;
+
+struct OperatorType {
+  llvm::StringRef name;
+  std::optional<unsigned> latency;
+  std::optional<double> incomingDelay;
+  std::optional<double> outgoingDelay;
+  /// Set when the operator type itself is a limited resource.
+  std::optional<unsigned> limit;
+  /// The `ssp.operator_type`, when read from IR.
+  mlir::Operation *op = nullptr;
+};
+
+struct Resource {
+  llvm::StringRef name;
+  std::optional<unsigned> limit;
+  /// The operator type this resource stands for, or kNone for an
+  /// `ssp.resource_type`.
+  unsigned operatorType = kNone;
+  /// The `ssp.resource_type` (or `ssp.operator_type`), when read from IR.
+  mlir::Operation *op = nullptr;
+};
+
+struct Operation {
+  /// Empty for an unnamed operation.
+  llvm::StringRef name;
+  /// Index into `Problem::operatorTypes`, or kNone when not linked.
+  unsigned operatorType = kNone;
+  /// Indices into `Problem::resources`, one per unit used: a resource named
+  /// twice in `uses[...]` appears twice. Operator types with a limit come
+  /// last.
+  llvm::SmallVector<unsigned, 2> resources;
+  /// The solution: start step and, for chaining, start within the step.
+  std::optional<unsigned> startTime;
+  std::optional<double> startTimeInCycle;
+  /// The `ssp.operation`, when read from IR.
+  mlir::Operation *op = nullptr;
+};
+
+struct Dependence {
+  unsigned source;
+  unsigned target;
+  /// Iterations crossed; 0 when the dependence has no `dist`.
+  unsigned distance = 0;
+  /// An edge named by symbol (`@x`) rather than an SSA operand.
+  bool isAuxiliary = false;
+};
+
+/// One reference in the instance that could not be resolved, or a property
+/// of an unexpected kind; kept for the input check, which reports it.
+struct UnresolvedReference {
+  /// The op that holds the reference.
+  mlir::Operation *op = nullptr;
+  /// Index of the operation in `Problem::operations`, or kNone.
+  unsigned operation = kNone;
+  std::string message;
+};
+
+/// The typed view. Indices are positions in the vectors; operations keep the
+/// order of the graph. Call `finalize` after filling the vectors by hand.
+class Problem {
+public:
+  std::string instanceName;
+  /// The instance's `problemName` as written; `kind` is unset when unknown.
+  std::string problemName;
+  std::optional<ProblemKind> kind;
+
+  std::vector<OperatorType> operatorTypes;
+  std::vector<Resource> resources;
+  std::vector<Operation> operations;
+  /// In order of their targets, and for one target in entry order.
+  std::vector<Dependence> dependences;
+  std::vector<UnresolvedReference> unresolved;
+
+  /// The solution's initiation interval (cyclic models).
+  std::optional<unsigned> initiationInterval;
+
+  /// The `ssp.instance`, when read from IR.
+  mlir::Operation *instanceOp = nullptr;
+
+  /// Storage for names added by hand.
+  llvm::StringRef save(llvm::StringRef text) { return saver.save(text); }
+
+  unsigned addOperatorType(llvm::StringRef name,
+                           std::optional<unsigned> latency,
+                           std::optional<double> incomingDelay = std::nullopt,
+                           std::optional<double> outgoingDelay = std::nullopt);
+  unsigned addResource(llvm::StringRef name, std::optional<unsigned> limit);
+  unsigned addOperation(llvm::StringRef name, unsigned operatorType,
+                        llvm::ArrayRef<unsigned> resources = {});
+  void addDependence(unsigned source, unsigned target, unsigned distance = 0,
+                     bool isAuxiliary = false);
+
+  /// Makes operator types with a limit into resources used by their
+  /// operations (once) and builds the adjacency lists. Idempotent.
+  void finalize();
+
+  /// Edges into and out of an operation, as indices into `dependences`.
+  llvm::ArrayRef<unsigned> getInEdges(unsigned operation) const {
+    return llvm::ArrayRef(inEdges).slice(inOffsets[operation],
+                                         inOffsets[operation + 1] -
+                                             inOffsets[operation]);
+  }
+  llvm::ArrayRef<unsigned> getOutEdges(unsigned operation) const {
+    return llvm::ArrayRef(outEdges).slice(outOffsets[operation],
+                                          outOffsets[operation + 1] -
+                                              outOffsets[operation]);
+  }
+
+  /// The latency of an operation's operator type; 0 when unknown.
+  unsigned getLatency(unsigned operation) const {
+    unsigned type = operations[operation].operatorType;
+    return type == kNone ? 0 : operatorTypes[type].latency.value_or(0);
+  }
+  double getIncomingDelay(unsigned operation) const;
+  double getOutgoingDelay(unsigned operation) const;
+
+  /// "@name" or "operation #i" for messages.
+  std::string describeOperation(unsigned operation) const;
+
+  /// Clears the solution (start times, in-cycle starts, II).
+  void clearSolution();
+
+  size_t size() const { return operations.size(); }
+
+private:
+  llvm::BumpPtrAllocator allocator;
+  llvm::UniqueStringSaver saver{allocator};
+  std::vector<unsigned> inOffsets, inEdges, outOffsets, outEdges;
+  bool operatorResourcesAdded = false;
+};
+
+/// Reads the view of `instance`, finalized. Operator and resource types are
+/// resolved like the dialect's verifier resolves linked operator types;
+/// references that do not resolve are recorded in `unresolved`. Linear in the
+/// size of the instance.
+std::unique_ptr<Problem> buildProblem(InstanceOp instance);
+
+/// Writes the solution of `problem` into the instance it was read from:
+/// `t` and (for chaining models) `z` on each operation that has one, `II` on
+/// the instance when set. An existing property is replaced in place; all
+/// other properties keep their order.
+void writeSolution(InstanceOp instance, const Problem &problem);
+
+} // namespace orvane::ssp::sched
+
+#endif // SSP_SCHEDULING_PROBLEM_H

@@ -1,0 +1,91 @@
+//===- Schedulers.h - One entry point per scheduler -------------*- C++ -*-===//
+//
+// Every scheduler takes a view that passed the input check for its model and
+// either writes a solution into it (start times, in-cycle starts, II) or
+// fails with a reason, leaving the view's solution unspecified. None of them
+// touches MLIR.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_SCHEDULING_SCHEDULERS_H
+#define SSP_SCHEDULING_SCHEDULERS_H
+
+#include "ssp/Scheduling/Problem.h"
+
+#include "llvm/Support/Error.h"
+
+#include <optional>
+#include <string>
+
+namespace orvane::ssp::sched {
+
+/// What a scheduler says about the solution it wrote.
+struct ScheduleOutcome {
+  /// The objective is proven optimal (exact schedulers only).
+  bool provenOptimal = false;
+  /// The best lower bound known on the objective (II for modulo problems,
+  /// latency otherwise), when the scheduler proved one.
+  std::optional<unsigned> bound;
+  /// The solver stopped at its time limit.
+  bool timeLimitReached = false;
+  /// Free text for remarks, e.g. the solver's status.
+  std::string status;
+};
+
+struct SchedulerOptions {
+  /// "asap", "list", "ims", "sdc", "ilp", or empty for the model's default.
+  std::string scheduler;
+  /// Cycle time of the chaining models.
+  std::optional<double> cycleTime;
+  /// Iterative modulo scheduling: scheduling steps per operation and II.
+  unsigned budgetFactor = 6;
+  /// Largest II to try (cyclic models); nothing for no limit beyond the
+  /// trivial one.
+  std::optional<unsigned> maxII;
+  /// SDC objective: "latency", "sum" or "asap".
+  std::string objective = "latency";
+  /// SDC solver: "clp" or "lemon"; empty for the faster default.
+  std::string solver;
+  /// Exact schedulers: seconds per solve (0 for no limit).
+  double timeLimit = 10.0;
+  /// Exact schedulers: solver threads.
+  unsigned threads = 1;
+};
+
+/// The scheduler used when `SchedulerOptions::scheduler` is empty.
+llvm::StringRef getDefaultScheduler(ProblemKind kind);
+
+/// Runs the scheduler named in `options` on `problem`, which must pass the
+/// input check; an unknown scheduler or one that does not apply to the model
+/// is an error.
+llvm::Expected<ScheduleOutcome> schedule(Problem &problem,
+                                         const SchedulerOptions &options);
+
+/// ASAP for Problem and CyclicProblem (at the instance's II, else RecMII).
+llvm::Expected<ScheduleOutcome> scheduleASAP(Problem &problem,
+                                             const SchedulerOptions &options);
+
+/// ASAP that chains combinational operators within a cycle of
+/// `options.cycleTime`, for ChainingProblem and ChainingCyclicProblem.
+llvm::Expected<ScheduleOutcome>
+scheduleChainingASAP(Problem &problem, const SchedulerOptions &options);
+
+/// Resource-constrained list scheduling for SharedOperatorsProblem.
+llvm::Expected<ScheduleOutcome>
+scheduleList(Problem &problem, const SchedulerOptions &options);
+
+/// Iterative modulo scheduling for ModuloProblem (and CyclicProblem).
+llvm::Expected<ScheduleOutcome>
+scheduleIterativeModulo(Problem &problem, const SchedulerOptions &options);
+
+/// SDC scheduling on an LP or min-cost-flow solver.
+llvm::Expected<ScheduleOutcome> scheduleSDC(Problem &problem,
+                                            const SchedulerOptions &options);
+
+/// Exact resource-constrained and modulo scheduling on a MILP solver.
+llvm::Expected<ScheduleOutcome> scheduleILP(Problem &problem,
+                                            const SchedulerOptions &options);
+
+} // namespace orvane::ssp::sched
+
+#endif // SSP_SCHEDULING_SCHEDULERS_H

@@ -1,0 +1,510 @@
+//===- Problem.cpp - Typed view of one problem instance -------------------===//
+
+#include "ssp/Scheduling/Problem.h"
+
+#include "ssp/SSPAttributes.h"
+#include "ssp/SSPOps.h"
+
+#include "mlir/IR/Builders.h"
+#include "mlir/IR/BuiltinTypes.h"
+#include "mlir/IR/SymbolTable.h"
+#include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/StringSwitch.h"
+
+using namespace mlir;
+using namespace orvane::ssp;
+using namespace orvane::ssp::sched;
+
+//===----------------------------------------------------------------------===//
+// Problem kinds
+//===----------------------------------------------------------------------===//
+
+static constexpr std::pair<ProblemKind, llvm::StringLiteral> kProblemNames[] = {
+    {ProblemKind::Problem, "Problem"},
+    {ProblemKind::CyclicProblem, "CyclicProblem"},
+    {ProblemKind::SharedOperatorsProblem, "SharedOperatorsProblem"},
+    {ProblemKind::ModuloProblem, "ModuloProblem"},
+    {ProblemKind::ChainingProblem, "ChainingProblem"},
+    {ProblemKind::ChainingCyclicProblem, "ChainingCyclicProblem"},
+};
+
+std::optional<ProblemKind> sched::parseProblemKind(StringRef name) {
+  for (auto [kind, kindName] : kProblemNames)
+    if (name == kindName)
+      return kind;
+  return std::nullopt;
+}
+
+StringRef sched::getProblemKindName(ProblemKind kind) {
+  for (auto [known, kindName] : kProblemNames)
+    if (known == kind)
+      return kindName;
+  llvm_unreachable("unknown problem kind");
+}
+
+std::string sched::getKnownProblemNames() {
+  std::string names;
+  for (auto [kind, kindName] : kProblemNames) {
+    if (!names.empty())
+      names += ", ";
+    names += kindName.str();
+  }
+  return names;
+}
+
+bool sched::isCyclic(ProblemKind kind) {
+  return kind == ProblemKind::CyclicProblem ||
+         kind == ProblemKind::ModuloProblem ||
+         kind == ProblemKind::ChainingCyclicProblem;
+}
+
+bool sched::hasResources(ProblemKind kind) {
+  return kind == ProblemKind::SharedOperatorsProblem ||
+         kind == ProblemKind::ModuloProblem;
+}
+
+bool sched::isChaining(ProblemKind kind) {
+  return kind == ProblemKind::ChainingProblem ||
+         kind == ProblemKind::ChainingCyclicProblem;
+}
+
+//===----------------------------------------------------------------------===//
+// Problem
+//===----------------------------------------------------------------------===//
+
+unsigned Problem::addOperatorType(StringRef name,
+                                  std::optional<unsigned> latency,
+                                  std::optional<double> incomingDelay,
+                                  std::optional<double> outgoingDelay) {
+  OperatorType type;
+  type.name = save(name);
+  type.latency = latency;
+  type.incomingDelay = incomingDelay;
+  type.outgoingDelay = outgoingDelay;
+  operatorTypes.push_back(type);
+  return operatorTypes.size() - 1;
+}
+
+unsigned Problem::addResource(StringRef name, std::optional<unsigned> limit) {
+  Resource resource;
+  resource.name = save(name);
+  resource.limit = limit;
+  resources.push_back(resource);
+  return resources.size() - 1;
+}
+
+unsigned Problem::addOperation(StringRef name, unsigned operatorType,
+                               ArrayRef<unsigned> usedResources) {
+  Operation operation;
+  operation.name = name.empty() ? StringRef() : save(name);
+  operation.operatorType = operatorType;
+  operation.resources.assign(usedResources.begin(), usedResources.end());
+  operations.push_back(std::move(operation));
+  return operations.size() - 1;
+}
+
+void Problem::addDependence(unsigned source, unsigned target,
+                            unsigned distance, bool isAuxiliary) {
+  dependences.push_back({source, target, distance, isAuxiliary});
+}
+
+double Problem::getIncomingDelay(unsigned operation) const {
+  unsigned type = operations[operation].operatorType;
+  return type == kNone ? 0.0 : operatorTypes[type].incomingDelay.value_or(0.0);
+}
+
+double Problem::getOutgoingDelay(unsigned operation) const {
+  unsigned type = operations[operation].operatorType;
+  return type == kNone ? 0.0 : operatorTypes[type].outgoingDelay.value_or(0.0);
+}
+
+std::string Problem::describeOperation(unsigned operation) const {
+  StringRef name = operations[operation].name;
+  if (!name.empty())
+    return ("@" + name).str();
+  return "#" + std::to_string(operation);
+}
+
+void Problem::clearSolution() {
+  for (Operation &operation : operations) {
+    operation.startTime.reset();
+    operation.startTimeInCycle.reset();
+  }
+  initiationInterval.reset();
+}
+
+/// Counting sort of edge indices by `key`: offsets[v]..offsets[v+1] hold the
+/// edges of v, in edge order.
+template <typename KeyFn>
+static void buildAdjacency(size_t numNodes, ArrayRef<Dependence> edges,
+                           KeyFn key, std::vector<unsigned> &offsets,
+                           std::vector<unsigned> &lists) {
+  offsets.assign(numNodes + 1, 0);
+  for (const Dependence &edge : edges)
+    ++offsets[key(edge) + 1];
+  for (size_t i = 0; i < numNodes; ++i)
+    offsets[i + 1] += offsets[i];
+  lists.resize(edges.size());
+  std::vector<unsigned> next(offsets.begin(), offsets.end() - 1);
+  for (unsigned e = 0, n = edges.size(); e < n; ++e)
+    lists[next[key(edges[e])]++] = e;
+}
+
+void Problem::finalize() {
+  if (!operatorResourcesAdded) {
+    operatorResourcesAdded = true;
+    std::vector<unsigned> resourceOfType(operatorTypes.size(), kNone);
+    for (unsigned t = 0, n = operatorTypes.size(); t < n; ++t) {
+      if (!operatorTypes[t].limit)
+        continue;
+      Resource resource;
+      resource.name = operatorTypes[t].name;
+      resource.limit = operatorTypes[t].limit;
+      resource.operatorType = t;
+      resource.op = operatorTypes[t].op;
+      resources.push_back(resource);
+      resourceOfType[t] = resources.size() - 1;
+    }
+    for (Operation &operation : operations)
+      if (operation.operatorType != kNone &&
+          operation.operatorType < resourceOfType.size() &&
+          resourceOfType[operation.operatorType] != kNone)
+        operation.resources.push_back(resourceOfType[operation.operatorType]);
+  }
+  size_t n = operations.size();
+  buildAdjacency(
+      n, dependences, [](const Dependence &e) { return e.target; }, inOffsets,
+      inEdges);
+  buildAdjacency(
+      n, dependences, [](const Dependence &e) { return e.source; }, outOffsets,
+      outEdges);
+}
+
+//===----------------------------------------------------------------------===//
+// Reading an instance
+//===----------------------------------------------------------------------===//
+
+/// The first property of kind `AttrT` in a property array, or null.
+template <typename AttrT> static AttrT findProperty(ArrayAttr properties) {
+  if (!properties)
+    return {};
+  for (Attribute element : properties)
+    if (auto found = dyn_cast<AttrT>(element))
+      return found;
+  return {};
+}
+
+static std::optional<double> getFloatValue(Attribute attr) {
+  if (auto floatAttr = dyn_cast_or_null<FloatAttr>(attr))
+    return floatAttr.getValueAsDouble();
+  return std::nullopt;
+}
+
+static OperatorType readOperatorType(OperatorTypeOp op) {
+  OperatorType type;
+  type.op = op;
+  if (StringAttr name = op.getSymNameAttr())
+    type.name = name.getValue();
+  ArrayAttr properties = op.getSspPropertiesAttr();
+  if (auto latency = findProperty<LatencyAttr>(properties))
+    type.latency = latency.getValue();
+  if (auto delay = findProperty<IncomingDelayAttr>(properties))
+    type.incomingDelay = getFloatValue(delay.getValue());
+  if (auto delay = findProperty<OutgoingDelayAttr>(properties))
+    type.outgoingDelay = getFloatValue(delay.getValue());
+  if (auto limit = findProperty<LimitAttr>(properties))
+    type.limit = limit.getValue();
+  return type;
+}
+
+namespace {
+/// Resolves and numbers the operator and resource types of one instance;
+/// every distinct reference is looked up once.
+class TypeResolver {
+public:
+  TypeResolver(InstanceOp instance, Problem &problem)
+      : instance(instance), problem(problem) {
+    operatorLibrary = instance.getOperatorLibrary();
+    for (Region &body : instance->getRegions())
+      for (Block &block : body)
+        for (mlir::Operation &op : block)
+          if (isa<ResourceLibraryOp>(op))
+            resourceLibraries.push_back(&op);
+    // The types of the instance's own library first, in their order.
+    if (operatorLibrary)
+      for (Region &body : operatorLibrary->getRegions())
+        for (Block &block : body)
+          for (mlir::Operation &op : block)
+            if (auto type = dyn_cast<OperatorTypeOp>(op))
+              addOperatorType(type);
+  }
+
+  /// The operator type `reference` names, or kNone.
+  unsigned resolveOperatorType(SymbolRefAttr reference) {
+    auto [it, inserted] = operatorTypeOfReference.try_emplace(reference, kNone);
+    if (!inserted)
+      return it->second;
+    mlir::Operation *libraryOp = operatorLibrary;
+    mlir::Operation *found = lookupLinkedType(
+        instance,
+        libraryOp ? ArrayRef(libraryOp) : ArrayRef<mlir::Operation *>(),
+        reference, symbolTables);
+    unsigned index = kNone;
+    if (auto type = dyn_cast_or_null<OperatorTypeOp>(found))
+      index = addOperatorType(type);
+    operatorTypeOfReference[reference] = index;
+    return index;
+  }
+
+  /// The resource type `reference` names, or kNone.
+  unsigned resolveResource(SymbolRefAttr reference) {
+    auto [it, inserted] = resourceOfReference.try_emplace(reference, kNone);
+    if (!inserted)
+      return it->second;
+    mlir::Operation *found = lookupLinkedType(instance, resourceLibraries,
+                                              reference, symbolTables);
+    unsigned index = kNone;
+    if (auto type = dyn_cast_or_null<ResourceTypeOp>(found)) {
+      auto [typeIt, isNew] =
+          resourceOfOp.try_emplace(type.getOperation(), kNone);
+      if (isNew) {
+        Resource resource;
+        resource.op = type;
+        if (StringAttr name = type.getSymNameAttr())
+          resource.name = name.getValue();
+        if (auto limit = findProperty<LimitAttr>(type.getSspPropertiesAttr()))
+          resource.limit = limit.getValue();
+        problem.resources.push_back(resource);
+        typeIt->second = problem.resources.size() - 1;
+      }
+      index = typeIt->second;
+    }
+    resourceOfReference[reference] = index;
+    return index;
+  }
+
+private:
+  unsigned addOperatorType(OperatorTypeOp type) {
+    auto [it, inserted] = operatorTypeOfOp.try_emplace(type.getOperation(),
+                                                       kNone);
+    if (inserted) {
+      problem.operatorTypes.push_back(readOperatorType(type));
+      it->second = problem.operatorTypes.size() - 1;
+    }
+    return it->second;
+  }
+
+  InstanceOp instance;
+  Problem &problem;
+  OperatorLibraryOp operatorLibrary;
+  SmallVector<mlir::Operation *, 2> resourceLibraries;
+  SymbolTableCollection symbolTables;
+  llvm::DenseMap<Attribute, unsigned> operatorTypeOfReference;
+  llvm::DenseMap<Attribute, unsigned> resourceOfReference;
+  llvm::DenseMap<mlir::Operation *, unsigned> operatorTypeOfOp;
+  llvm::DenseMap<mlir::Operation *, unsigned> resourceOfOp;
+};
+} // namespace
+
+static std::string printReference(Attribute reference) {
+  std::string text;
+  llvm::raw_string_ostream os(text);
+  os << reference;
+  return text;
+}
+
+std::unique_ptr<Problem> sched::buildProblem(InstanceOp instance) {
+  auto problem = std::make_unique<Problem>();
+  problem->instanceOp = instance;
+  if (StringAttr name = instance.getSymNameAttr())
+    problem->instanceName = name.getValue().str();
+  if (StringAttr name = instance.getProblemNameAttr()) {
+    problem->problemName = name.getValue().str();
+    problem->kind = parseProblemKind(name.getValue());
+  }
+  if (auto ii = findProperty<InitiationIntervalAttr>(
+          instance.getSspPropertiesAttr()))
+    problem->initiationInterval = ii.getValue();
+
+  TypeResolver types(instance, *problem);
+  DependenceGraphOp graph = instance.getDependenceGraph();
+  if (!graph)
+    return problem;
+
+  // Number the operations first: auxiliary dependences may name later ones.
+  llvm::DenseMap<mlir::Operation *, unsigned> indexOfOp;
+  llvm::DenseMap<Attribute, unsigned> indexOfName;
+  SmallVector<OperationOp> graphOps;
+  for (Region &body : graph->getRegions())
+    for (Block &block : body)
+      for (mlir::Operation &op : block)
+        if (auto operation = dyn_cast<OperationOp>(op))
+          graphOps.push_back(operation);
+  indexOfOp.reserve(graphOps.size());
+  problem->operations.reserve(graphOps.size());
+  for (OperationOp op : graphOps) {
+    unsigned index = problem->operations.size();
+    Operation operation;
+    operation.op = op;
+    if (StringAttr name = op.getSymNameAttr()) {
+      operation.name = name.getValue();
+      // The first operation of a name is the one symbol lookup finds.
+      indexOfName.try_emplace(name, index);
+    }
+    problem->operations.push_back(std::move(operation));
+    indexOfOp[op] = index;
+  }
+
+  auto unresolved = [&](mlir::Operation *op, unsigned index,
+                        std::string message) {
+    problem->unresolved.push_back({op, index, std::move(message)});
+  };
+
+  for (unsigned target = 0, n = graphOps.size(); target < n; ++target) {
+    OperationOp op = graphOps[target];
+    Operation &operation = problem->operations[target];
+    ArrayAttr properties = op.getSspPropertiesAttr();
+
+    if (auto linked = findProperty<LinkedOperatorTypeAttr>(properties)) {
+      SymbolRefAttr reference = linked.getValue();
+      operation.operatorType = types.resolveOperatorType(reference);
+      if (operation.operatorType == kNone)
+        unresolved(op, target,
+                   "linked operator type " + printReference(reference) +
+                       " does not name an operator type");
+    }
+    if (auto linked = findProperty<LinkedResourceTypesAttr>(properties)) {
+      ArrayAttr references = linked.getValue();
+      for (Attribute element : references ? references.getValue()
+                                          : ArrayRef<Attribute>()) {
+        auto reference = dyn_cast<SymbolRefAttr>(element);
+        unsigned resource =
+            reference ? types.resolveResource(reference) : kNone;
+        if (resource == kNone) {
+          unresolved(op, target,
+                     "linked resource type " + printReference(element) +
+                         " does not name a resource type");
+          continue;
+        }
+        operation.resources.push_back(resource);
+      }
+    }
+    if (auto start = findProperty<StartTimeAttr>(properties))
+      operation.startTime = start.getValue();
+    if (auto z = findProperty<StartTimeInCycleAttr>(properties))
+      operation.startTimeInCycle = getFloatValue(z.getValue());
+
+    // Distances of the def-use dependences, by operand index.
+    unsigned numOperands = op->getNumOperands();
+    SmallVector<unsigned, 4> operandDistance(numOperands, 0);
+    ArrayAttr dependences = op.getDependencesAttr();
+    if (dependences) {
+      for (Attribute element : dependences) {
+        auto dependence = dyn_cast_or_null<DependenceAttr>(element);
+        if (!dependence || dependence.getSourceRef())
+          continue;
+        if (dependence.getOperandIdx() < numOperands)
+          if (auto dist = findProperty<DistanceAttr>(dependence.getProperties()))
+            operandDistance[dependence.getOperandIdx()] = dist.getValue();
+      }
+    }
+    for (unsigned i = 0; i < numOperands; ++i) {
+      mlir::Operation *definingOp = op->getOperand(i).getDefiningOp();
+      auto it = definingOp ? indexOfOp.find(definingOp) : indexOfOp.end();
+      if (it == indexOfOp.end()) {
+        unresolved(op, target,
+                   "operand " + std::to_string(i) +
+                       " is not the result of an operation of the graph");
+        continue;
+      }
+      problem->addDependence(it->second, target, operandDistance[i],
+                             /*isAuxiliary=*/false);
+    }
+    if (dependences) {
+      for (Attribute element : dependences) {
+        auto dependence = dyn_cast_or_null<DependenceAttr>(element);
+        if (!dependence || !dependence.getSourceRef())
+          continue;
+        FlatSymbolRefAttr source = dependence.getSourceRef();
+        auto it = indexOfName.find(source.getAttr());
+        if (it == indexOfName.end()) {
+          unresolved(op, target,
+                     "auxiliary dependence " + printReference(source) +
+                         " does not name an operation of the graph");
+          continue;
+        }
+        unsigned distance = 0;
+        if (auto dist = findProperty<DistanceAttr>(dependence.getProperties()))
+          distance = dist.getValue();
+        problem->addDependence(it->second, target, distance,
+                               /*isAuxiliary=*/true);
+      }
+    }
+  }
+  problem->finalize();
+  return problem;
+}
+
+//===----------------------------------------------------------------------===//
+// Writing the solution back
+//===----------------------------------------------------------------------===//
+
+/// `properties` with the first attribute of kind `AttrT` replaced by
+/// `value`, or `value` appended; `properties` itself when nothing changes.
+template <typename AttrT>
+static ArrayAttr replaceProperty(MLIRContext *context, ArrayAttr properties,
+                                 Attribute value) {
+  ArrayRef<Attribute> elements =
+      properties ? properties.getValue() : ArrayRef<Attribute>();
+  SmallVector<Attribute, 8> updated(elements.begin(), elements.end());
+  bool replaced = false;
+  for (Attribute &element : updated) {
+    if (isa<AttrT>(element)) {
+      if (element == value)
+        return properties;
+      element = value;
+      replaced = true;
+      break;
+    }
+  }
+  if (!replaced)
+    updated.push_back(value);
+  return ArrayAttr::get(context, updated);
+}
+
+void sched::writeSolution(InstanceOp instance, const Problem &problem) {
+  MLIRContext *context = instance.getContext();
+  bool chaining = problem.kind && isChaining(*problem.kind);
+  Type f32 = Float32Type::get(context);
+  for (const Operation &operation : problem.operations) {
+    auto op = dyn_cast_or_null<OperationOp>(operation.op);
+    if (!op)
+      continue;
+    ArrayAttr properties = op.getSspPropertiesAttr();
+    ArrayAttr updated = properties;
+    if (operation.startTime)
+      updated = replaceProperty<StartTimeAttr>(
+          context, updated, StartTimeAttr::get(context, *operation.startTime));
+    if (chaining && operation.startTimeInCycle) {
+      // Keep the float type of an earlier value.
+      Type type = f32;
+      if (auto old = findProperty<StartTimeInCycleAttr>(updated))
+        if (FloatAttr value = old.getValue())
+          type = value.getType();
+      updated = replaceProperty<StartTimeInCycleAttr>(
+          context, updated,
+          StartTimeInCycleAttr::get(
+              context, FloatAttr::get(type, *operation.startTimeInCycle)));
+    }
+    if (updated != properties)
+      op.setSspPropertiesAttr(updated);
+  }
+  if (problem.initiationInterval) {
+    ArrayAttr properties = instance.getSspPropertiesAttr();
+    ArrayAttr updated = replaceProperty<InitiationIntervalAttr>(
+        context, properties,
+        InitiationIntervalAttr::get(context, *problem.initiationInterval));
+    if (updated != properties)
+      instance.setSspPropertiesAttr(updated);
+  }
+}
