@@ -19,6 +19,10 @@ llvm_config.with_environment("PATH", config.llvm_tools_dir, append_path=True)
 config.substitutions.append(("%mlir_opt", config.mlir_opt))
 config.substitutions.append(
     ("%ssp_plugin", os.path.join(config.ssp_lib_dir, "libORVANESSP.so")))
+# The scheduling passes load into it as a pass plugin.
+config.substitutions.append(
+    ("%ssp_pass_plugin",
+     os.path.join(config.ssp_lib_dir, "libORVANESSPScheduling.so")))
 config.substitutions.append(("%examples", os.path.join(config.ssp_src_root, "examples")))
 
 llvm_config.add_tool_substitutions(["ssp-opt"], [config.ssp_tools_dir])
