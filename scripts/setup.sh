@@ -9,7 +9,7 @@ BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 
 PACKAGES=(libmlir-22-dev mlir-22-tools llvm-22-dev llvm-22-tools
           cmake ninja-build g++ libgtest-dev libbenchmark-dev python3
-          coinor-libclp-dev coinor-libcbc-dev liblemon-dev
+          pkg-config coinor-libclp-dev coinor-libcbc-dev liblemon-dev
           ${EXTRA_PACKAGES:-})
 
 missing=()
