@@ -17,6 +17,8 @@
 
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
+#include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Problem.h"
 
 #include "mlir/Bytecode/BytecodeWriter.h"
 #include "mlir/IR/BuiltinOps.h"
@@ -172,9 +174,9 @@ private:
 /// Everything one size needs, made once: the texts, the bytecode and parsed
 /// modules for the printing steps.
 struct Inputs {
-  std::unique_ptr<llvm::MemoryBuffer> text, floorText, bytecode;
-  std::unique_ptr<MLIRContext> ctx, floorCtx;
-  OwningOpRef<ModuleOp> module, floorModule;
+  std::unique_ptr<llvm::MemoryBuffer> text, floorText, opaqueText, bytecode;
+  std::unique_ptr<MLIRContext> ctx, floorCtx, opaqueCtx;
+  OwningOpRef<ModuleOp> module, floorModule, opaqueModule;
 };
 
 /// Renames the ops of the dialect in generic text: op names stand in double
@@ -194,6 +196,48 @@ std::string renameIntoFloorDialect(StringRef generic) {
   return renamed;
 }
 
+/// The floor text with the dialect's attributes renamed too, so that MLIR
+/// reads and prints each of them as opaque text.
+std::string renameAttributesIntoFloorDialect(StringRef floor) {
+  std::string renamed;
+  renamed.reserve(floor.size() + floor.size() / 8);
+  StringRef from = "#ssp.", to = "#sspfloor.";
+  while (!floor.empty()) {
+    size_t pos = floor.find(from);
+    renamed += floor.take_front(pos).str();
+    if (pos == StringRef::npos)
+      break;
+    renamed += to.str();
+    floor = floor.drop_front(pos + from.size());
+  }
+  return renamed;
+}
+
+/// Gives every operation of the generated text an in-cycle start time `z`,
+/// from a few distinct values, written as the printer writes them.
+std::string addStartTimesInCycle(StringRef text) {
+  static const char *const values[] = {"0.000000e+00", "2.500000e-01",
+                                       "5.000000e-01", "7.500000e-01"};
+  std::string out;
+  out.reserve(text.size() + text.size() / 3);
+  unsigned line = 0;
+  while (!text.empty()) {
+    auto [head, rest] = text.split('\n');
+    text = rest;
+    if (head.contains("operation<") && head.ends_with(">]")) {
+      out += head.drop_back().str();
+      out += ", z<";
+      out += values[(line * 2654435761u >> 7) % 4];
+      out += " : f32>]";
+    } else {
+      out += head.str();
+    }
+    out += '\n';
+    ++line;
+  }
+  return out;
+}
+
 std::string printToString(Operation *op, OpPrintingFlags flags) {
   std::string out;
   llvm::raw_string_ostream os(out);
@@ -202,12 +246,14 @@ std::string printToString(Operation *op, OpPrintingFlags flags) {
   return out;
 }
 
-Inputs makeInputs(unsigned numOperations) {
+Inputs makeInputs(unsigned numOperations, bool withStartTimesInCycle) {
   Inputs in;
   bench::GeneratorOptions options;
   options.numOperations = numOperations;
-  in.text = llvm::MemoryBuffer::getMemBufferCopy(
-      bench::generateInstance(options), "custom.mlir");
+  std::string text = bench::generateInstance(options);
+  if (withStartTimesInCycle)
+    text = addStartTimesInCycle(text);
+  in.text = llvm::MemoryBuffer::getMemBufferCopy(text, "custom.mlir");
 
   in.ctx = makeContext(/*floor=*/false);
   in.module = parseBuffer(*in.text, *in.ctx, /*verify=*/true);
@@ -232,6 +278,19 @@ Inputs makeInputs(unsigned numOperations) {
       in.floorText->getBuffer())
     llvm::errs() << "ssp-bench: warning: the floor does not print back "
                     "identically\n";
+
+  in.opaqueText = llvm::MemoryBuffer::getMemBufferCopy(
+      renameAttributesIntoFloorDialect(in.floorText->getBuffer()),
+      "opaque-floor.mlir");
+  in.opaqueCtx = makeContext(/*floor=*/true);
+  in.opaqueModule =
+      parseBuffer(*in.opaqueText, *in.opaqueCtx, /*verify=*/false);
+  if (!in.opaqueModule)
+    fatal("the opaque floor text does not parse");
+  if (printToString(*in.opaqueModule, OpPrintingFlags().printGenericOpForm()) !=
+      in.opaqueText->getBuffer())
+    llvm::errs() << "ssp-bench: warning: the opaque floor does not print "
+                    "back identically\n";
 
   std::string bytecode;
   llvm::raw_string_ostream os(bytecode);
@@ -304,6 +363,42 @@ const std::vector<Step> &steps() {
              os, OpPrintingFlags().printGenericOpForm().assumeVerified());
          os.flush();
          probe.stop();
+       }},
+      {"opaque-floor-print",
+       [](Inputs &in, Probe &probe) {
+         CountingStream os;
+         probe.start();
+         in.opaqueModule->print(
+             os, OpPrintingFlags().printGenericOpForm().assumeVerified());
+         os.flush();
+         probe.stop();
+       }},
+      {"view",
+       [](Inputs &in, Probe &probe) {
+         InstanceOp instance = *in.module->getOps<InstanceOp>().begin();
+         probe.start();
+         std::unique_ptr<sched::Problem> view = sched::buildProblem(instance);
+         probe.stop();
+         require(view && view->size() > 0, "view");
+       }},
+      {"check",
+       [](Inputs &in, Probe &probe) {
+         InstanceOp instance = *in.module->getOps<InstanceOp>().begin();
+         std::unique_ptr<sched::Problem> view = sched::buildProblem(instance);
+         probe.start();
+         std::optional<sched::Violation> violation = sched::checkInput(*view);
+         probe.stop();
+         require(!violation, "check");
+       }},
+      {"verify-solution",
+       [](Inputs &in, Probe &probe) {
+         InstanceOp instance = *in.module->getOps<InstanceOp>().begin();
+         std::unique_ptr<sched::Problem> view = sched::buildProblem(instance);
+         probe.start();
+         std::optional<sched::Violation> violation =
+             sched::verifySolution(*view);
+         probe.stop();
+         require(!violation, "verify-solution");
        }},
       {"bytecode-write",
        [](Inputs &in, Probe &probe) {
@@ -383,13 +478,14 @@ struct Options {
   bool memory = true;
   std::vector<std::string> only;
   std::string writeDir;
+  bool withStartTimesInCycle = false;
 };
 
 void usage() {
   llvm::errs()
       << "usage: ssp-bench [--sizes=N,N,...] [--reps=N] [--min-time=SECONDS]\n"
          "                 [--no-memory] [--only=STEP,STEP,...]\n"
-         "                 [--write-inputs=DIR]\n"
+         "                 [--write-inputs=DIR] [--with-z]\n"
          "steps:";
   for (const Step &step : steps())
     llvm::errs() << ' ' << step.name;
@@ -428,6 +524,8 @@ Options parseOptions(int argc, char **argv) {
           fatal("unknown step '" + part + "'");
         options.only.push_back(part.str());
       }
+    } else if (arg == "--with-z") {
+      options.withStartTimesInCycle = true;
     } else if (arg.consume_front("--write-inputs=")) {
       options.writeDir = arg.str();
     } else {
@@ -490,7 +588,7 @@ int main(int argc, char **argv) {
       << " runs\n\n";
 
   for (unsigned n : options.sizes) {
-    Inputs in = makeInputs(n);
+    Inputs in = makeInputs(n, options.withStartTimesInCycle);
     fileSizes[n] = {in.text->getBufferSize(), in.floorText->getBufferSize(),
                     in.bytecode->getBufferSize()};
     if (!options.writeDir.empty()) {
@@ -593,6 +691,15 @@ int main(int argc, char **argv) {
       [&](unsigned n) { return timeRatio(n, "parse+verify", "floor-parse"); });
   row("print / floor generic print", "<= 1.0",
       [&](unsigned n) { return timeRatio(n, "print", "floor-print"); });
+  row("print / opaque floor print", "<= 1.0",
+      [&](unsigned n) { return timeRatio(n, "print", "opaque-floor-print"); });
+  row("view / parse+verify", "<= 0.3 at 10^6",
+      [&](unsigned n) { return timeRatio(n, "view", "parse+verify"); });
+  row("check / parse+verify", "<= 0.3 at 10^6",
+      [&](unsigned n) { return timeRatio(n, "check", "parse+verify"); });
+  row("verify-solution / parse+verify", "<= 0.3 at 10^6", [&](unsigned n) {
+    return timeRatio(n, "verify-solution", "parse+verify");
+  });
   row("bytecode read+verify / parse+verify", "<= 0.35", [&](unsigned n) {
     return timeRatio(n, "bytecode-read+verify", "parse+verify");
   });
@@ -606,14 +713,15 @@ int main(int argc, char **argv) {
     unsigned big = n * 10;
     if (!results.count(big))
       continue;
-    for (const char *step : {"verify", "parse+verify"}) {
+    for (const char *step :
+         {"verify", "parse+verify", "view", "check", "verify-solution"}) {
       if (!have(n, step) || !have(big, step) || results[n][step].seconds <= 0)
         continue;
       out << "\n"
           << step << " t(" << sizeLabel(big) << ")/t(" << sizeLabel(n) << ") = "
           << llvm::format("%.2f", results[big][step].seconds /
                                       results[n][step].seconds);
-      if (StringRef(step) == "verify" && big == 1000000)
+      if (StringRef(step) != "parse+verify" && big == 1000000)
         out << " (target <= 11)";
     }
   }

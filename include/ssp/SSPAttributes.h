@@ -19,6 +19,12 @@ mlir::FailureOr<AttrT> parseBuiltinAttrParameter(mlir::AsmParser &parser) {
   return mlir::FieldParser<AttrT>::parse(parser);
 }
 
+/// Prints a float parameter exactly as MLIR prints a FloatAttr (`0.5 : f32`,
+/// or its alias), taking the text of the value from a per-thread memo:
+/// formatting a float and checking that the text reads back costs more than
+/// printing the rest of an operation, and instances repeat a few values.
+void printFloatParameter(mlir::AsmPrinter &printer, mlir::FloatAttr value);
+
 } // namespace orvane::ssp::detail
 
 #define GET_ATTRDEF_CLASSES

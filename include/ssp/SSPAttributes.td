@@ -25,6 +25,11 @@ class SSP_OptionalBuiltinAttrParameter<string cppType>
   let parser = SSP_BuiltinAttrParameter<cppType>.parser;
 }
 
+// A float parameter, printed through a memo of the value texts.
+def SSP_FloatAttrParameter : SSP_BuiltinAttrParameter<"::mlir::FloatAttr"> {
+  let printer = "::orvane::ssp::detail::printFloatParameter($_printer, $_self)";
+}
+
 class SSPAttr<string name, string attrMnemonic> : AttrDef<SSPDialect, name> {
   let mnemonic = attrMnemonic;
 }
@@ -149,7 +154,7 @@ def InitiationIntervalProp : SSPPropertyAttr<"InitiationInterval", "II",
 }
 
 def StartTimeInCycleProp : SSPPropertyAttr<"StartTimeInCycle", "z",
-    SSP_BuiltinAttrParameter<"::mlir::FloatAttr">, "start time within a cycle"> {
+    SSP_FloatAttrParameter, "start time within a cycle"> {
   let summary = "The start time of an operation within its time step";
   let description = [{
     For problems that chain several operations in one time step: the
@@ -160,7 +165,7 @@ def StartTimeInCycleProp : SSPPropertyAttr<"StartTimeInCycle", "z",
 }
 
 def IncomingDelayProp : SSPPropertyAttr<"IncomingDelay", "incDelay",
-    SSP_BuiltinAttrParameter<"::mlir::FloatAttr">, "incoming delay"> {
+    SSP_FloatAttrParameter, "incoming delay"> {
   let summary = "The incoming delay of an operator type";
   let description = [{
     For chaining problems: the combinational delay on the inputs of an
@@ -171,7 +176,7 @@ def IncomingDelayProp : SSPPropertyAttr<"IncomingDelay", "incDelay",
 }
 
 def OutgoingDelayProp : SSPPropertyAttr<"OutgoingDelay", "outDelay",
-    SSP_BuiltinAttrParameter<"::mlir::FloatAttr">, "outgoing delay"> {
+    SSP_FloatAttrParameter, "outgoing delay"> {
   let summary = "The outgoing delay of an operator type";
   let description = [{
     For chaining problems: the combinational delay on the outputs of an

@@ -8,6 +8,7 @@
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/DialectImplementation.h"
 #include "llvm/ADT/APInt.h"
+#include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/TypeSwitch.h"
 
 using namespace mlir;
@@ -60,4 +61,49 @@ orvane::ssp::detail::parseUnsignedParameter(AsmParser &parser) {
     return failure();
   }
   return static_cast<unsigned>(value.getZExtValue());
+}
+
+namespace {
+/// The texts of recently printed float values, keyed by their semantics and
+/// bits: the text is a function of the value alone, so an entry never goes
+/// stale, and each thread has its own. Bounded, since a module may hold
+/// many distinct values.
+class FloatTextMemo {
+public:
+  static constexpr unsigned kMaxEntries = 4096;
+
+  StringRef get(const APFloat &value, FloatAttr attr) {
+    Key key{&value.getSemantics(), value.bitcastToAPInt().getZExtValue()};
+    auto it = texts.find(key);
+    if (it != texts.end())
+      return it->second;
+    if (texts.size() >= kMaxEntries)
+      texts.clear();
+    std::string text;
+    llvm::raw_string_ostream os(text);
+    // MLIR's own formatting of the value, without the type.
+    attr.print(os, /*elideType=*/true);
+    os.flush();
+    return texts.try_emplace(key, std::move(text)).first->second;
+  }
+
+private:
+  using Key = std::pair<const llvm::fltSemantics *, uint64_t>;
+  llvm::DenseMap<Key, std::string> texts;
+};
+} // namespace
+
+void orvane::ssp::detail::printFloatParameter(AsmPrinter &printer,
+                                              FloatAttr value) {
+  // What the memo cannot key (wider than 64 bits) is printed as it is.
+  if (!value || APFloat::getSizeInBits(value.getValue().getSemantics()) > 64) {
+    printer.printAttribute(value);
+    return;
+  }
+  // An alias stands for the whole attribute, as in printAttribute.
+  if (succeeded(printer.printAlias(value)))
+    return;
+  static thread_local FloatTextMemo memo;
+  printer.getStream() << memo.get(value.getValue(), value) << " : ";
+  printer.printType(value.getType());
 }

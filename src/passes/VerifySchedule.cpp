@@ -11,15 +11,16 @@ namespace orvane::ssp {
 using namespace orvane::ssp;
 
 namespace {
-struct VerifySchedulePass
-    : impl::SSPVerifyScheduleBase<VerifySchedulePass> {
+struct VerifySchedulePass : impl::SSPVerifyScheduleBase<VerifySchedulePass> {
   using Base::Base;
 
   void runOnOperation() override {
     markAllAnalysesPreserved();
-    std::unique_ptr<sched::Problem> problem = sched::buildProblem(getOperation());
+    std::unique_ptr<sched::Problem> problem =
+        sched::buildProblem(getOperation());
     sched::CheckOptions options;
-    if (cycleTime > 0)
+    // 0 is the option's default, "not given"; a negative one is reported.
+    if (cycleTime != 0)
       options.cycleTime = cycleTime;
     if (std::optional<sched::Violation> violation =
             sched::verifySolution(*problem, options)) {

@@ -1,11 +1,95 @@
-//===- ASAP.cpp ---------------------------------------------------------===//
+//===- ASAP.cpp - As-soon-as-possible scheduling --------------------------===//
+//
+// Every operation starts at the earliest step its dependences allow: the
+// least solution of t_j >= t_i + latency(i) - distance * II, t >= 0. For the
+// acyclic models that is one sweep in topological order; for the cyclic ones
+// longest paths at the instance's II, or at RecMII when it has none.
+//
+//===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Schedulers.h"
 
-using namespace orvane::ssp::sched;
+#include "GraphAlgorithms.h"
 
-// TODO: placeholder until the scheduler is written.
+#include <algorithm>
+
+using namespace orvane::ssp::sched;
+using namespace orvane::ssp::sched::graph;
+
+/// The II a cyclic instance is scheduled at: its own, else RecMII.
+static llvm::Expected<uint64_t> chooseII(const Problem &problem,
+                                         const SchedulerOptions &options) {
+  if (problem.initiationInterval) {
+    if (*problem.initiationInterval == 0)
+      return llvm::createStringError("II 0 is not positive");
+    return *problem.initiationInterval;
+  }
+  RecMIIResult recMII = computeRecurrenceMII(problem);
+  switch (recMII.status) {
+  case RecMIIResult::Status::Ok:
+    break;
+  case RecMIIResult::Status::ZeroDistanceCycle:
+    return llvm::createStringError(
+        "the dependences form a cycle of total distance 0: " +
+        describeCycle(problem, recMII.witness));
+  case RecMIIResult::Status::TooLarge:
+    return llvm::createStringError(
+        "RecMII " + std::to_string(recMII.recMII) +
+        " is more than the largest II, 4294967295");
+  }
+  if (options.maxII && recMII.recMII > *options.maxII)
+    return llvm::createStringError(
+        "RecMII " + std::to_string(recMII.recMII) +
+        " is more than the largest II allowed, " +
+        std::to_string(*options.maxII));
+  return recMII.recMII;
+}
+
 llvm::Expected<ScheduleOutcome>
-orvane::ssp::sched::scheduleASAP(Problem &, const SchedulerOptions &) {
-  return llvm::createStringError("scheduleASAP is not implemented yet");
+orvane::ssp::sched::scheduleASAP(Problem &problem,
+                                 const SchedulerOptions &options) {
+  bool cyclic = problem.kind && isCyclic(*problem.kind);
+  std::vector<unsigned> order, cycle;
+  if (!topologicalOrder(problem, /*ignoreDistances=*/!cyclic, order, &cycle))
+    return llvm::createStringError(
+        std::string(cyclic ? "the dependences form a cycle of total distance "
+                             "0: "
+                           : "the dependences form a cycle: ") +
+        describeCycle(problem, cycle));
+
+  uint64_t ii = 0;
+  if (cyclic) {
+    llvm::Expected<uint64_t> chosen = chooseII(problem, options);
+    if (!chosen)
+      return chosen.takeError();
+    ii = *chosen;
+  }
+
+  std::vector<int64_t> start;
+  LongestPathResult paths =
+      computeLongestPaths(problem, ii, order, /*ignoreDistances=*/!cyclic, start);
+  if (!paths.feasible) {
+    // Only an II given with the instance can be too small.
+    RecMIIResult recMII = computeRecurrenceMII(problem);
+    return llvm::createStringError(
+        "II " + std::to_string(ii) + " is below RecMII " +
+        std::to_string(recMII.recMII) + " (recurrence " +
+        describeCycle(problem, paths.cycle) + ")");
+  }
+
+  for (unsigned v = 0, n = problem.size(); v < n; ++v)
+    if ((uint64_t)start[v] > kMaxValue)
+      return llvm::createStringError(
+          "the start time of " + problem.describeOperation(v) + " would be " +
+          std::to_string(start[v]) + ", more than 4294967295");
+  for (unsigned v = 0, n = problem.size(); v < n; ++v)
+    problem.operations[v].startTime = (unsigned)start[v];
+  ScheduleOutcome outcome;
+  if (cyclic) {
+    problem.initiationInterval = (unsigned)ii;
+    outcome.status = "ASAP at II " + std::to_string(ii);
+  } else {
+    outcome.status = "ASAP";
+  }
+  return outcome;
 }

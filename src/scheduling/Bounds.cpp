@@ -1,12 +1,505 @@
 //===- Bounds.cpp - Lower bounds on latency and II ------------------------===//
+//
+// The bounds, and the graph routines of GraphAlgorithms.h they rest on.
+//
+//===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Bounds.h"
 
-using namespace orvane::ssp::sched;
+#include "GraphAlgorithms.h"
 
-// TODO: placeholder implementations.
-std::optional<unsigned> orvane::ssp::sched::getCriticalPathLength(const Problem &) { return std::nullopt; }
-std::optional<unsigned> orvane::ssp::sched::getResMII(const Problem &) { return 1; }
-std::optional<unsigned> orvane::ssp::sched::getRecMII(const Problem &) { return 1; }
-std::optional<unsigned> orvane::ssp::sched::getScheduleLatency(const Problem &) { return std::nullopt; }
-Bounds orvane::ssp::sched::computeBounds(const Problem &) { return {}; }
+#include <algorithm>
+#include <functional>
+
+using namespace orvane::ssp::sched;
+using namespace orvane::ssp::sched::graph;
+
+//===----------------------------------------------------------------------===//
+// Topological order and components
+//===----------------------------------------------------------------------===//
+
+bool graph::topologicalOrder(const Problem &problem, bool ignoreDistances,
+                             std::vector<unsigned> &order,
+                             std::vector<unsigned> *cycle) {
+  size_t n = problem.size();
+  const std::vector<Dependence> &edges = problem.dependences;
+  std::vector<unsigned> pending(n, 0);
+  for (const Dependence &edge : edges)
+    if (isForward(edge, ignoreDistances))
+      ++pending[edge.target];
+  order.clear();
+  order.reserve(n);
+  for (unsigned v = 0; v < n; ++v)
+    if (pending[v] == 0)
+      order.push_back(v);
+  // `order` doubles as the FIFO queue.
+  for (size_t head = 0; head < order.size(); ++head)
+    for (unsigned e : problem.getOutEdges(order[head]))
+      if (isForward(edges[e], ignoreDistances) && --pending[edges[e].target] == 0)
+        order.push_back(edges[e].target);
+  if (order.size() == n)
+    return true;
+  if (cycle) {
+    // Every operation left has a forward predecessor that is left too: walk
+    // backwards until an operation repeats.
+    cycle->clear();
+    unsigned start = kNone;
+    for (unsigned v = 0; v < n && start == kNone; ++v)
+      if (pending[v] != 0)
+        start = v;
+    std::vector<unsigned> stepOf(n, kNone);
+    std::vector<unsigned> walk; // edges, backwards
+    unsigned v = start;
+    while (stepOf[v] == kNone) {
+      stepOf[v] = walk.size();
+      unsigned into = kNone;
+      for (unsigned e : problem.getInEdges(v))
+        if (isForward(edges[e], ignoreDistances) &&
+            pending[edges[e].source] != 0) {
+          into = e;
+          break;
+        }
+      walk.push_back(into);
+      v = edges[into].source;
+    }
+    // The cycle is the walk from where `v` was first seen, reversed.
+    cycle->assign(walk.rbegin(), walk.rend() - stepOf[v]);
+  }
+  return false;
+}
+
+unsigned graph::computeComponents(const Problem &problem,
+                                  std::vector<unsigned> &component) {
+  // Iterative Tarjan.
+  size_t n = problem.size();
+  const std::vector<Dependence> &edges = problem.dependences;
+  component.assign(n, kNone);
+  std::vector<unsigned> index(n, kNone), low(n, 0), stack, nextEdge(n, 0);
+  std::vector<char> onStack(n, 0);
+  std::vector<unsigned> callStack;
+  unsigned counter = 0, numComponents = 0;
+  for (unsigned root = 0; root < n; ++root) {
+    if (index[root] != kNone)
+      continue;
+    callStack.push_back(root);
+    index[root] = low[root] = counter++;
+    stack.push_back(root);
+    onStack[root] = 1;
+    while (!callStack.empty()) {
+      unsigned v = callStack.back();
+      llvm::ArrayRef<unsigned> out = problem.getOutEdges(v);
+      if (nextEdge[v] < out.size()) {
+        unsigned w = edges[out[nextEdge[v]++]].target;
+        if (index[w] == kNone) {
+          index[w] = low[w] = counter++;
+          stack.push_back(w);
+          onStack[w] = 1;
+          callStack.push_back(w);
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      callStack.pop_back();
+      if (!callStack.empty())
+        low[callStack.back()] = std::min(low[callStack.back()], low[v]);
+      if (low[v] == index[v]) {
+        unsigned w;
+        do {
+          w = stack.back();
+          stack.pop_back();
+          onStack[w] = 0;
+          component[w] = numComponents;
+        } while (w != v);
+        ++numComponents;
+      }
+    }
+  }
+  return numComponents;
+}
+
+std::string graph::describeCycle(const Problem &problem,
+                                 llvm::ArrayRef<unsigned> edges) {
+  if (edges.empty())
+    return "";
+  std::string text = problem.describeOperation(
+      problem.dependences[edges.front()].source);
+  for (unsigned e : edges)
+    text += " -> " + problem.describeOperation(problem.dependences[e].target);
+  return text;
+}
+
+//===----------------------------------------------------------------------===//
+// Longest paths with positive-cycle detection
+//===----------------------------------------------------------------------===//
+
+namespace {
+/// Label-correcting longest paths from an implicit source at 0 over a set of
+/// operations, by passes in topological order of the forward edges. Arrays
+/// are sized for the whole view once and reset per probe only on the set.
+class LongestPathSolver {
+public:
+  LongestPathSolver(const Problem &problem, llvm::ArrayRef<unsigned> order,
+                    bool ignoreDistances, LatencyModel latency)
+      : problem(problem), edges(problem.dependences), order(order),
+        ignoreDistances(ignoreDistances), latency(latency) {
+    size_t n = problem.size();
+    rank.assign(n, 0);
+    for (unsigned r = 0, e = order.size(); r < e; ++r)
+      rank[order[r]] = r;
+    label.assign(n, 0);
+    parent.assign(n, kNone);
+    queued.assign(n, 0);
+    walkStamp.assign(n, 0);
+  }
+
+  /// Solves over `nodes` (in topological order), keeping to edges whose ends
+  /// both have `component[v] == id` when `component` is given. Returns false
+  /// with a positive cycle in `cycle` when there is one.
+  bool solve(llvm::ArrayRef<unsigned> nodes, uint64_t ii,
+             const std::vector<unsigned> *component, unsigned id,
+             std::vector<unsigned> &cycle) {
+    this->ii = ii;
+    this->component = component;
+    this->id = id;
+    cycle.clear();
+    // Labels of a tree of strict improvements are path weights, at most
+    // the sum of the latencies: beyond it the parent graph has a cycle.
+    __int128 sum = 0;
+    for (unsigned v : nodes) {
+      label[v] = 0;
+      parent[v] = kNone;
+      queued[v] = 0;
+      sum += latency(problem, v);
+    }
+    labelBound = sum > INT64_MAX / 2 ? INT64_MAX / 2 : (int64_t)sum;
+    checkEvery = nodes.size() + 16;
+    sinceCheck = 0;
+    current.clear();
+    next.clear();
+    this->nodes = nodes;
+
+    for (unsigned u : nodes)
+      if (!relaxOut(u, /*firstPass=*/true, cycle))
+        return false;
+    while (!next.empty()) {
+      std::swap(current, next);
+      next.clear();
+      std::make_heap(current.begin(), current.end(), std::greater<>());
+      for (unsigned r : current)
+        queued[order[r]] &= ~kInNext, queued[order[r]] |= kInCurrent;
+      while (!current.empty()) {
+        std::pop_heap(current.begin(), current.end(), std::greater<>());
+        unsigned u = order[current.back()];
+        current.pop_back();
+        queued[u] &= ~kInCurrent;
+        if (!relaxOut(u, /*firstPass=*/false, cycle))
+          return false;
+      }
+    }
+    return true;
+  }
+
+  int64_t getLabel(unsigned v) const { return label[v]; }
+
+private:
+  static constexpr uint8_t kInCurrent = 1, kInNext = 2;
+
+  bool inSet(unsigned v) const {
+    return !component || (*component)[v] == id;
+  }
+
+  bool relaxOut(unsigned u, bool firstPass, std::vector<unsigned> &cycle) {
+    __int128 base = (__int128)label[u] + latency(problem, u);
+    for (unsigned e : problem.getOutEdges(u)) {
+      const Dependence &edge = edges[e];
+      unsigned v = edge.target;
+      if (!inSet(v))
+        continue;
+      uint64_t distance = ignoreDistances ? 0 : edge.distance;
+      __int128 candidate = base - (__int128)distance * ii;
+      if (candidate <= label[v])
+        continue;
+      label[v] = (int64_t)candidate;
+      parent[v] = e;
+      if (rank[v] > rank[u]) {
+        // Later in this pass; the first pass visits everything anyway.
+        if (!firstPass && !(queued[v] & kInCurrent)) {
+          queued[v] |= kInCurrent;
+          current.push_back(rank[v]);
+          std::push_heap(current.begin(), current.end(), std::greater<>());
+        }
+      } else if (!(queued[v] & kInNext)) {
+        queued[v] |= kInNext;
+        next.push_back(rank[v]);
+      }
+      if (++sinceCheck >= checkEvery || label[v] > labelBound) {
+        sinceCheck = 0;
+        if (findParentCycle(cycle))
+          return false;
+      }
+    }
+    return true;
+  }
+
+  /// A cycle in the parent graph over the current set, if there is one.
+  bool findParentCycle(std::vector<unsigned> &cycle) {
+    uint64_t checkStart = stamp + 1;
+    for (unsigned start : nodes) {
+      if (walkStamp[start] >= checkStart)
+        continue;
+      uint64_t walk = ++stamp;
+      unsigned v = start;
+      while (v != kNone && walkStamp[v] < checkStart) {
+        walkStamp[v] = walk;
+        v = parent[v] == kNone ? kNone : edges[parent[v]].source;
+      }
+      if (v == kNone || walkStamp[v] != walk)
+        continue;
+      // `v` is on a cycle: collect it forwards.
+      cycle.clear();
+      unsigned w = v;
+      do {
+        cycle.push_back(parent[w]);
+        w = edges[parent[w]].source;
+      } while (w != v);
+      std::reverse(cycle.begin(), cycle.end());
+      __int128 weight = 0;
+      for (unsigned e : cycle)
+        weight += (__int128)latency(problem, edges[e].source) -
+                  (__int128)(ignoreDistances ? 0 : edges[e].distance) * ii;
+      if (weight > 0)
+        return true;
+      cycle.clear();
+    }
+    return false;
+  }
+
+  const Problem &problem;
+  const std::vector<Dependence> &edges;
+  llvm::ArrayRef<unsigned> order;
+  bool ignoreDistances;
+  LatencyModel latency;
+
+  std::vector<unsigned> rank;
+  std::vector<int64_t> label;
+  std::vector<unsigned> parent;
+  std::vector<uint8_t> queued;
+  std::vector<uint64_t> walkStamp;
+  uint64_t stamp = 0;
+
+  llvm::ArrayRef<unsigned> nodes;
+  uint64_t ii = 0;
+  const std::vector<unsigned> *component = nullptr;
+  unsigned id = 0;
+  int64_t labelBound = 0;
+  size_t checkEvery = 0, sinceCheck = 0;
+  /// Ranks waiting in this pass (a min-heap) and for the next one.
+  std::vector<unsigned> current, next;
+};
+} // namespace
+
+LongestPathResult graph::computeLongestPaths(const Problem &problem,
+                                             uint64_t ii,
+                                             llvm::ArrayRef<unsigned> order,
+                                             bool ignoreDistances,
+                                             std::vector<int64_t> &start,
+                                             LatencyModel latency) {
+  LongestPathResult result;
+  LongestPathSolver solver(problem, order, ignoreDistances, latency);
+  result.feasible = solver.solve(order, ii, nullptr, 0, result.cycle);
+  start.resize(problem.size());
+  for (unsigned v = 0, n = problem.size(); v < n; ++v)
+    start[v] = solver.getLabel(v);
+  return result;
+}
+
+//===----------------------------------------------------------------------===//
+// RecMII
+//===----------------------------------------------------------------------===//
+
+static uint64_t ceilDiv(__int128 a, __int128 b) {
+  return (uint64_t)std::min<__int128>((a + b - 1) / b, UINT64_MAX);
+}
+
+RecMIIResult graph::computeRecurrenceMII(const Problem &problem,
+                                         LatencyModel latency) {
+  RecMIIResult result;
+  const std::vector<Dependence> &edges = problem.dependences;
+  std::vector<unsigned> order;
+  if (!topologicalOrder(problem, /*ignoreDistances=*/false, order,
+                        &result.witness)) {
+    result.status = RecMIIResult::Status::ZeroDistanceCycle;
+    return result;
+  }
+
+  // A self-loop is a cycle of its own.
+  uint64_t ii = 1;
+  for (unsigned e = 0, m = edges.size(); e < m; ++e) {
+    const Dependence &edge = edges[e];
+    if (edge.source != edge.target)
+      continue;
+    uint64_t bound = ceilDiv(latency(problem, edge.source), edge.distance);
+    if (bound > ii) {
+      ii = bound;
+      result.witness = {e};
+    }
+  }
+  if (ii > kMaxValue) {
+    result.status = RecMIIResult::Status::TooLarge;
+    result.recMII = ii;
+    return result;
+  }
+
+  // Operations of each component with more than one operation, in
+  // topological order; the others hold no cycle but their self-loops.
+  std::vector<unsigned> component;
+  unsigned numComponents = computeComponents(problem, component);
+  std::vector<unsigned> size(numComponents + 1, 0);
+  for (unsigned v : order)
+    ++size[component[v] + 1];
+  std::vector<unsigned> offset(numComponents + 1, 0);
+  for (unsigned c = 0; c < numComponents; ++c)
+    offset[c + 1] = offset[c] + size[c + 1];
+  std::vector<unsigned> members(order.size());
+  {
+    std::vector<unsigned> fill(offset.begin(), offset.end() - 1);
+    for (unsigned v : order)
+      members[fill[component[v]]++] = v;
+  }
+
+  LongestPathSolver solver(problem, order, /*ignoreDistances=*/false, latency);
+  std::vector<unsigned> cycle;
+  for (unsigned c = 0; c < numComponents; ++c) {
+    llvm::ArrayRef<unsigned> nodes =
+        llvm::ArrayRef(members).slice(offset[c], offset[c + 1] - offset[c]);
+    if (nodes.size() < 2)
+      continue;
+    // Each infeasible probe yields a cycle that needs a larger II.
+    while (!solver.solve(nodes, ii, &component, c, cycle)) {
+      if (cycle.empty()) // not expected: a positive cycle has a witness
+        return result.status = RecMIIResult::Status::TooLarge, result;
+      __int128 sumLatency = 0, sumDistance = 0;
+      for (unsigned e : cycle) {
+        sumLatency += latency(problem, edges[e].source);
+        sumDistance += edges[e].distance;
+      }
+      if (sumDistance == 0) {
+        result.status = RecMIIResult::Status::ZeroDistanceCycle;
+        result.witness = cycle;
+        return result;
+      }
+      ii = std::max(ceilDiv(sumLatency, sumDistance), ii + 1);
+      result.witness = cycle;
+      if (ii > kMaxValue) {
+        result.status = RecMIIResult::Status::TooLarge;
+        result.recMII = ii;
+        return result;
+      }
+    }
+  }
+  result.recMII = ii;
+  return result;
+}
+
+bool graph::hasPositiveCycle(const Problem &problem, uint64_t ii) {
+  std::vector<unsigned> order;
+  if (!topologicalOrder(problem, /*ignoreDistances=*/false, order))
+    return true; // a zero-distance cycle is positive at any II... or zero
+  std::vector<int64_t> start;
+  return !computeLongestPaths(problem, ii, order, false, start).feasible;
+}
+
+//===----------------------------------------------------------------------===//
+// Bounds
+//===----------------------------------------------------------------------===//
+
+/// The acyclic models ignore distances; the others constrain within an
+/// iteration by the distance-0 dependences only.
+static bool ignoresDistances(const Problem &problem) {
+  return problem.kind && !isCyclic(*problem.kind);
+}
+
+std::optional<unsigned>
+orvane::ssp::sched::getCriticalPathLength(const Problem &problem) {
+  bool ignore = ignoresDistances(problem);
+  std::vector<unsigned> order;
+  if (!topologicalOrder(problem, ignore, order))
+    return std::nullopt;
+  std::vector<uint64_t> start(problem.size(), 0);
+  uint64_t length = 0;
+  for (unsigned u : order) {
+    uint64_t finish = start[u] + problem.getLatency(u);
+    length = std::max(length, finish);
+    for (unsigned e : problem.getOutEdges(u)) {
+      const Dependence &edge = problem.dependences[e];
+      if (isForward(edge, ignore))
+        start[edge.target] = std::max(start[edge.target], finish);
+    }
+  }
+  if (length > kMaxValue)
+    return std::nullopt;
+  return length;
+}
+
+std::optional<unsigned> orvane::ssp::sched::getResMII(const Problem &problem) {
+  std::vector<uint64_t> units(problem.resources.size(), 0);
+  for (const Operation &operation : problem.operations)
+    for (unsigned r : operation.resources)
+      if (r < units.size())
+        ++units[r];
+  uint64_t mii = 1;
+  for (unsigned r = 0, e = units.size(); r < e; ++r) {
+    std::optional<unsigned> limit = problem.resources[r].limit;
+    if (!limit || units[r] == 0)
+      continue;
+    if (*limit == 0)
+      return std::nullopt;
+    mii = std::max(mii, (units[r] + *limit - 1) / *limit);
+  }
+  return mii;
+}
+
+std::optional<unsigned> orvane::ssp::sched::getRecMII(const Problem &problem) {
+  RecMIIResult result = computeRecurrenceMII(problem);
+  if (result.status != RecMIIResult::Status::Ok)
+    return std::nullopt;
+  return result.recMII;
+}
+
+std::optional<unsigned>
+orvane::ssp::sched::getScheduleLatency(const Problem &problem) {
+  uint64_t latency = 0;
+  for (unsigned v = 0, n = problem.size(); v < n; ++v) {
+    const std::optional<unsigned> &start = problem.operations[v].startTime;
+    if (!start)
+      return std::nullopt;
+    latency = std::max(latency, (uint64_t)*start + problem.getLatency(v));
+  }
+  if (latency > kMaxValue)
+    return std::nullopt;
+  return latency;
+}
+
+Bounds orvane::ssp::sched::computeBounds(const Problem &problem) {
+  Bounds bounds;
+  // The latency bound holds for every model: for the cyclic ones it bounds
+  // the latency of one iteration.
+  bounds.criticalPath = getCriticalPathLength(problem);
+  if (!problem.kind)
+    return bounds;
+  ProblemKind kind = *problem.kind;
+  // Without limits that bind, resources allow any II (ResMII 1). For
+  // SharedOperatorsProblem ResMII is the number of distinct steps the
+  // busiest resource needs; it has no II, hence no MII.
+  if (hasResources(kind))
+    bounds.resMII = getResMII(problem);
+  else if (isCyclic(kind))
+    bounds.resMII = 1;
+  if (isCyclic(kind)) {
+    bounds.recMII = getRecMII(problem);
+    if (bounds.resMII && bounds.recMII)
+      bounds.mii = std::max(*bounds.resMII, *bounds.recMII);
+  }
+  return bounds;
+}

@@ -1,11 +1,355 @@
-//===- ChainingASAP.cpp ---------------------------------------------------------===//
+//===- ChainingASAP.cpp - ASAP with operator chaining ---------------------===//
+//
+// Like ASAP, but a combinational operator (latency 0) passes its result on
+// within the same cycle: its successor may start in that cycle at the time
+// the result is ready, z_i + outgoingDelay(i). An operation whose chained
+// inputs plus its own delay would overrun the cycle time moves to the next
+// cycle and starts there at 0.
+//
+// Each operation's (t, z) is the lexicographic maximum of what its
+// predecessors allow, moved to the next cycle when it does not fit. That
+// map is monotone, so recomputing operations in topological order until
+// nothing changes gives the least schedule: one pass for ChainingProblem,
+// one more per backward edge that improves for ChainingCyclicProblem.
+//
+// Moving to the next cycle adds at most one step per dependence, so the
+// schedule of latencies + 1 with every z = 0 is always valid: its RecMII
+// bounds the II chaining needs. Between RecMII and that bound the II is
+// found by bisection; a probe that has not settled after |V| + 2 passes
+// counts as infeasible (only the upper bound is proven to settle).
+//
+//===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Schedulers.h"
 
-using namespace orvane::ssp::sched;
+#include "GraphAlgorithms.h"
 
-// TODO: placeholder until the scheduler is written.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+using namespace orvane::ssp::sched;
+using namespace orvane::ssp::sched::graph;
+
+static std::string formatNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%g", value);
+  return text;
+}
+
+/// The smallest float at least `value`: z is written back as f32, and a
+/// successor chained to it must still start after the rounded value.
+static double roundUpToFloat(double value) {
+  float rounded = (float)value;
+  if ((double)rounded < value)
+    rounded = std::nextafter(rounded, INFINITY);
+  return rounded;
+}
+
+namespace {
+class ChainingSolver {
+public:
+  enum class Result { Settled, NotSettled };
+
+  ChainingSolver(const Problem &problem, llvm::ArrayRef<unsigned> order,
+                 bool cyclic, double cycleTime)
+      : problem(problem), edges(problem.dependences), order(order),
+        cyclic(cyclic), cycleTime(cycleTime) {
+    size_t n = problem.size();
+    rank.assign(n, 0);
+    for (unsigned r = 0, e = order.size(); r < e; ++r)
+      rank[order[r]] = r;
+    latency.resize(n);
+    incoming.resize(n);
+    outgoing.resize(n);
+    __int128 sum = 0;
+    for (unsigned v = 0; v < n; ++v) {
+      latency[v] = problem.getLatency(v);
+      incoming[v] = problem.getIncomingDelay(v);
+      outgoing[v] = problem.getOutgoingDelay(v);
+      sum += latency[v] + 1;
+    }
+    // No step of the least schedule exceeds the longest path of
+    // latencies + 1 whenever that schedule's II is reached.
+    stepBound = sum > INT64_MAX / 4 ? INT64_MAX / 4 : (int64_t)sum;
+  }
+
+  /// The least schedule at `ii`; gives up after `maxPasses` passes (0: no
+  /// limit) or when a step exceeds the bound.
+  Result solve(uint64_t ii, size_t maxPasses) {
+    this->ii = ii;
+    size_t n = problem.size();
+    step.assign(n, 0);
+    inCycle.assign(n, 0.0);
+    queued.assign(n, 0);
+    current.clear();
+    next.clear();
+    for (unsigned u : order)
+      if (!update(u, /*firstPass=*/true))
+        return Result::NotSettled;
+    for (size_t pass = 1; !next.empty(); ++pass) {
+      if (maxPasses && pass > maxPasses)
+        return Result::NotSettled;
+      std::swap(current, next);
+      next.clear();
+      std::make_heap(current.begin(), current.end(), std::greater<>());
+      for (unsigned r : current)
+        queued[order[r]] = kInCurrent | (queued[order[r]] & ~kInNext);
+      while (!current.empty()) {
+        std::pop_heap(current.begin(), current.end(), std::greater<>());
+        unsigned u = order[current.back()];
+        current.pop_back();
+        queued[u] &= ~kInCurrent;
+        if (!update(u, /*firstPass=*/false))
+          return Result::NotSettled;
+      }
+    }
+    return Result::Settled;
+  }
+
+  int64_t getStep(unsigned v) const { return step[v]; }
+  double getInCycle(unsigned v) const { return inCycle[v]; }
+
+private:
+  static constexpr uint8_t kInCurrent = 1, kInNext = 2;
+
+  /// Recomputes `v` from its predecessors; queues its successors when it
+  /// changed. False when its step passes the bound.
+  bool update(unsigned v, bool firstPass) {
+    int64_t bestStep = 0;
+    double bestTime = 0.0;
+    for (unsigned e : problem.getInEdges(v)) {
+      const Dependence &edge = edges[e];
+      unsigned u = edge.source;
+      __int128 candidate = (__int128)step[u] + latency[u];
+      double time = 0.0;
+      if (!cyclic || edge.distance == 0) {
+        time = latency[u] == 0 ? inCycle[u] + outgoing[u] : outgoing[u];
+      } else {
+        candidate -= (__int128)edge.distance * ii;
+        if (candidate < bestStep)
+          continue;
+      }
+      if (candidate > bestStep || (candidate == bestStep && time > bestTime)) {
+        bestStep = (int64_t)candidate;
+        bestTime = time;
+      }
+    }
+    double z = roundUpToFloat(bestTime);
+    if (z > 0 && (z >= cycleTime || z + incoming[v] > cycleTime ||
+                  (latency[v] == 0 && z + outgoing[v] > cycleTime))) {
+      ++bestStep;
+      z = 0.0;
+    }
+    if (bestStep == step[v] && z == inCycle[v])
+      return true;
+    step[v] = bestStep;
+    inCycle[v] = z;
+    if (bestStep > stepBound)
+      return false;
+    for (unsigned e : problem.getOutEdges(v)) {
+      unsigned w = edges[e].target;
+      if (rank[w] > rank[v]) {
+        if (!firstPass && !(queued[w] & kInCurrent)) {
+          queued[w] |= kInCurrent;
+          current.push_back(rank[w]);
+          std::push_heap(current.begin(), current.end(), std::greater<>());
+        }
+      } else if (!(queued[w] & kInNext)) {
+        queued[w] |= kInNext;
+        next.push_back(rank[w]);
+      }
+    }
+    return true;
+  }
+
+  const Problem &problem;
+  const std::vector<Dependence> &edges;
+  llvm::ArrayRef<unsigned> order;
+  bool cyclic;
+  double cycleTime;
+  uint64_t ii = 0;
+  int64_t stepBound = 0;
+
+  std::vector<unsigned> rank;
+  std::vector<uint64_t> latency;
+  std::vector<double> incoming, outgoing;
+  std::vector<int64_t> step;
+  std::vector<double> inCycle;
+  std::vector<uint8_t> queued;
+  std::vector<unsigned> current, next;
+};
+} // namespace
+
+static llvm::Error recMIIError(const Problem &problem,
+                               const RecMIIResult &result) {
+  if (result.status == RecMIIResult::Status::ZeroDistanceCycle)
+    return llvm::createStringError(
+        "the dependences form a cycle of total distance 0: " +
+        describeCycle(problem, result.witness));
+  return llvm::createStringError("RecMII " + std::to_string(result.recMII) +
+                                 " is more than the largest II, 4294967295");
+}
+
 llvm::Expected<ScheduleOutcome>
-orvane::ssp::sched::scheduleChainingASAP(Problem &, const SchedulerOptions &) {
-  return llvm::createStringError("scheduleChainingASAP is not implemented yet");
+orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
+                                         const SchedulerOptions &options) {
+  if (!options.cycleTime)
+    return llvm::createStringError(
+        "chaining needs a cycle time (option cycle-time)");
+  double cycleTime = *options.cycleTime;
+  if (!(cycleTime > 0) || !std::isfinite(cycleTime))
+    return llvm::createStringError("the cycle time " +
+                                   formatNumber(cycleTime) +
+                                   " is not a positive number");
+
+  // An operator that does not fit into a cycle on its own cannot be placed.
+  std::vector<char> typeChecked(problem.operatorTypes.size(), 0);
+  for (unsigned v = 0, n = problem.size(); v < n; ++v) {
+    unsigned type = problem.operations[v].operatorType;
+    if (type != kNone && type < typeChecked.size()) {
+      if (typeChecked[type])
+        continue;
+      typeChecked[type] = 1;
+    }
+    std::string what = type != kNone && type < typeChecked.size()
+                           ? "operator type @" +
+                                 problem.operatorTypes[type].name.str()
+                           : "operation " + problem.describeOperation(v);
+    for (auto [kind, delay] :
+         {std::pair<const char *, double>{"incoming",
+                                          problem.getIncomingDelay(v)},
+          {"outgoing", problem.getOutgoingDelay(v)}}) {
+      if (!(delay >= 0))
+        return llvm::createStringError(what + " has " + kind + " delay " +
+                                       formatNumber(delay) +
+                                       ", which is not a non-negative number");
+      if (delay > cycleTime)
+        return llvm::createStringError(what + " has " + kind + " delay " +
+                                       formatNumber(delay) +
+                                       ", more than the cycle time " +
+                                       formatNumber(cycleTime));
+    }
+  }
+
+  bool cyclic = problem.kind && isCyclic(*problem.kind);
+  std::vector<unsigned> order, cycle;
+  if (!topologicalOrder(problem, /*ignoreDistances=*/!cyclic, order, &cycle))
+    return llvm::createStringError(
+        std::string(cyclic ? "the dependences form a cycle of total distance "
+                             "0: "
+                           : "the dependences form a cycle: ") +
+        describeCycle(problem, cycle));
+
+  ChainingSolver solver(problem, order, cyclic, cycleTime);
+  uint64_t ii = 0;
+  if (!cyclic) {
+    if (solver.solve(0, 0) != ChainingSolver::Result::Settled)
+      return llvm::createStringError("the schedule is longer than 2^63 steps");
+  } else {
+    RecMIIResult recMII = computeRecurrenceMII(problem);
+    if (recMII.status != RecMIIResult::Status::Ok)
+      return recMIIError(problem, recMII);
+    size_t passCap = problem.size() + 2;
+    // The II the solver holds the schedule of.
+    std::optional<uint64_t> solvedAt;
+    // Computed only when RecMII itself does not suffice.
+    std::optional<uint64_t> safeII;
+    auto getSafeII = [&]() -> llvm::Expected<uint64_t> {
+      if (!safeII) {
+        RecMIIResult bound =
+            computeRecurrenceMII(problem, LatencyModel{/*extra=*/1});
+        if (bound.status != RecMIIResult::Status::Ok)
+          return recMIIError(problem, bound);
+        safeII = std::max(bound.recMII, recMII.recMII);
+      }
+      return *safeII;
+    };
+    auto settles = [&](uint64_t probe) -> llvm::Expected<bool> {
+      solvedAt.reset();
+      if (solver.solve(probe, passCap) == ChainingSolver::Result::Settled)
+        return solvedAt = probe, true;
+      llvm::Expected<uint64_t> safe = getSafeII();
+      if (!safe)
+        return safe.takeError();
+      if (probe < *safe)
+        return false;
+      // Proven to settle: no pass limit.
+      if (solver.solve(probe, 0) != ChainingSolver::Result::Settled)
+        return false;
+      return solvedAt = probe, true;
+    };
+
+    if (problem.initiationInterval) {
+      ii = *problem.initiationInterval;
+      if (ii < recMII.recMII)
+        return llvm::createStringError(
+            "II " + std::to_string(ii) + " is below RecMII " +
+            std::to_string(recMII.recMII) + " (recurrence " +
+            describeCycle(problem, recMII.witness) + ")");
+      llvm::Expected<bool> ok = settles(ii);
+      if (!ok)
+        return ok.takeError();
+      if (!*ok)
+        return llvm::createStringError(
+            "II " + std::to_string(ii) + " is too small for chaining at cycle "
+            "time " + formatNumber(cycleTime) + ": operations moved to the "
+            "next cycle lengthen a recurrence beyond it");
+    } else {
+      uint64_t low = recMII.recMII;
+      llvm::Expected<bool> ok = settles(low);
+      if (!ok)
+        return ok.takeError();
+      if (*ok) {
+        ii = low;
+      } else {
+        llvm::Expected<uint64_t> safe = getSafeII();
+        if (!safe)
+          return safe.takeError();
+        // Settles at `high`, not at `low`.
+        uint64_t high = *safe;
+        while (high - low > 1) {
+          uint64_t middle = low + (high - low) / 2;
+          llvm::Expected<bool> settled = settles(middle);
+          if (!settled)
+            return settled.takeError();
+          (*settled ? high : low) = middle;
+        }
+        ii = high;
+      }
+      if (options.maxII && ii > *options.maxII)
+        return llvm::createStringError(
+            "chaining needs II " + std::to_string(ii) +
+            ", more than the largest II allowed, " +
+            std::to_string(*options.maxII));
+      // Leave the solver with the schedule at `ii`.
+      if (solvedAt != ii) {
+        llvm::Expected<bool> settled = settles(ii);
+        if (!settled)
+          return settled.takeError();
+        if (!*settled)
+          return llvm::createStringError("II " + std::to_string(ii) +
+                                         " does not settle");
+      }
+    }
+  }
+
+  for (unsigned v = 0, n = problem.size(); v < n; ++v)
+    if ((uint64_t)solver.getStep(v) > kMaxValue)
+      return llvm::createStringError(
+          "the start time of " + problem.describeOperation(v) + " would be " +
+          std::to_string(solver.getStep(v)) + ", more than 4294967295");
+  for (unsigned v = 0, n = problem.size(); v < n; ++v) {
+    problem.operations[v].startTime = (unsigned)solver.getStep(v);
+    problem.operations[v].startTimeInCycle = solver.getInCycle(v);
+  }
+  ScheduleOutcome outcome;
+  if (cyclic) {
+    problem.initiationInterval = (unsigned)ii;
+    outcome.status = "chaining ASAP at II " + std::to_string(ii);
+  } else {
+    outcome.status = "chaining ASAP";
+  }
+  return outcome;
 }

@@ -1,11 +1,691 @@
-//===- IterativeModulo.cpp ---------------------------------------------------------===//
+//===- IterativeModulo.cpp - Iterative modulo scheduling ------------------===//
+//
+// B. R. Rau's iterative modulo scheduling ("Iterative Modulo Scheduling",
+// MICRO 1994): for II = MII, MII + 1, ... operations are taken by height
+// (HeightR, the longest path to the end of the iteration under
+// latency - distance * II) and put in the first step of
+// [Estart, Estart + II - 1] that is free in the modulo reservation table;
+// when none is, the operation goes in anyway and the operations it conflicts
+// with (on a resource or a dependence) are unscheduled, to be scheduled
+// again. A budget of scheduling steps bounds the work per II.
+//
+// Beyond the published algorithm:
+// - a step that keeps the scheduled successors' constraints is preferred to
+//   one that only has room in the table, which saves evictions;
+// - before II is raised, the same II is retried with other tie-breaks among
+//   operations of equal height (fixed seeds, so the result depends on the
+//   input alone), and at the lowest feasible II with larger budgets too;
+// - above MII + 16 II grows geometrically, and once it reaches the length of
+//   a serial schedule (one operation per step, which is always valid at that
+//   II) that schedule is taken. The default largest II is that length.
+//
+// The instance's own `II` is ignored: it is part of the solution.
+//
+//===----------------------------------------------------------------------===//
 
+#include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Schedulers.h"
+
+#include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/bit.h"
+#include "llvm/ADT/SmallVector.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <queue>
+#include <vector>
 
 using namespace orvane::ssp::sched;
 
-// TODO: placeholder until the scheduler is written.
+namespace {
+/// Units of one limited resource an operation takes in its start step.
+struct Demand {
+  /// Index among the limited resources that some operation uses.
+  unsigned resource;
+  unsigned units;
+};
+
+constexpr int64_t kMaxStep = std::numeric_limits<uint32_t>::max();
+/// Far beyond any start time; keeps the arithmetic on times in range.
+constexpr int64_t kFar = int64_t(1) << 60;
+
+/// latency - distance * II, clamped so that it cannot overflow.
+int64_t edgeWeight(uint64_t latency, uint64_t distance, uint64_t ii) {
+  if (distance == 0)
+    return static_cast<int64_t>(latency);
+  if (ii > static_cast<uint64_t>(kFar) / distance)
+    return -kFar;
+  return static_cast<int64_t>(latency) - static_cast<int64_t>(distance * ii);
+}
+
+uint64_t splitMix(uint64_t x) {
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+/// What the instance needs from every attempt, computed once.
+struct Loop {
+  const Problem &problem;
+  unsigned size = 0;
+  std::vector<llvm::SmallVector<Demand, 2>> demands;
+  /// Limits of the compacted resources.
+  std::vector<unsigned> limits;
+  /// Names of the compacted resources, for messages.
+  std::vector<unsigned> resourceIndex;
+};
+
+/// Usage and occupants of each (resource, slot). Dense when small, with a
+/// two-level bitset per resource of the slots that have room, so that the
+/// next such slot is found in a few word operations; hashed when II is large
+/// (a recurrence of large latency), where few slots are in use.
+class ModuloReservationTable {
+public:
+  struct Entry {
+    unsigned used = 0;
+    /// One entry per unit, in the order they were reserved.
+    llvm::SmallVector<unsigned, 2> ops;
+  };
+
+  ModuloReservationTable(const std::vector<unsigned> &limits, uint64_t ii)
+      : limits(limits), ii(ii), occupied(limits.size(), 0) {
+    size_t numResources = limits.size();
+    dense = numResources == 0 || ii <= (uint64_t(1) << 20) / numResources;
+    if (!dense)
+      return;
+    table.resize(numResources * ii);
+    words = (ii + 63) / 64;
+    summaryWords = (words + 63) / 64;
+    room.assign(numResources * words, ~uint64_t(0));
+    summary.assign(numResources * summaryWords, ~uint64_t(0));
+    // No room beyond the last slot.
+    for (size_t r = 0; r < numResources; ++r) {
+      if (ii % 64)
+        room[r * words + words - 1] = (uint64_t(1) << (ii % 64)) - 1;
+      if (words % 64)
+        summary[r * summaryWords + summaryWords - 1] =
+            (uint64_t(1) << (words % 64)) - 1;
+    }
+  }
+
+  bool isDense() const { return dense; }
+
+  const Entry *lookup(unsigned resource, uint64_t slot) const {
+    if (dense)
+      return &table[resource * ii + slot];
+    auto it = sparse.find({resource, slot});
+    return it == sparse.end() ? nullptr : &it->second;
+  }
+
+  unsigned used(unsigned resource, uint64_t slot) const {
+    const Entry *entry = lookup(resource, slot);
+    return entry ? entry->used : 0;
+  }
+
+  void add(unsigned resource, uint64_t slot, unsigned op, unsigned units) {
+    Entry &entry = get(resource, slot);
+    if (entry.used == 0)
+      ++occupied[resource];
+    entry.used += units;
+    entry.ops.append(units, op);
+    if (dense && entry.used >= limits[resource])
+      setRoom(resource, slot, false);
+  }
+
+  void remove(unsigned resource, uint64_t slot, unsigned op) {
+    Entry &entry = get(resource, slot);
+    unsigned removed = 0;
+    llvm::erase_if(entry.ops, [&](unsigned o) {
+      bool match = o == op;
+      removed += match;
+      return match;
+    });
+    entry.used -= removed;
+    if (entry.used == 0)
+      --occupied[resource];
+    if (dense && entry.used < limits[resource])
+      setRoom(resource, slot, true);
+  }
+
+  /// Slots of `resource` with at least one unit in use.
+  unsigned getOccupied(unsigned resource) const { return occupied[resource]; }
+
+  /// Dense tables: how many slots after `slot`, cyclically, the next slot
+  /// with room for one unit of `resource` is; nothing when all are full.
+  std::optional<uint64_t> distanceToRoom(unsigned resource,
+                                         uint64_t slot) const {
+    if (std::optional<uint64_t> next = findRoom(resource, slot))
+      return *next - slot;
+    if (std::optional<uint64_t> next = findRoom(resource, 0))
+      return *next + ii - slot;
+    return std::nullopt;
+  }
+
+private:
+  Entry &get(unsigned resource, uint64_t slot) {
+    return dense ? table[resource * ii + slot] : sparse[{resource, slot}];
+  }
+
+  void setRoom(unsigned resource, uint64_t slot, bool hasRoom) {
+    uint64_t &word = room[resource * words + slot / 64];
+    uint64_t bit = uint64_t(1) << (slot % 64);
+    word = hasRoom ? (word | bit) : (word & ~bit);
+    uint64_t &summaryWord =
+        summary[resource * summaryWords + slot / 64 / 64];
+    uint64_t summaryBit = uint64_t(1) << (slot / 64 % 64);
+    summaryWord = word ? (summaryWord | summaryBit) : (summaryWord & ~summaryBit);
+  }
+
+  /// The first slot >= `slot` with room, without wrapping around.
+  std::optional<uint64_t> findRoom(unsigned resource, uint64_t slot) const {
+    const uint64_t *bits = &room[resource * words];
+    const uint64_t *top = &summary[resource * summaryWords];
+    uint64_t w = slot / 64;
+    if (w >= words)
+      return std::nullopt;
+    if (uint64_t masked = bits[w] & (~uint64_t(0) << (slot % 64)))
+      return w * 64 + llvm::countr_zero(masked);
+    // The next non-empty word, through the summary.
+    uint64_t next = w + 1;
+    if (next >= words)
+      return std::nullopt;
+    uint64_t s = next / 64;
+    uint64_t masked = top[s] & (~uint64_t(0) << (next % 64));
+    while (!masked) {
+      if (++s >= summaryWords)
+        return std::nullopt;
+      masked = top[s];
+    }
+    uint64_t word = s * 64 + llvm::countr_zero(masked);
+    return word * 64 + llvm::countr_zero(bits[word]);
+  }
+
+  const std::vector<unsigned> &limits;
+  uint64_t ii;
+  bool dense;
+  std::vector<Entry> table;
+  llvm::DenseMap<std::pair<unsigned, uint64_t>, Entry> sparse;
+  std::vector<unsigned> occupied;
+  uint64_t words = 0, summaryWords = 0;
+  std::vector<uint64_t> room, summary;
+};
+
+/// HeightR at `ii`: height[v] = max(latency(v), max over v -> w of
+/// height[w] + latency(v) - distance * ii). False when a cycle has positive
+/// weight, i.e. `ii` is below the recurrence bound.
+bool computeHeights(const Loop &loop, uint64_t ii,
+                    const std::vector<unsigned> &reverseOrder,
+                    std::vector<int64_t> &height) {
+  const Problem &problem = loop.problem;
+  unsigned n = loop.size;
+  height.assign(n, 0);
+  for (unsigned i = 0; i < n; ++i)
+    height[i] = problem.getLatency(i);
+  std::vector<unsigned> updates(n, 0);
+  std::vector<char> queued(n, 1);
+  std::queue<unsigned> work;
+  for (unsigned op : reverseOrder)
+    work.push(op);
+  while (!work.empty()) {
+    unsigned w = work.front();
+    work.pop();
+    queued[w] = 0;
+    for (unsigned e : problem.getInEdges(w)) {
+      const Dependence &dep = problem.dependences[e];
+      unsigned v = dep.source;
+      int64_t candidate =
+          height[w] + edgeWeight(problem.getLatency(v), dep.distance, ii);
+      if (candidate <= height[v])
+        continue;
+      if (++updates[v] > n)
+        return false;
+      height[v] = candidate;
+      if (!queued[v]) {
+        queued[v] = 1;
+        work.push(v);
+      }
+    }
+  }
+  return true;
+}
+
+/// How one attempt breaks ties and how much work it may do.
+struct Attempt {
+  uint64_t seed;
+  uint64_t budget;
+};
+
+/// One run of the iterative scheduler at a fixed II.
+class IterativeScheduler {
+public:
+  IterativeScheduler(const Loop &loop, uint64_t ii,
+                     const std::vector<int64_t> &height)
+      : loop(loop), problem(loop.problem), ii(ii), height(height) {}
+
+  /// The start times, or nothing when the budget ran out.
+  std::optional<std::vector<int64_t>> run(const Attempt &attempt) {
+    unsigned n = loop.size;
+    time.assign(n, 0);
+    previous.assign(n, -1);
+    scheduled.assign(n, 0);
+    tieBreak.resize(n);
+    for (unsigned i = 0; i < n; ++i)
+      tieBreak[i] = attempt.seed == 0 ? i : splitMix(i ^ (attempt.seed << 32));
+    table.emplace(loop.limits, ii);
+    queue = decltype(queue)(ByPriority{this});
+    for (unsigned i = 0; i < n; ++i)
+      queue.push(i);
+
+    uint64_t budget = attempt.budget;
+    while (!queue.empty()) {
+      if (budget == 0)
+        return std::nullopt;
+      --budget;
+      unsigned op = queue.top();
+      queue.pop();
+      scheduleOne(op);
+    }
+    return time;
+  }
+
+private:
+  struct ByPriority {
+    const IterativeScheduler *self;
+    bool operator()(unsigned a, unsigned b) const {
+      const std::vector<int64_t> &h = self->height;
+      if (h[a] != h[b])
+        return h[a] < h[b];
+      const std::vector<uint64_t> &t = self->tieBreak;
+      if (t[a] != t[b])
+        return t[a] > t[b];
+      return a > b;
+    }
+  };
+
+  bool hasRoom(unsigned op, int64_t step) const {
+    uint64_t slot = static_cast<uint64_t>(step) % ii;
+    for (const Demand &demand : loop.demands[op])
+      if (table->used(demand.resource, slot) + demand.units >
+          loop.limits[demand.resource])
+        return false;
+    return true;
+  }
+
+  /// The first step in [from, to] with room for `op`, if any.
+  std::optional<int64_t> findRoom(unsigned op, int64_t from, int64_t to) const {
+    if (to < from)
+      return std::nullopt;
+    if (!table->isDense()) {
+      // Only the slots in use can lack room, so few steps need looking at.
+      uint64_t bound = 1;
+      for (const Demand &demand : loop.demands[op])
+        bound += table->getOccupied(demand.resource);
+      int64_t last = to;
+      if (static_cast<uint64_t>(to - from) >= bound)
+        last = from + static_cast<int64_t>(bound) - 1;
+      for (int64_t step = from; step <= last; ++step)
+        if (hasRoom(op, step))
+          return step;
+      return std::nullopt;
+    }
+    // Jump to the next slot with room on each resource until all agree.
+    int64_t step = from;
+    while (step <= to) {
+      bool moved = false;
+      for (const Demand &demand : loop.demands[op]) {
+        std::optional<uint64_t> distance = table->distanceToRoom(
+            demand.resource, static_cast<uint64_t>(step) % ii);
+        if (!distance)
+          return std::nullopt;
+        if (*distance) {
+          step += static_cast<int64_t>(*distance);
+          moved = true;
+        }
+      }
+      if (moved)
+        continue;
+      if (hasRoom(op, step))
+        return step;
+      ++step;
+    }
+    return std::nullopt;
+  }
+
+  void scheduleOne(unsigned op) {
+    int64_t earliest = 0;
+    for (unsigned e : problem.getInEdges(op)) {
+      const Dependence &dep = problem.dependences[e];
+      if (dep.source == op || !scheduled[dep.source])
+        continue;
+      earliest = std::max(
+          earliest, time[dep.source] + edgeWeight(problem.getLatency(dep.source),
+                                                  dep.distance, ii));
+    }
+    int64_t latest = earliest + static_cast<int64_t>(ii) - 1;
+    // The latest step that keeps every scheduled successor in place.
+    int64_t keep = kFar;
+    for (unsigned e : problem.getOutEdges(op)) {
+      const Dependence &dep = problem.dependences[e];
+      if (dep.target == op || !scheduled[dep.target])
+        continue;
+      keep = std::min(keep, time[dep.target] -
+                                edgeWeight(problem.getLatency(op),
+                                           dep.distance, ii));
+    }
+
+    std::optional<int64_t> step =
+        findRoom(op, earliest, std::min(latest, keep));
+    if (!step)
+      step = findRoom(op, std::max(earliest, keep + 1), latest);
+    if (!step)
+      step = (previous[op] < 0 || earliest > previous[op]) ? earliest
+                                                            : previous[op] + 1;
+
+    // Make room: resource conflicts first, then broken dependences.
+    uint64_t slot = static_cast<uint64_t>(*step) % ii;
+    for (const Demand &demand : loop.demands[op]) {
+      unsigned limit = loop.limits[demand.resource];
+      while (table->used(demand.resource, slot) + demand.units > limit)
+        unschedule(table->lookup(demand.resource, slot)->ops.front());
+    }
+    for (unsigned e : problem.getOutEdges(op)) {
+      const Dependence &dep = problem.dependences[e];
+      if (dep.target == op || !scheduled[dep.target])
+        continue;
+      if (time[dep.target] <
+          *step + edgeWeight(problem.getLatency(op), dep.distance, ii))
+        unschedule(dep.target);
+    }
+    for (unsigned e : problem.getInEdges(op)) {
+      const Dependence &dep = problem.dependences[e];
+      if (dep.source == op || !scheduled[dep.source])
+        continue;
+      if (*step < time[dep.source] + edgeWeight(problem.getLatency(dep.source),
+                                                dep.distance, ii))
+        unschedule(dep.source);
+    }
+
+    time[op] = *step;
+    previous[op] = *step;
+    scheduled[op] = 1;
+    for (const Demand &demand : loop.demands[op])
+      table->add(demand.resource, slot, op, demand.units);
+  }
+
+  void unschedule(unsigned op) {
+    uint64_t slot = static_cast<uint64_t>(time[op]) % ii;
+    for (const Demand &demand : loop.demands[op])
+      table->remove(demand.resource, slot, op);
+    scheduled[op] = 0;
+    queue.push(op);
+  }
+
+  const Loop &loop;
+  const Problem &problem;
+  uint64_t ii;
+  const std::vector<int64_t> &height;
+  std::vector<int64_t> time, previous;
+  std::vector<char> scheduled;
+  std::vector<uint64_t> tieBreak;
+  std::optional<ModuloReservationTable> table;
+  std::priority_queue<unsigned, std::vector<unsigned>, ByPriority> queue{
+      ByPriority{this}};
+};
+} // namespace
+
+/// Groups each operation's resource entries by limited resource and numbers
+/// the limited resources in use.
+static llvm::Error collectDemands(Loop &loop) {
+  const Problem &problem = loop.problem;
+  std::vector<unsigned> compact(problem.resources.size(), kNone);
+  loop.demands.assign(loop.size, {});
+  for (unsigned i = 0; i < loop.size; ++i) {
+    llvm::SmallVector<Demand, 2> &own = loop.demands[i];
+    for (unsigned resource : problem.operations[i].resources) {
+      if (resource >= problem.resources.size() ||
+          !problem.resources[resource].limit)
+        continue;
+      if (compact[resource] == kNone) {
+        compact[resource] = loop.limits.size();
+        loop.limits.push_back(*problem.resources[resource].limit);
+        loop.resourceIndex.push_back(resource);
+      }
+      unsigned index = compact[resource];
+      auto it =
+          llvm::find_if(own, [&](const Demand &d) { return d.resource == index; });
+      if (it == own.end())
+        own.push_back({index, 1});
+      else
+        ++it->units;
+    }
+    for (const Demand &demand : own) {
+      unsigned limit = loop.limits[demand.resource];
+      std::string name =
+          ("@" + problem.resources[loop.resourceIndex[demand.resource]].name)
+              .str();
+      if (limit == 0)
+        return llvm::createStringError("resource " + name +
+                                       " has limit 0 but " +
+                                       problem.describeOperation(i) +
+                                       " uses it");
+      if (demand.units > limit)
+        return llvm::createStringError(
+            problem.describeOperation(i) + " uses resource " + name + " " +
+            std::to_string(demand.units) +
+            " times in one step but its limit is " + std::to_string(limit));
+    }
+  }
+  return llvm::Error::success();
+}
+
+/// Kahn's algorithm over the distance-0 dependences, lowest index first.
+static llvm::Error sortIteration(const Problem &problem,
+                                 std::vector<unsigned> &order) {
+  unsigned n = problem.size();
+  std::vector<unsigned> pending(n, 0);
+  for (const Dependence &dep : problem.dependences)
+    if (dep.distance == 0)
+      ++pending[dep.target];
+  std::priority_queue<unsigned, std::vector<unsigned>, std::greater<unsigned>>
+      ready;
+  for (unsigned i = 0; i < n; ++i)
+    if (pending[i] == 0)
+      ready.push(i);
+  order.clear();
+  order.reserve(n);
+  while (!ready.empty()) {
+    unsigned op = ready.top();
+    ready.pop();
+    order.push_back(op);
+    for (unsigned e : problem.getOutEdges(op)) {
+      const Dependence &dep = problem.dependences[e];
+      if (dep.distance == 0 && --pending[dep.target] == 0)
+        ready.push(dep.target);
+    }
+  }
+  if (order.size() == n)
+    return llvm::Error::success();
+  for (unsigned i = 0; i < n; ++i)
+    if (pending[i] != 0)
+      return llvm::createStringError(
+          "a cycle of dependences through " + problem.describeOperation(i) +
+          " has distance 0; no II can satisfy it");
+  llvm_unreachable("an operation is left over");
+}
+
+/// One operation per step in the order of the iteration, each after its
+/// distance-0 predecessors; with II the length of that schedule, every
+/// operation has a slot of its own and every carried dependence holds.
+static std::vector<int64_t> serialSchedule(const Problem &problem,
+                                           const std::vector<unsigned> &order,
+                                           int64_t &length) {
+  std::vector<int64_t> time(problem.size(), 0);
+  int64_t next = 0;
+  length = 1;
+  for (unsigned op : order) {
+    int64_t step = next;
+    for (unsigned e : problem.getInEdges(op)) {
+      const Dependence &dep = problem.dependences[e];
+      if (dep.distance == 0)
+        step = std::max(step, time[dep.source] +
+                                  static_cast<int64_t>(
+                                      problem.getLatency(dep.source)));
+    }
+    time[op] = step;
+    next = step + 1;
+    length = std::max(
+        length, step + std::max<int64_t>(1, problem.getLatency(op)));
+  }
+  return time;
+}
+
+/// Whether `time` meets every dependence and limit at `ii`.
+static bool isValid(const Loop &loop, const std::vector<int64_t> &time,
+                    uint64_t ii) {
+  const Problem &problem = loop.problem;
+  for (const Dependence &dep : problem.dependences)
+    if (time[dep.target] <
+        time[dep.source] +
+            edgeWeight(problem.getLatency(dep.source), dep.distance, ii))
+      return false;
+  ModuloReservationTable table(loop.limits, ii);
+  for (unsigned i = 0; i < loop.size; ++i) {
+    if (time[i] < 0)
+      return false;
+    for (const Demand &demand : loop.demands[i]) {
+      uint64_t slot = static_cast<uint64_t>(time[i]) % ii;
+      table.add(demand.resource, slot, i, demand.units);
+      if (table.used(demand.resource, slot) > loop.limits[demand.resource])
+        return false;
+    }
+  }
+  return true;
+}
+
+/// The II after `ii` to try: one by one near the bound, then faster.
+static uint64_t nextII(uint64_t ii, uint64_t mii) {
+  if (ii < mii + 16)
+    return ii + 1;
+  return ii + std::max<uint64_t>(1, (ii - mii) / 8);
+}
+
 llvm::Expected<ScheduleOutcome>
-orvane::ssp::sched::scheduleIterativeModulo(Problem &, const SchedulerOptions &) {
-  return llvm::createStringError("scheduleIterativeModulo is not implemented yet");
+orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
+                                            const SchedulerOptions &options) {
+  Loop loop{problem};
+  loop.size = problem.size();
+  if (llvm::Error error = collectDemands(loop))
+    return std::move(error);
+  std::vector<unsigned> order;
+  if (llvm::Error error = sortIteration(problem, order))
+    return std::move(error);
+  std::vector<unsigned> reverseOrder(order.rbegin(), order.rend());
+
+  int64_t serialII;
+  std::vector<int64_t> serial = serialSchedule(problem, order, serialII);
+
+  // ResMII from the demands; RecMII from the bounds, checked below.
+  std::vector<uint64_t> units(loop.limits.size(), 0);
+  for (const auto &own : loop.demands)
+    for (const Demand &demand : own)
+      units[demand.resource] += demand.units;
+  uint64_t mii = 1;
+  for (unsigned r = 0, e = loop.limits.size(); r < e; ++r)
+    mii = std::max(mii, (units[r] + loop.limits[r] - 1) / loop.limits[r]);
+  if (std::optional<unsigned> recMII = getRecMII(problem))
+    mii = std::max<uint64_t>(mii, *recMII);
+
+  uint64_t maxII = options.maxII ? *options.maxII : serialII;
+  if (maxII < mii)
+    return llvm::createStringError(
+        "the largest II allowed, " + std::to_string(maxII) +
+        ", is below the lower bound MII = " + std::to_string(mii));
+
+  // The first II the recurrences allow, in case the bound was low.
+  std::vector<int64_t> height;
+  uint64_t ii = mii;
+  if (!computeHeights(loop, ii, reverseOrder, height)) {
+    uint64_t low = ii + 1, high = maxII;
+    std::vector<int64_t> scratch;
+    if (!computeHeights(loop, high, reverseOrder, scratch))
+      return llvm::createStringError(
+          "the recurrences allow no II up to " + std::to_string(maxII));
+    while (low < high) {
+      uint64_t mid = low + (high - low) / 2;
+      if (computeHeights(loop, mid, reverseOrder, scratch))
+        high = mid;
+      else
+        low = mid + 1;
+    }
+    ii = low;
+    mii = low;
+    computeHeights(loop, ii, reverseOrder, height);
+  }
+
+  uint64_t base = std::max<uint64_t>(1, loop.size) *
+                  static_cast<uint64_t>(options.budgetFactor);
+  std::optional<std::vector<int64_t>> found;
+  uint64_t foundII = 0;
+  uint64_t lastTried = ii;
+  for (bool first = true; ii <= maxII; ii = nextII(ii, mii), first = false) {
+    if (ii >= static_cast<uint64_t>(serialII)) {
+      found = serial;
+      foundII = serialII;
+      break;
+    }
+    if (!first && !computeHeights(loop, ii, reverseOrder, height))
+      continue;
+    lastTried = ii;
+    llvm::SmallVector<Attempt, 6> attempts = {{0, base}, {1, base}};
+    if (first)
+      attempts.append({{2, 2 * base}, {3, 4 * base}, {4, 4 * base}});
+    IterativeScheduler scheduler(loop, ii, height);
+    for (const Attempt &attempt : attempts) {
+      found = scheduler.run(attempt);
+      if (found)
+        break;
+    }
+    if (found) {
+      foundII = ii;
+      break;
+    }
+  }
+  if (!found)
+    return llvm::createStringError(
+        "no modulo schedule found with II from " + std::to_string(mii) +
+        " to " + std::to_string(lastTried) + " (budget " +
+        std::to_string(options.budgetFactor) +
+        " steps per operation; raise budget or max-ii)");
+
+  std::vector<int64_t> &time = *found;
+  int64_t earliest = time.empty() ? 0 : *llvm::min_element(time);
+  // Moving every operation by the same amount keeps all conflicts apart.
+  for (int64_t &t : time)
+    t -= earliest;
+  if (!isValid(loop, time, foundII))
+    return llvm::createStringError(
+        "internal error: the modulo schedule at II = " +
+        std::to_string(foundII) + " breaks a constraint");
+  for (unsigned i = 0; i < loop.size; ++i)
+    if (time[i] > kMaxStep)
+      return llvm::createStringError(
+          problem.describeOperation(i) + " would start in step " +
+          std::to_string(time[i]) + ", beyond the largest start time " +
+          std::to_string(kMaxStep));
+  if (foundII > static_cast<uint64_t>(kMaxStep))
+    return llvm::createStringError("the II found, " + std::to_string(foundII) +
+                                   ", exceeds the largest II " +
+                                   std::to_string(kMaxStep));
+
+  for (unsigned i = 0; i < loop.size; ++i) {
+    problem.operations[i].startTime = static_cast<unsigned>(time[i]);
+    problem.operations[i].startTimeInCycle.reset();
+  }
+  problem.initiationInterval = static_cast<unsigned>(foundII);
+  ScheduleOutcome outcome;
+  outcome.status = "II " + std::to_string(foundII) + ", MII " +
+                   std::to_string(mii);
+  return outcome;
 }

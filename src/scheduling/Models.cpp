@@ -1,37 +1,454 @@
 //===- Models.cpp - Input checks and solution verification ----------------===//
+//
+// Both functions stop at the first problem, in a fixed order (the instance,
+// then the operations in graph order), so the message a user sees does not
+// depend on anything but the input. Everything is one or two linear passes
+// over the view.
+//
+//===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Models.h"
 
+#include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/STLExtras.h"
+#include "llvm/ADT/SmallVector.h"
+
+#include <cstdio>
+
+using namespace orvane::ssp;
 using namespace orvane::ssp::sched;
 
 mlir::Operation *Violation::getOp(const Problem &problem) const {
-  mlir::Operation *op = nullptr;
+  if (op)
+    return op;
+  mlir::Operation *found = nullptr;
   switch (where) {
   case Where::Instance:
     break;
   case Where::Operation:
     if (index < problem.operations.size())
-      op = problem.operations[index].op;
+      found = problem.operations[index].op;
     break;
   case Where::OperatorType:
     if (index < problem.operatorTypes.size())
-      op = problem.operatorTypes[index].op;
+      found = problem.operatorTypes[index].op;
     break;
   case Where::Resource:
     if (index < problem.resources.size())
-      op = problem.resources[index].op;
+      found = problem.resources[index].op;
     break;
   }
-  return op ? op : problem.instanceOp;
+  return found ? found : problem.instanceOp;
 }
 
-std::optional<Violation> orvane::ssp::sched::checkInput(const Problem &,
-                                                        const CheckOptions &) {
-  return std::nullopt; // TODO
+//===----------------------------------------------------------------------===//
+// Messages
+//===----------------------------------------------------------------------===//
+
+namespace {
+Violation at(Violation::Where where, unsigned index, std::string message) {
+  Violation violation;
+  violation.where = where;
+  violation.index = index;
+  violation.message = std::move(message);
+  return violation;
+}
+Violation atInstance(std::string message) {
+  return at(Violation::Where::Instance, kNone, std::move(message));
+}
+Violation atOperation(unsigned index, std::string message) {
+  return at(Violation::Where::Operation, index, std::move(message));
+}
+Violation atOperatorType(unsigned index, std::string message) {
+  return at(Violation::Where::OperatorType, index, std::move(message));
+}
+Violation atResource(unsigned index, std::string message) {
+  return at(Violation::Where::Resource, index, std::move(message));
+}
+} // namespace
+
+/// Shortest form that tells f32 values apart in a message: 0.5, 1, 0.1.
+static std::string num(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof(buffer), "%g", value);
+  return buffer;
+}
+static std::string num(uint64_t value) { return std::to_string(value); }
+
+static std::string describeType(const Problem &problem, unsigned type) {
+  llvm::StringRef name = problem.operatorTypes[type].name;
+  return name.empty() ? "#" + std::to_string(type) : ("@" + name).str();
 }
 
-std::optional<Violation>
-orvane::ssp::sched::verifySolution(const Problem &problem,
-                                   const CheckOptions &options) {
-  return checkInput(problem, options); // TODO
+/// "resource @mem_port", or "operator type @mul" for an operator type with a
+/// limit.
+static std::string describeResource(const Problem &problem, unsigned index) {
+  const Resource &resource = problem.resources[index];
+  std::string what =
+      resource.operatorType == kNone ? "resource " : "operator type ";
+  if (resource.name.empty())
+    return what + "#" + std::to_string(index);
+  return what + "@" + resource.name.str();
+}
+
+/// Messages list at most this many operations.
+static constexpr unsigned kMaxListed = 10;
+
+//===----------------------------------------------------------------------===//
+// Input check
+//===----------------------------------------------------------------------===//
+
+/// A cycle among the dependences that bind without an II: every dependence
+/// for the acyclic models, those of distance 0 for the cyclic ones. Kahn's
+/// algorithm; when it leaves operations over, walking back from one of them
+/// along edges from other left-over operations must close a cycle.
+static std::optional<Violation> findCycle(const Problem &problem, bool cyclic) {
+  size_t n = problem.operations.size();
+  auto binds = [&](const Dependence &edge) {
+    return !cyclic || edge.distance == 0;
+  };
+  std::vector<unsigned> inDegree(n, 0);
+  for (const Dependence &edge : problem.dependences)
+    if (binds(edge))
+      ++inDegree[edge.target];
+  std::vector<unsigned> queue;
+  queue.reserve(n);
+  for (unsigned v = 0; v < n; ++v)
+    if (inDegree[v] == 0)
+      queue.push_back(v);
+  for (size_t head = 0; head < queue.size(); ++head)
+    for (unsigned e : problem.getOutEdges(queue[head])) {
+      const Dependence &edge = problem.dependences[e];
+      if (binds(edge) && --inDegree[edge.target] == 0)
+        queue.push_back(edge.target);
+    }
+  if (queue.size() == n)
+    return std::nullopt;
+
+  // Left-over operations keep a positive in-degree from other left-over ones.
+  unsigned start = 0;
+  while (inDegree[start] == 0)
+    ++start;
+  std::vector<unsigned> positionOnPath(n, kNone);
+  std::vector<unsigned> path;
+  unsigned v = start;
+  while (positionOnPath[v] == kNone) {
+    positionOnPath[v] = path.size();
+    path.push_back(v);
+    for (unsigned e : problem.getInEdges(v)) {
+      const Dependence &edge = problem.dependences[e];
+      if (binds(edge) && inDegree[edge.source] != 0) {
+        v = edge.source;
+        break;
+      }
+    }
+  }
+  // path[pos..] walks the cycle backwards; turn it forward and start it at
+  // its first operation in graph order, where it is reported.
+  std::vector<unsigned> cycle(path.begin() + positionOnPath[v], path.end());
+  std::reverse(cycle.begin(), cycle.end());
+  std::rotate(cycle.begin(), llvm::min_element(cycle), cycle.end());
+
+  std::string names;
+  for (unsigned i = 0, e = cycle.size(); i < e && i < kMaxListed; ++i)
+    names += problem.describeOperation(cycle[i]) + " -> ";
+  if (cycle.size() > kMaxListed)
+    names += "... (" + std::to_string(cycle.size()) + " operations) -> ";
+  names += problem.describeOperation(cycle.front());
+  std::string message =
+      cyclic ? "dependences form a cycle of total distance 0: " + names
+             : "dependences form a cycle, which a " +
+                   getProblemKindName(*problem.kind).str() +
+                   " cannot have: " + names;
+  return atOperation(cycle.front(), std::move(message));
+}
+
+std::optional<Violation> sched::checkInput(const Problem &problem,
+                                           const CheckOptions &options) {
+  if (!problem.kind)
+    return atInstance("unknown problem name '" + problem.problemName +
+                      "'; known names: " + getKnownProblemNames());
+  ProblemKind kind = *problem.kind;
+  std::string model = getProblemKindName(kind).str();
+
+  if (!problem.unresolved.empty()) {
+    const UnresolvedReference &reference = problem.unresolved.front();
+    Violation violation =
+        reference.operation != kNone
+            ? atOperation(reference.operation, reference.message)
+            : atInstance(reference.message);
+    violation.op = reference.op;
+    return violation;
+  }
+
+  bool chaining = isChaining(kind);
+  if (chaining && options.cycleTime && !(*options.cycleTime > 0))
+    return atInstance("the cycle time must be positive, not " +
+                      num(*options.cycleTime));
+
+  // Operator types, checked once each, at the first operation using them.
+  std::vector<char> typeChecked(problem.operatorTypes.size(), 0);
+  for (unsigned i = 0, n = problem.operations.size(); i < n; ++i) {
+    unsigned type = problem.operations[i].operatorType;
+    if (type == kNone)
+      return atOperation(i, "operation " + problem.describeOperation(i) +
+                                " has no operator type");
+    if (type >= problem.operatorTypes.size())
+      return atOperation(i, "operation " + problem.describeOperation(i) +
+                                " links operator type #" +
+                                std::to_string(type) +
+                                ", which does not exist");
+    if (typeChecked[type])
+      continue;
+    typeChecked[type] = 1;
+    const OperatorType &operatorType = problem.operatorTypes[type];
+    std::string usedBy = " (used by " + problem.describeOperation(i) + ")";
+    if (!operatorType.latency)
+      return atOperatorType(type, "operator type " +
+                                      describeType(problem, type) +
+                                      " has no latency" + usedBy);
+    if (!chaining)
+      continue;
+    for (auto [delay, key] :
+         {std::pair(operatorType.incomingDelay, "incDelay"),
+          std::pair(operatorType.outgoingDelay, "outDelay")}) {
+      if (!delay)
+        return atOperatorType(
+            type, "operator type " + describeType(problem, type) + " has no " +
+                      key + ", which a " + model + " needs" + usedBy);
+      if (*delay < 0)
+        return atOperatorType(type,
+                              "operator type " + describeType(problem, type) +
+                                  " has a negative " + key + " " + num(*delay));
+      if (options.cycleTime && *delay > *options.cycleTime + kChainingTolerance)
+        return atOperatorType(
+            type, std::string(key) + " " + num(*delay) + " of operator type " +
+                      describeType(problem, type) + " exceeds the cycle time " +
+                      num(*options.cycleTime));
+    }
+  }
+
+  if (hasResources(kind)) {
+    std::vector<char> resourceChecked(problem.resources.size(), 0);
+    llvm::SmallVector<unsigned, 8> sorted;
+    for (unsigned i = 0, n = problem.operations.size(); i < n; ++i) {
+      const Operation &operation = problem.operations[i];
+      for (unsigned r : operation.resources) {
+        if (r >= problem.resources.size())
+          return atOperation(i, "operation " + problem.describeOperation(i) +
+                                    " uses resource #" + std::to_string(r) +
+                                    ", which does not exist");
+        if (resourceChecked[r])
+          continue;
+        resourceChecked[r] = 1;
+        const Resource &resource = problem.resources[r];
+        if (!resource.limit)
+          return atResource(r, describeResource(problem, r) +
+                                   " has no limit, which a " + model +
+                                   " needs (used by " +
+                                   problem.describeOperation(i) + ")");
+        if (*resource.limit == 0)
+          return atResource(r, describeResource(problem, r) +
+                                   " has limit 0 but is used by " +
+                                   problem.describeOperation(i));
+      }
+      if (operation.resources.size() < 2)
+        continue;
+      // An operation that alone needs more units than there are can never
+      // be scheduled.
+      sorted.assign(operation.resources.begin(), operation.resources.end());
+      llvm::sort(sorted);
+      for (size_t b = 0, e; b < sorted.size(); b = e) {
+        for (e = b + 1; e < sorted.size() && sorted[e] == sorted[b]; ++e)
+          ;
+        unsigned limit = *problem.resources[sorted[b]].limit;
+        if (e - b > limit)
+          return atOperation(
+              i, "operation " + problem.describeOperation(i) + " uses " +
+                     describeResource(problem, sorted[b]) + " " +
+                     std::to_string(e - b) + " times, more than its limit " +
+                     std::to_string(limit));
+      }
+    }
+  }
+
+  return findCycle(problem, isCyclic(kind));
+}
+
+//===----------------------------------------------------------------------===//
+// Solution verification
+//===----------------------------------------------------------------------===//
+
+/// At most `limit` units of each resource in each step (shared operators) or
+/// modulo slot (modulo). Counts are bucketed by (resource, step) in a hash
+/// map; resources with no more units in total than their limit are skipped.
+static std::optional<Violation> checkResources(const Problem &problem,
+                                               std::optional<uint64_t> ii) {
+  std::vector<uint64_t> totalUnits(problem.resources.size(), 0);
+  size_t units = 0;
+  for (const Operation &operation : problem.operations)
+    for (unsigned r : operation.resources)
+      ++totalUnits[r], ++units;
+  auto binds = [&](unsigned r) {
+    return totalUnits[r] > *problem.resources[r].limit;
+  };
+  auto stepOf = [&](const Operation &operation) -> uint64_t {
+    return ii ? *operation.startTime % *ii : *operation.startTime;
+  };
+
+  llvm::DenseMap<uint64_t, unsigned> used;
+  used.reserve(units);
+  for (unsigned i = 0, n = problem.operations.size(); i < n; ++i) {
+    const Operation &operation = problem.operations[i];
+    uint64_t step = stepOf(operation);
+    for (unsigned r : operation.resources) {
+      if (!binds(r))
+        continue;
+      unsigned limit = *problem.resources[r].limit;
+      if (++used[(uint64_t(r) << 32) | step] <= limit)
+        continue;
+
+      // Name every user in that step, including later ones.
+      std::string users;
+      unsigned count = 0, numUsers = 0;
+      for (unsigned k = 0; k < n; ++k) {
+        const Operation &other = problem.operations[k];
+        unsigned times = llvm::count(other.resources, r);
+        if (times == 0 || stepOf(other) != step)
+          continue;
+        count += times;
+        if (++numUsers > kMaxListed)
+          continue;
+        if (!users.empty())
+          users += ", ";
+        users += problem.describeOperation(k);
+        if (times > 1)
+          users += " (" + std::to_string(times) + " units)";
+      }
+      if (numUsers > kMaxListed)
+        users += ", ... (" + std::to_string(numUsers - kMaxListed) + " more)";
+      std::string where = ii ? "in slot " + num(step) + " (II " + num(*ii) + ")"
+                             : "in step " + num(step);
+      std::string usedBy =
+          count == numUsers
+              ? "is used by " + std::to_string(count) + " operations "
+              : "is used " + std::to_string(count) + " times by " +
+                    std::to_string(numUsers) + " operations ";
+      return atOperation(i, describeResource(problem, r) + " " + usedBy +
+                                where + " (limit " + std::to_string(limit) +
+                                "): " + users);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Violation> sched::verifySolution(const Problem &problem,
+                                               const CheckOptions &options) {
+  if (std::optional<Violation> violation = checkInput(problem, options))
+    return violation;
+  ProblemKind kind = *problem.kind;
+  std::string model = getProblemKindName(kind).str();
+  bool cyclic = isCyclic(kind);
+  bool chaining = isChaining(kind);
+  size_t n = problem.operations.size();
+
+  if (chaining && !options.cycleTime)
+    return atInstance("verifying a " + model +
+                      " needs a cycle time: give the option cycle-time=");
+  double cycleTime = options.cycleTime.value_or(0);
+
+  if (n != 0 && llvm::none_of(problem.operations, [](const Operation &op) {
+        return op.startTime.has_value();
+      }))
+    return atInstance("instance has no solution: no operation has a start "
+                      "time (t)");
+  std::optional<uint64_t> ii;
+  if (cyclic) {
+    if (!problem.initiationInterval)
+      return atInstance("instance has no II, which a solution of a " + model +
+                        " needs");
+    if (*problem.initiationInterval == 0)
+      return atInstance("instance has II 0; an II is at least 1");
+    ii = *problem.initiationInterval;
+  }
+  for (unsigned i = 0; i < n; ++i) {
+    const Operation &operation = problem.operations[i];
+    if (!operation.startTime)
+      return atOperation(i, "operation " + problem.describeOperation(i) +
+                                " has no start time (t)");
+    if (chaining && !operation.startTimeInCycle)
+      return atOperation(i, "operation " + problem.describeOperation(i) +
+                                " has no start time within its cycle (z)");
+  }
+
+  // When operation i's result is ready within the cycle it appears in.
+  auto readyTime = [&](unsigned i) {
+    double out = problem.getOutgoingDelay(i);
+    return problem.getLatency(i) == 0
+               ? *problem.operations[i].startTimeInCycle + out
+               : out;
+  };
+
+  for (unsigned j = 0; j < n; ++j) {
+    const Operation &operation = problem.operations[j];
+    uint64_t tj = *operation.startTime;
+    if (chaining) {
+      double z = *operation.startTimeInCycle;
+      double inc = problem.getIncomingDelay(j);
+      double ready = readyTime(j);
+      if (z < -kChainingTolerance || z >= cycleTime)
+        return atOperation(j, "operation " + problem.describeOperation(j) +
+                                  " starts at " + num(z) +
+                                  " within its cycle, outside [0, " +
+                                  num(cycleTime) + ")");
+      if (z + inc > cycleTime + kChainingTolerance)
+        return atOperation(j, "operation " + problem.describeOperation(j) +
+                                  " starts at " + num(z) +
+                                  " within its cycle, too late for its "
+                                  "incoming delay " +
+                                  num(inc) + " in the cycle time " +
+                                  num(cycleTime));
+      if (ready > cycleTime + kChainingTolerance)
+        return atOperation(
+            j, "the result of operation " + problem.describeOperation(j) +
+                   " is ready at " + num(ready) +
+                   " within its cycle, after the cycle time " + num(cycleTime));
+    }
+    for (unsigned e : problem.getInEdges(j)) {
+      const Dependence &edge = problem.dependences[e];
+      unsigned i = edge.source;
+      uint64_t ti = *problem.operations[i].startTime;
+      uint64_t latency = problem.getLatency(i);
+      // The acyclic models ignore distances.
+      uint64_t distance = cyclic ? edge.distance : 0;
+      uint64_t earliest = ti + latency;
+      uint64_t shifted = tj + distance * ii.value_or(0);
+      std::string predecessor = problem.describeOperation(i) + " (start " +
+                                num(ti) + ", latency " + num(latency) + ")";
+      if (shifted < earliest) {
+        std::string message =
+            "operation " + problem.describeOperation(j) + " starts at " +
+            num(tj) + ", before its predecessor " + predecessor + " finishes";
+        if (distance != 0)
+          message += " at distance " + num(distance) + " with II " + num(*ii) +
+                     ": it must start at " + num(earliest - distance * *ii) +
+                     " or later";
+        return atOperation(j, std::move(message));
+      }
+      if (chaining && distance == 0 && shifted == earliest) {
+        double z = *operation.startTimeInCycle;
+        double ready = readyTime(i);
+        if (z < ready - kChainingTolerance)
+          return atOperation(j, "operation " + problem.describeOperation(j) +
+                                    " starts at " + num(z) + " in step " +
+                                    num(tj) +
+                                    ", before the result of its predecessor " +
+                                    predecessor + " is ready at " + num(ready));
+      }
+    }
+  }
+
+  if (hasResources(kind))
+    return checkResources(problem, ii);
+  return std::nullopt;
 }

@@ -1,11 +1,418 @@
-//===- SDC.cpp ---------------------------------------------------------===//
+//===- SDC.cpp - Scheduling as a system of difference constraints ---------===//
+//
+// Every dependence, distance and chaining constraint is t_j - t_i >= c
+// (Cong and Zhang, DAC 2006). The constraint matrix is totally unimodular, so
+// the LP optimum is integral; it is solved either as an LP (CLP) or as its
+// dual min-cost-flow problem (LEMON). The objectives are made to have a
+// unique optimum, so both solvers return the same schedule:
+//   sum      min sum(t): the pointwise earliest schedule;
+//   asap     min makespan, then min sum(t): the same schedule, by the
+//            lexicographic objective (n + 1) * L + sum(t);
+//   latency  min makespan, ties broken towards the latest starts, by
+//            (n + 1) * L - sum(t): results are produced just in time.
+//
+//===----------------------------------------------------------------------===//
 
+#include "SolverAdapters.h"
+
+#include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Schedulers.h"
 
-using namespace orvane::ssp::sched;
+#include "llvm/ADT/STLExtras.h"
+#include "llvm/Support/FormatVariadic.h"
 
-// TODO: placeholder until the scheduler is written.
+#include <algorithm>
+#include <cmath>
+#include <queue>
+
+using namespace orvane::ssp::sched;
+using solver::DifferenceSolution;
+using solver::DifferenceSystem;
+
+namespace {
+enum class Objective { Latency, Sum, Asap };
+
+/// t_target - t_source >= latency - distance * II.
+struct Edge {
+  unsigned source, target;
+  int64_t latency;
+  unsigned distance;
+};
+
+constexpr double kDelayTolerance = 1e-9;
+
+class SDCScheduler {
+public:
+  SDCScheduler(Problem &problem, Objective objective, bool useLemon,
+               std::optional<double> cycleTime)
+      : problem(problem), objective(objective), useLemon(useLemon),
+        cycleTime(cycleTime), cyclic(isCyclic(*problem.kind)) {}
+
+  llvm::Expected<ScheduleOutcome> run(const SchedulerOptions &options);
+
+private:
+  llvm::Error collectEdges();
+  void addChainingEdges(llvm::ArrayRef<unsigned> order);
+  DifferenceSolution solve(unsigned ii);
+  /// Computes z from t; returns a chain that does not fit into the cycle
+  /// time as an edge to add, or nothing when every chain fits.
+  std::optional<Edge> assignInCycleStarts(unsigned ii);
+  llvm::Expected<ScheduleOutcome> scheduleAt(unsigned ii);
+
+  double endDelay(unsigned op) const {
+    double delay = problem.getIncomingDelay(op);
+    if (problem.getLatency(op) == 0)
+      delay = std::max(delay, problem.getOutgoingDelay(op));
+    return delay;
+  }
+
+  Problem &problem;
+  Objective objective;
+  bool useLemon;
+  std::optional<double> cycleTime;
+  bool cyclic;
+  std::vector<Edge> edges;
+  std::vector<int64_t> times;
+  std::string lastStatus;
+};
+} // namespace
+
+/// Dependences as edges; acyclic models ignore distances. Fails when the
+/// distance-0 dependences have a cycle.
+llvm::Error SDCScheduler::collectEdges() {
+  unsigned n = problem.size();
+  for (const Dependence &dep : problem.dependences)
+    edges.push_back({dep.source, dep.target,
+                     static_cast<int64_t>(problem.getLatency(dep.source)),
+                     cyclic ? dep.distance : 0u});
+  if (!cycleTime)
+    return llvm::Error::success();
+
+  // Topological order of the distance-0 graph, for the chaining paths.
+  std::vector<unsigned> inDegree(n, 0), order;
+  order.reserve(n);
+  for (const Edge &edge : edges)
+    if (edge.distance == 0)
+      ++inDegree[edge.target];
+  for (unsigned op = 0; op < n; ++op)
+    if (inDegree[op] == 0)
+      order.push_back(op);
+  for (size_t next = 0; next < order.size(); ++next)
+    for (unsigned e : problem.getOutEdges(order[next]))
+      if (edges[e].distance == 0 && --inDegree[edges[e].target] == 0)
+        order.push_back(edges[e].target);
+  if (order.size() != n)
+    return llvm::createStringError(
+        "the dependences of distance 0 form a cycle");
+  for (unsigned op = 0; op < n; ++op) {
+    double outgoing = problem.getOutgoingDelay(op);
+    if (endDelay(op) > *cycleTime + kDelayTolerance ||
+        outgoing > *cycleTime + kDelayTolerance)
+      return llvm::createStringError(llvm::formatv(
+          "{0} has a delay ({1}) longer than the cycle time {2}",
+          problem.describeOperation(op),
+          std::max(endDelay(op), outgoing), *cycleTime));
+  }
+  addChainingEdges(order);
+  return llvm::Error::success();
+}
+
+/// For every operation s, follows the combinational paths that leave it
+/// (through operations of latency 0, over distance-0 dependences) while they
+/// fit into the cycle time. The first operation j a path cannot reach within
+/// the cycle must start at least one step later than chaining would allow:
+/// t_j - t_s >= latency(s) + 1. Longer paths are implied by that edge.
+void SDCScheduler::addChainingEdges(llvm::ArrayRef<unsigned> order) {
+  unsigned n = problem.size();
+  std::vector<unsigned> position(n);
+  for (unsigned i = 0; i < n; ++i)
+    position[order[i]] = i;
+  // Arrival of the chain from s at the input of an operation; -1 untouched.
+  std::vector<double> arrival(n, -1.0);
+  std::vector<unsigned> touched;
+  std::vector<char> broken(n, 0);
+  std::priority_queue<std::pair<unsigned, unsigned>,
+                      std::vector<std::pair<unsigned, unsigned>>,
+                      std::greater<>>
+      queue;
+  for (unsigned source = 0; source < n; ++source) {
+    auto reach = [&](unsigned op, double at) {
+      if (arrival[op] < 0) {
+        touched.push_back(op);
+        queue.push({position[op], op});
+      }
+      arrival[op] = std::max(arrival[op], at);
+    };
+    for (unsigned e : problem.getOutEdges(source))
+      if (edges[e].distance == 0)
+        reach(edges[e].target, problem.getOutgoingDelay(source));
+    while (!queue.empty()) {
+      unsigned op = queue.top().second;
+      queue.pop();
+      if (arrival[op] + endDelay(op) > *cycleTime + kDelayTolerance) {
+        broken[op] = 1;
+        continue;
+      }
+      if (problem.getLatency(op) != 0)
+        continue;
+      double leaves = arrival[op] + problem.getOutgoingDelay(op);
+      for (unsigned e : problem.getOutEdges(op))
+        if (edges[e].distance == 0)
+          reach(edges[e].target, leaves);
+    }
+    int64_t latency = problem.getLatency(source);
+    for (unsigned op : touched) {
+      if (broken[op])
+        edges.push_back({source, op, latency + 1, 0});
+      arrival[op] = -1.0;
+      broken[op] = 0;
+    }
+    touched.clear();
+  }
+}
+
+DifferenceSolution SDCScheduler::solve(unsigned ii) {
+  unsigned n = problem.size();
+  DifferenceSystem system;
+  int64_t opCost = objective == Objective::Latency ? -1 : 1;
+  for (unsigned op = 0; op < n; ++op)
+    system.addVariable(opCost);
+  for (const Edge &edge : edges)
+    system.require(edge.source, edge.target,
+                   edge.latency - static_cast<int64_t>(edge.distance) * ii);
+  if (objective != Objective::Sum) {
+    unsigned makespan = system.addVariable(static_cast<int64_t>(n) + 1);
+    // Only operations without a distance-0 successor can end last.
+    std::vector<char> hasSuccessor(n, 0);
+    for (const Edge &edge : edges)
+      if (edge.distance == 0)
+        hasSuccessor[edge.source] = 1;
+    for (unsigned op = 0; op < n; ++op)
+      if (!hasSuccessor[op])
+        system.require(op, makespan, problem.getLatency(op));
+  }
+  return useLemon ? solver::solveWithLemon(system)
+                  : solver::solveWithClp(system);
+}
+
+std::optional<Edge> SDCScheduler::assignInCycleStarts(unsigned ii) {
+  unsigned n = problem.size();
+  // A dependence is chained when its target starts in the step the source's
+  // result appears in; z follows the latest chained input.
+  auto isChained = [&](const Dependence &dep) {
+    unsigned distance = cyclic ? dep.distance : 0;
+    return times[dep.target] + static_cast<int64_t>(distance) * ii ==
+           times[dep.source] + problem.getLatency(dep.source);
+  };
+  std::vector<double> z(n, 0.0);
+  // The chained input that sets z, for reporting a chain that is too long.
+  std::vector<unsigned> via(n, kNone);
+  std::vector<char> state(n, 0); // 0 new, 1 on the stack, 2 done
+  std::vector<std::pair<unsigned, size_t>> stack;
+  for (unsigned root = 0; root < n; ++root) {
+    if (state[root])
+      continue;
+    stack.push_back({root, 0});
+    state[root] = 1;
+    while (!stack.empty()) {
+      auto &[op, next] = stack.back();
+      llvm::ArrayRef<unsigned> in = problem.getInEdges(op);
+      if (next < in.size()) {
+        const Dependence &dep = problem.dependences[in[next++]];
+        if (isChained(dep) && problem.getLatency(dep.source) == 0 &&
+            state[dep.source] == 0) {
+          state[dep.source] = 1;
+          stack.push_back({dep.source, 0});
+        }
+        continue;
+      }
+      double start = 0.0;
+      for (unsigned e : in) {
+        const Dependence &dep = problem.dependences[e];
+        if (!isChained(dep))
+          continue;
+        double result = problem.getOutgoingDelay(dep.source);
+        if (problem.getLatency(dep.source) == 0)
+          result += z[dep.source];
+        if (result > start) {
+          start = result;
+          via[op] = e;
+        }
+      }
+      z[op] = start;
+      state[op] = 2;
+      stack.pop_back();
+    }
+  }
+  for (unsigned op = 0; op < n; ++op)
+    problem.operations[op].startTimeInCycle = z[op];
+
+  for (unsigned op = 0; op < n; ++op) {
+    if (z[op] + endDelay(op) <= *cycleTime + kDelayTolerance)
+      continue;
+    // Walk the chain back to where it starts and forbid it.
+    unsigned distance = 0, source = op;
+    while (via[source] != kNone) {
+      const Dependence &dep = problem.dependences[via[source]];
+      distance += cyclic ? dep.distance : 0;
+      source = dep.source;
+      if (problem.getLatency(source) != 0)
+        break;
+    }
+    return Edge{source, op,
+                static_cast<int64_t>(problem.getLatency(source)) + 1,
+                distance};
+  }
+  return std::nullopt;
+}
+
+llvm::Expected<ScheduleOutcome> SDCScheduler::scheduleAt(unsigned ii) {
+  // Chains across iterations are checked after the solve; a chain that does
+  // not fit becomes one more constraint.
+  for (unsigned round = 0;; ++round) {
+    DifferenceSolution solution = solve(ii);
+    lastStatus = solution.solverStatus;
+    if (solution.status != DifferenceSolution::Status::Optimal)
+      return llvm::createStringError(solution.solverStatus);
+    times.assign(solution.values.begin(),
+                 solution.values.begin() + problem.size());
+    if (!cycleTime)
+      return ScheduleOutcome{};
+    std::optional<Edge> extra = assignInCycleStarts(ii);
+    if (!extra)
+      return ScheduleOutcome{};
+    if (round > problem.size() + edges.size())
+      return llvm::createStringError("chaining constraints do not converge");
+    edges.push_back(*extra);
+  }
+}
+
 llvm::Expected<ScheduleOutcome>
-orvane::ssp::sched::scheduleSDC(Problem &, const SchedulerOptions &) {
-  return llvm::createStringError("scheduleSDC is not implemented yet");
+SDCScheduler::run(const SchedulerOptions &options) {
+  if (llvm::Error error = collectEdges())
+    return std::move(error);
+
+  problem.clearSolution();
+  unsigned n = problem.size();
+  auto writeTimes = [&](std::optional<unsigned> ii) {
+    for (unsigned op = 0; op < n; ++op)
+      problem.operations[op].startTime = static_cast<unsigned>(times[op]);
+    problem.initiationInterval = ii;
+  };
+
+  if (!cyclic) {
+    llvm::Expected<ScheduleOutcome> outcome = scheduleAt(0);
+    if (!outcome)
+      return llvm::createStringError("the difference constraints have no "
+                                     "solution: " +
+                                     llvm::toString(outcome.takeError()));
+    writeTimes(std::nullopt);
+    outcome->status = lastStatus;
+    return outcome;
+  }
+
+  // A given II is kept. Otherwise the smallest feasible II from RecMII up:
+  // feasibility only grows with II, so search by doubling, then bisect.
+  std::optional<unsigned> given = problem.initiationInterval;
+  if (given) {
+    if (*given == 0)
+      return llvm::createStringError("the instance's II is 0");
+    llvm::Expected<ScheduleOutcome> outcome = scheduleAt(*given);
+    if (!outcome)
+      return llvm::createStringError(llvm::formatv(
+          "no schedule at the instance's II {0}: {1}", *given,
+          llvm::toString(outcome.takeError())));
+    writeTimes(*given);
+    outcome->status = lastStatus;
+    return outcome;
+  }
+
+  // Every cycle has distance >= 1, so an II of the sum of all latencies
+  // (plus one step per chaining edge on the way) satisfies it.
+  uint64_t trivial = 1;
+  for (const Edge &edge : edges)
+    if (edge.source != edge.target || edge.distance > 0)
+      trivial += static_cast<uint64_t>(std::max<int64_t>(edge.latency, 0));
+  trivial = std::min<uint64_t>(trivial, ~0u >> 1);
+  unsigned limit = options.maxII ? *options.maxII
+                                 : static_cast<unsigned>(trivial) * 2;
+  unsigned low = std::max(1u, getRecMII(problem).value_or(1));
+  if (low > limit)
+    return llvm::createStringError(llvm::formatv(
+        "RecMII {0} is above the largest II allowed ({1})", low, limit));
+
+  std::string failure;
+  auto feasible = [&](unsigned ii) {
+    llvm::Expected<ScheduleOutcome> outcome = scheduleAt(ii);
+    if (outcome)
+      return true;
+    failure = llvm::toString(outcome.takeError());
+    return false;
+  };
+  unsigned high = low;
+  unsigned infeasibleBelow = low - 1;
+  while (!feasible(high)) {
+    infeasibleBelow = high;
+    if (high >= limit)
+      return llvm::createStringError(llvm::formatv(
+          "no schedule at any II up to {0}: {1}", limit, failure));
+    high = std::min<uint64_t>(limit, uint64_t(high) * 2);
+  }
+  while (infeasibleBelow + 1 < high) {
+    unsigned mid = infeasibleBelow + (high - infeasibleBelow) / 2;
+    if (feasible(mid))
+      high = mid;
+    else
+      infeasibleBelow = mid;
+  }
+  llvm::Expected<ScheduleOutcome> outcome = scheduleAt(high);
+  if (!outcome)
+    return outcome.takeError();
+  writeTimes(high);
+  outcome->status = lastStatus;
+  return outcome;
+}
+
+llvm::Expected<ScheduleOutcome>
+orvane::ssp::sched::scheduleSDC(Problem &problem,
+                                const SchedulerOptions &options) {
+  if (!problem.kind)
+    return llvm::createStringError("unknown problem name '" +
+                                   problem.problemName + "'");
+  ProblemKind kind = *problem.kind;
+  if (hasResources(kind))
+    return llvm::createStringError(
+        "SDC scheduling does not model resource limits; it schedules "
+        "Problem, CyclicProblem, ChainingProblem and ChainingCyclicProblem");
+
+  Objective objective;
+  if (options.objective == "latency" || options.objective.empty())
+    objective = Objective::Latency;
+  else if (options.objective == "sum")
+    objective = Objective::Sum;
+  else if (options.objective == "asap")
+    objective = Objective::Asap;
+  else
+    return llvm::createStringError("unknown SDC objective '" +
+                                   options.objective +
+                                   "'; known objectives: latency, sum, asap");
+
+  bool useLemon;
+  if (options.solver.empty() || options.solver == "lemon")
+    useLemon = true;
+  else if (options.solver == "clp")
+    useLemon = false;
+  else
+    return llvm::createStringError("unknown SDC solver '" + options.solver +
+                                   "'; known solvers: clp, lemon");
+
+  std::optional<double> cycleTime;
+  if (isChaining(kind)) {
+    if (!options.cycleTime || *options.cycleTime <= 0)
+      return llvm::createStringError(
+          getProblemKindName(kind).str() +
+          " needs a positive cycle time (cycle-time=...)");
+    cycleTime = options.cycleTime;
+  }
+  return SDCScheduler(problem, objective, useLemon, cycleTime).run(options);
 }

@@ -17,6 +17,10 @@
 
 namespace orvane::ssp::sched {
 
+/// Floats (`z`, delays, the cycle time) are compared with this slack: `z` is
+/// stored as f32, so a chained start computed in double may round down.
+constexpr double kChainingTolerance = 1e-5;
+
 struct CheckOptions {
   /// The cycle time C of the chaining models; required to verify them.
   std::optional<double> cycleTime;
@@ -29,6 +33,9 @@ struct Violation {
   Where where = Where::Instance;
   unsigned index = kNone;
   std::string message;
+  /// The op holding a reference that did not resolve, when it is not one of
+  /// the indexed elements; overrides `where` and `index` in `getOp`.
+  mlir::Operation *op = nullptr;
 
   /// The op to report the violation at; the instance op when the element
   /// was not read from IR. Null for views filled by hand.
@@ -38,7 +45,7 @@ struct Violation {
 /// Is the instance complete for its model: known problem name, linked and
 /// resolved operator types with latencies, limits on the resources that
 /// bind, delays for chaining, no cycle of zero distance (no cycle at all for
-/// the acyclic models).
+/// the acyclic models). With a cycle time, also that every delay fits in it.
 std::optional<Violation> checkInput(const Problem &problem,
                                     const CheckOptions &options = {});
 

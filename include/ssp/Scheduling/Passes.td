@@ -67,4 +67,87 @@ def SSPSchedule : Pass<"ssp-schedule", "::orvane::ssp::InstanceOp"> {
   ];
 }
 
+def SSPExtractLoops : Pass<"ssp-extract-loops", "::mlir::ModuleOp"> {
+  let summary = "Turn each innermost affine.for and scf.for into a ModuloProblem";
+  let description = [{
+    For every innermost `affine.for` and `scf.for`, builds an `ssp.instance`
+    of "ModuloProblem" named `@<function>_loop<k>` (the k-th innermost loop
+    of the function, counted from 0 in program order). Each instance holds
+    copies of the target's operator and resource libraries and one
+    operation per op of the loop body:
+
+    * the operator type comes from a table of op names (`arith`, `math`,
+      `affine.apply`/`min`/`max`, `affine`/`memref` loads and stores);
+      loads and stores use the `mem_port` resource and multipliers `dsp`
+      when the target defines them; constants are wires, not operations;
+      the terminator and the loop's counter are not operations either;
+    * SSA values of the same iteration are def-use dependences;
+    * a value carried through `iter_args` is an auxiliary dependence from
+      the op that yields it to each user, with distance 1;
+    * memory: pairs of affine accesses to one memref get the dependences
+      MLIR's affine analysis finds at the loop's depth, with the smallest
+      distance it proves (in iterations), none where it proves
+      independence, and where it fails distance 0 in program order and 1
+      both ways across iterations. Distinct memrefs are independent for
+      affine accesses, as for that analysis; `memref.load`/`store` and
+      accesses in `scf.for` pair up with every access the local alias
+      analysis cannot separate, conservatively;
+    * an `affine.if` is if-converted: its condition is a `cmp` operation on
+      which the loads, stores and nested conditions inside it depend, each
+      of its results a `select` (named `merge_<i>`); other ops of its
+      branches run speculatively.
+
+    A loop whose body holds a call, another op with regions or an op the
+    target has no operator type for is skipped with a remark naming the op.
+    With `into=module` (the default) the module's contents are replaced by
+    the instances; with `into=beside` each instance is inserted after the
+    function (or other top-level op) that holds its loop, and the program
+    stays as it was.
+  }];
+  let options = [
+    Option<"target", "target", "std::string", "\"\"",
+           "Target library file (default: the shipped target)">,
+    Option<"into", "into", "std::string", "\"module\"",
+           "module: replace the module's contents by the instances; "
+           "beside: insert each instance after the op holding its loop">,
+  ];
+  let dependentDialects = ["::orvane::ssp::SSPDialect"];
+}
+
+def SSPAnnotateLoops : Pass<"ssp-annotate-loops"> {
+  let summary = "Modulo-schedule each innermost loop and annotate it";
+  let description = [{
+    Builds the problem of every innermost `affine.for` and `scf.for` as
+    `--ssp-extract-loops` does, schedules it, verifies the schedule and
+    writes it onto the loop as discardable attributes:
+
+    * on the loop: `ssp.II` (i64), `ssp.latency` (i64, the steps from the
+      start of an iteration to the end of its last operation) and
+      `ssp.optimal` (bool: the II is proven smallest, by the exact
+      scheduler or because it equals the lower bound max(ResMII, RecMII));
+    * on each body op that is an operation of the problem: `ssp.t` (i64),
+      its start step within the iteration; on an if-converted `affine.if`,
+      `ssp.t` is the step of its condition and `ssp.merge_t` (array of i64)
+      the steps of the selects that merge its results.
+
+    Earlier `ssp.*` attributes of these names are replaced, so running the
+    pass twice gives the same IR. A loop that cannot be modelled is left
+    unchanged with a remark; one that cannot be scheduled gets a warning.
+    Loops are scheduled in parallel.
+  }];
+  let options = [
+    Option<"target", "target", "std::string", "\"\"",
+           "Target library file (default: the shipped target)">,
+    Option<"scheduler", "scheduler", "std::string", "\"\"",
+           "ims or ilp (default: ims)">,
+    Option<"budget", "budget", "unsigned", "6",
+           "Iterative modulo scheduling: steps per operation and II">,
+    Option<"maxII", "max-ii", "unsigned", "0",
+           "Largest II to try (0: no limit beyond the trivial one)">,
+    Option<"timeLimit", "time-limit", "double", "10.0",
+           "Exact scheduler: seconds per solve (0: no limit)">,
+  ];
+  let dependentDialects = ["::orvane::ssp::SSPDialect"];
+}
+
 #endif // SSP_SCHEDULING_PASSES_TD

@@ -1,0 +1,397 @@
+//===- SchedInstanceGenerators.cpp - Unsolved instances to schedule -------===//
+
+#include "SchedInstanceGenerators.h"
+
+#include "llvm/Support/Format.h"
+
+#include <algorithm>
+#include <array>
+
+using namespace orvane::ssp;
+using namespace orvane::ssp::bench;
+using sched::ProblemKind;
+
+namespace {
+
+/// splitmix64, the same on every platform.
+class Random {
+public:
+  explicit Random(uint64_t seed) : state(seed * 0x2545f4914f6cdd1dull + 7) {}
+  uint64_t next() {
+    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  }
+  unsigned below(unsigned bound) {
+    return bound ? static_cast<unsigned>(next() % bound) : 0;
+  }
+  /// Uniform in [lo, hi].
+  unsigned between(unsigned lo, unsigned hi) { return lo + below(hi - lo + 1); }
+  bool oneIn(unsigned n) { return below(n) == 0; }
+
+private:
+  uint64_t state;
+};
+
+enum ResourceKind { Alu, Dsp, Mem, NumResourceKinds, NoResource = -1 };
+
+struct TypeTemplate {
+  const char *name;
+  unsigned latency;
+  // Chaining: the delays, and the latency there (0: combinational).
+  unsigned chainLatency;
+  double incomingDelay, outgoingDelay;
+  int resource;
+  unsigned numOperands;
+  unsigned weight;
+};
+
+// Latencies of a typical pipelined datapath; delays in fractions of a cycle.
+const TypeTemplate kTypes[] = {
+    {"load", 2, 1, 0.0, 0.5, Mem, 1, 20},
+    {"store", 1, 1, 0.25, 0.0, Mem, 2, 8},
+    {"add", 1, 0, 0.25, 0.25, Alu, 2, 20},
+    {"sub", 1, 0, 0.25, 0.25, Alu, 2, 8},
+    {"cmp", 1, 0, 0.375, 0.375, Alu, 2, 6},
+    {"mul", 3, 2, 0.5, 0.375, Dsp, 2, 14},
+    {"mac", 4, 2, 0.5, 0.5, Dsp, 2, 6},
+    {"div", 8, 4, 0.5, 0.625, Dsp, 2, 3},
+    {"shift", 0, 0, 0.125, 0.125, NoResource, 1, 8},
+    {"mux", 0, 0, 0.125, 0.125, NoResource, 2, 7},
+};
+constexpr unsigned kNumTypes = sizeof(kTypes) / sizeof(kTypes[0]);
+const char *const kResourceNames[NumResourceKinds] = {"alu", "dsp", "mem"};
+
+unsigned pickType(Random &random) {
+  unsigned total = 0;
+  for (const TypeTemplate &type : kTypes)
+    total += type.weight;
+  unsigned pick = random.below(total), type = 0;
+  while (pick >= kTypes[type].weight)
+    pick -= kTypes[type++].weight;
+  return type;
+}
+
+/// The library of every instance, and its resources: all three kinds, the
+/// limits filled in by the caller.
+void addLibrary(GenInstance &instance, bool chaining) {
+  for (const TypeTemplate &type : kTypes) {
+    GenOperatorType out;
+    out.name = type.name;
+    out.latency = chaining ? type.chainLatency : type.latency;
+    out.incomingDelay = type.incomingDelay;
+    out.outgoingDelay = type.outgoingDelay;
+    instance.types.push_back(out);
+  }
+}
+
+/// Adds resources with the given limits (0: that kind is not limited) and
+/// makes the operations use them.
+void bindResources(GenInstance &instance,
+                   const std::array<unsigned, NumResourceKinds> &limits) {
+  std::array<unsigned, NumResourceKinds> index;
+  for (unsigned r = 0; r < NumResourceKinds; ++r) {
+    index[r] = ~0u;
+    if (!limits[r])
+      continue;
+    index[r] = instance.resources.size();
+    instance.resources.push_back({kResourceNames[r], limits[r]});
+  }
+  for (GenOperation &op : instance.operations) {
+    int resource = kTypes[op.type].resource;
+    if (resource != NoResource && index[resource] != ~0u)
+      op.uses.push_back(index[resource]);
+  }
+}
+
+std::array<unsigned, NumResourceKinds> countUses(const GenInstance &instance) {
+  std::array<unsigned, NumResourceKinds> uses{};
+  for (const GenOperation &op : instance.operations)
+    if (kTypes[op.type].resource != NoResource)
+      ++uses[kTypes[op.type].resource];
+  return uses;
+}
+
+} // namespace
+
+GenInstance bench::generateLayeredDag(unsigned numOperations,
+                                      unsigned meanWidth, ProblemKind kind,
+                                      uint64_t seed) {
+  Random random(seed);
+  GenInstance instance;
+  instance.kind = kind;
+  bool chaining = kind == ProblemKind::ChainingProblem;
+  addLibrary(instance, chaining);
+  if (chaining)
+    instance.cycleTime = 1.0;
+  meanWidth = std::max(1u, meanWidth);
+
+  // layerStart[l]: first operation of layer l.
+  std::vector<unsigned> layerStart;
+  unsigned n = 0;
+  while (n < numOperations) {
+    layerStart.push_back(n);
+    unsigned width =
+        std::min(numOperations - n, random.between(1, 2 * meanWidth));
+    for (unsigned k = 0; k < width; ++k, ++n) {
+      GenOperation op;
+      op.type = pickType(random);
+      // The first layer reads nothing but memory.
+      if (layerStart.size() == 1)
+        op.type = 0;
+      instance.operations.push_back(op);
+    }
+  }
+  layerStart.push_back(n);
+
+  for (unsigned l = 1; l + 1 < layerStart.size(); ++l) {
+    for (unsigned v = layerStart[l]; v < layerStart[l + 1]; ++v) {
+      unsigned wanted = std::max(
+          1u, std::min(3u, kTypes[instance.operations[v].type].numOperands +
+                               random.below(2)));
+      unsigned first = 0;
+      for (unsigned k = 0; k < wanted; ++k) {
+        // The first operand comes from the layer right before, so that every
+        // layer lies on a path.
+        unsigned back = k == 0 ? 1 : random.between(1, std::min(3u, l));
+        unsigned from = layerStart[l - back], to = layerStart[l - back + 1];
+        unsigned u = from + random.below(to - from);
+        if (k > 0 && u == first)
+          continue;
+        if (k == 0)
+          first = u;
+        instance.edges.push_back({u, v, 0});
+      }
+    }
+  }
+
+  if (kind == ProblemKind::SharedOperatorsProblem) {
+    // Limits well below the mean width of a layer, so that they bind.
+    unsigned scale = std::max(1u, meanWidth / 4);
+    bindResources(instance,
+                  {random.between(1, 2) * scale, random.between(1, 2) * scale,
+                   random.between(1, 2) * scale});
+  }
+  instance.name = std::string(sched::getProblemKindName(kind)) + "_dag_" +
+                  std::to_string(numOperations) + "_w" +
+                  std::to_string(meanWidth) + "_s" + std::to_string(seed);
+  return instance;
+}
+
+GenInstance bench::generateLoop(const LoopOptions &options) {
+  Random random(options.seed ^ 0x6c6f6f70ull);
+  GenInstance instance;
+  instance.kind = options.kind;
+  addLibrary(instance, /*chaining=*/false);
+  const unsigned n = std::max(2u, options.numOperations);
+
+  // The body: every operation reads one or two of the eight results before
+  // it, like the straight-line code of a loop body.
+  std::vector<std::vector<unsigned>> successors(n);
+  for (unsigned v = 0; v < n; ++v) {
+    GenOperation op;
+    op.type = v == 0 ? 0 : pickType(random);
+    instance.operations.push_back(op);
+    unsigned available = std::min(v, 8u);
+    unsigned wanted = std::min(kTypes[op.type].numOperands, available);
+    unsigned first = ~0u;
+    for (unsigned k = 0; k < wanted; ++k) {
+      unsigned u = v - 1 - random.below(available);
+      if (u == first)
+        continue;
+      first = u;
+      instance.edges.push_back({u, v, 0});
+      successors[u].push_back(v);
+    }
+  }
+
+  // Recurrences: a back edge over a forward path.
+  for (unsigned r = 0; r < options.numRecurrences; ++r) {
+    unsigned length =
+        random.between(1, std::max(1u, options.maxRecurrenceLength));
+    unsigned a = random.below(n), b = a;
+    for (unsigned step = 1; step < length && !successors[b].empty(); ++step)
+      b = successors[b][random.below(successors[b].size())];
+    instance.edges.push_back(
+        {b, a, random.between(1, std::max(1u, options.maxDistance))});
+  }
+  // Memory: a store feeds a load of a later iteration.
+  std::vector<unsigned> loads, stores;
+  for (unsigned v = 0; v < n; ++v) {
+    if (instance.operations[v].type == 0)
+      loads.push_back(v);
+    else if (instance.operations[v].type == 1)
+      stores.push_back(v);
+  }
+  for (unsigned m = 0;
+       m < options.numMemoryDependences && !stores.empty() && !loads.empty();
+       ++m) {
+    unsigned s = stores[random.below(stores.size())];
+    unsigned l = loads[random.below(loads.size())];
+    instance.edges.push_back({s, l, random.between(1, 2)});
+  }
+
+  // Limits: memory ports and multipliers such that ResMII is of the order
+  // of a few cycles to a tenth of the loop; the ALUs bind in half the loops.
+  std::array<unsigned, NumResourceKinds> uses = countUses(instance);
+  unsigned target = random.between(1, std::max(2u, n / 10));
+  auto limitFor = [&](unsigned count, unsigned given) {
+    if (given)
+      return given;
+    return std::max(1u, (count + target - 1) / target);
+  };
+  std::array<unsigned, NumResourceKinds> limits = {
+      random.oneIn(2) ? limitFor(uses[Alu], 0) * 2 : 0,
+      limitFor(uses[Dsp], options.multiplierLimit),
+      limitFor(uses[Mem], options.memoryLimit)};
+  if (options.kind == ProblemKind::ModuloProblem)
+    bindResources(instance, limits);
+
+  instance.name = std::string(sched::getProblemKindName(options.kind)) +
+                  "_loop_" + std::to_string(n) + "_r" +
+                  std::to_string(options.numRecurrences) + "_s" +
+                  std::to_string(options.seed);
+  return instance;
+}
+
+static void printDelay(llvm::raw_ostream &os, double value) {
+  os << llvm::format("%g", value);
+  if (value == static_cast<double>(static_cast<long>(value)))
+    os << ".0";
+}
+
+void bench::printInstance(llvm::raw_ostream &os, const GenInstance &instance,
+                          unsigned indent) {
+  std::string pad(indent, ' ');
+  bool chaining = sched::isChaining(instance.kind);
+  bool resources =
+      sched::hasResources(instance.kind) && !instance.resources.empty();
+  os << pad << "ssp.instance @" << instance.name << " of \""
+     << sched::getProblemKindName(instance.kind) << "\" {\n";
+  os << pad << "  library {\n";
+  for (const GenOperatorType &type : instance.types) {
+    os << pad << "    operator_type @" << type.name << " [latency<"
+       << type.latency << ">";
+    if (chaining) {
+      os << ", incDelay<";
+      printDelay(os, type.incomingDelay);
+      os << " : f32>, outDelay<";
+      printDelay(os, type.outgoingDelay);
+      os << " : f32>";
+    }
+    os << "]\n";
+  }
+  os << pad << "  }\n";
+  if (resources) {
+    os << pad << "  resource {\n";
+    for (const GenResource &resource : instance.resources)
+      os << pad << "    resource_type @" << resource.name << " [limit<"
+         << resource.limit << ">]\n";
+    os << pad << "  }\n";
+  }
+
+  // Edges by target, in their order; sources of auxiliary edges get names.
+  size_t n = instance.operations.size();
+  std::vector<unsigned> offsets(n + 1, 0), order(instance.edges.size());
+  std::vector<char> named(n, 0);
+  for (const GenEdge &edge : instance.edges) {
+    ++offsets[edge.target + 1];
+    if (edge.source >= edge.target)
+      named[edge.source] = 1;
+  }
+  for (size_t i = 0; i < n; ++i)
+    offsets[i + 1] += offsets[i];
+  {
+    std::vector<unsigned> next(offsets.begin(), offsets.end() - 1);
+    for (unsigned e = 0; e < instance.edges.size(); ++e)
+      order[next[instance.edges[e].target]++] = e;
+  }
+
+  os << pad << "  graph {\n";
+  for (unsigned v = 0; v < n; ++v) {
+    const GenOperation &op = instance.operations[v];
+    os << pad << "    %" << v << " = operation<@"
+       << instance.types[op.type].name << '>';
+    if (named[v])
+      os << " @o" << v;
+    os << '(';
+    bool first = true;
+    // SSA operands first: the operand list holds them before the symbols.
+    for (unsigned k = offsets[v]; k < offsets[v + 1]; ++k) {
+      const GenEdge &edge = instance.edges[order[k]];
+      if (edge.source >= edge.target)
+        continue;
+      os << (first ? "" : ", ") << '%' << edge.source;
+      if (edge.distance)
+        os << " [#ssp.dist<" << edge.distance << ">]";
+      first = false;
+    }
+    for (unsigned k = offsets[v]; k < offsets[v + 1]; ++k) {
+      const GenEdge &edge = instance.edges[order[k]];
+      if (edge.source < edge.target)
+        continue;
+      os << (first ? "" : ", ") << "@o" << edge.source;
+      if (edge.distance)
+        os << " [dist<" << edge.distance << ">]";
+      first = false;
+    }
+    os << ')';
+    if (resources && !op.uses.empty()) {
+      os << " uses[";
+      for (unsigned k = 0; k < op.uses.size(); ++k)
+        os << (k ? ", @" : "@") << instance.resources[op.uses[k]].name;
+      os << ']';
+    }
+    os << '\n';
+  }
+  os << pad << "  }\n";
+  os << pad << "}\n";
+}
+
+std::string bench::printModule(llvm::ArrayRef<const GenInstance *> instances) {
+  std::string text;
+  llvm::raw_string_ostream os(text);
+  os << "module {\n";
+  for (const GenInstance *instance : instances)
+    printInstance(os, *instance, 2);
+  os << "}\n";
+  os.flush();
+  return text;
+}
+
+std::vector<GenInstance> bench::makeQualitySuite(unsigned seeds,
+                                                 unsigned maxDagSize,
+                                                 unsigned maxLoopSize) {
+  std::vector<GenInstance> suite;
+  const unsigned dagSizes[] = {10, 30, 50, 100, 300, 1000, 3000, 10000};
+  const ProblemKind dagKinds[] = {ProblemKind::Problem,
+                                  ProblemKind::SharedOperatorsProblem,
+                                  ProblemKind::ChainingProblem};
+  for (ProblemKind kind : dagKinds)
+    for (unsigned size : dagSizes) {
+      if (size > maxDagSize)
+        continue;
+      for (unsigned s = 0; s < seeds; ++s) {
+        // Narrow and wide graphs alternate.
+        unsigned width = s % 2 ? 2 + s : std::max(2u, size / 20 + s);
+        suite.push_back(generateLayeredDag(size, width, kind, 1000 + s));
+      }
+    }
+  const unsigned loopSizes[] = {10, 20, 30, 50, 100, 200, 500, 1000};
+  for (unsigned size : loopSizes) {
+    if (size > maxLoopSize)
+      continue;
+    for (unsigned s = 0; s < seeds; ++s) {
+      LoopOptions options;
+      options.numOperations = size;
+      options.seed = 2000 + 31 * s + size;
+      options.numRecurrences = 1 + s % 4 + size / 100;
+      options.maxRecurrenceLength = 2 + (s * 3) % 8;
+      options.maxDistance = 1 + s % 3;
+      options.numMemoryDependences = s % 3;
+      suite.push_back(generateLoop(options));
+    }
+  }
+  return suite;
+}

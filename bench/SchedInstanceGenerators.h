@@ -1,0 +1,105 @@
+//===- SchedInstanceGenerators.h - Unsolved instances to schedule -*- C++
+//-*-===//
+//
+// Seeded generators of scheduling problems for the scheduling benchmark:
+// layered acyclic graphs (Problem, SharedOperatorsProblem, ChainingProblem)
+// and loop bodies with recurrences of several lengths and distances and
+// resource limits that bind (ModuloProblem, CyclicProblem). An instance is
+// plain data that prints as an `ssp.instance` without a solution; the same
+// parameters always give the same text.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_BENCH_SCHEDINSTANCEGENERATORS_H
+#define SSP_BENCH_SCHEDINSTANCEGENERATORS_H
+
+#include "ssp/Scheduling/Problem.h"
+
+#include "llvm/ADT/SmallVector.h"
+#include "llvm/Support/raw_ostream.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::ssp::bench {
+
+struct GenOperatorType {
+  std::string name;
+  unsigned latency = 1;
+  double incomingDelay = 0, outgoingDelay = 0;
+};
+
+struct GenResource {
+  std::string name;
+  unsigned limit = 1;
+};
+
+struct GenOperation {
+  unsigned type = 0;
+  /// Indices into `GenInstance::resources`, one per unit.
+  llvm::SmallVector<unsigned, 1> uses;
+};
+
+struct GenEdge {
+  unsigned source, target, distance;
+};
+
+struct GenInstance {
+  std::string name;
+  sched::ProblemKind kind = sched::ProblemKind::Problem;
+  std::vector<GenOperatorType> types;
+  std::vector<GenResource> resources;
+  std::vector<GenOperation> operations;
+  /// Edges from an earlier to a later operation print as SSA operands, all
+  /// others as auxiliary dependences on the named source.
+  std::vector<GenEdge> edges;
+  /// The cycle time the chaining models are scheduled with.
+  std::optional<double> cycleTime;
+};
+
+/// A layered acyclic graph of `numOperations` operations in layers of
+/// 1..2*`meanWidth` operations; each operation reads one to three results of
+/// the three layers before it. `kind` is Problem, SharedOperatorsProblem
+/// (resource limits that bind) or ChainingProblem (combinational operators
+/// with delays, cycle time 1.0).
+GenInstance generateLayeredDag(unsigned numOperations, unsigned meanWidth,
+                               sched::ProblemKind kind, uint64_t seed);
+
+struct LoopOptions {
+  unsigned numOperations = 100;
+  /// Cycles closed by a back edge over a forward path of 1..maxLength
+  /// operations (1: an operation on itself), distance 1..maxDistance.
+  unsigned numRecurrences = 3;
+  unsigned maxRecurrenceLength = 6;
+  unsigned maxDistance = 3;
+  /// Loop-carried memory dependences from stores to earlier loads.
+  unsigned numMemoryDependences = 2;
+  /// Limits of the memory ports and multipliers; 0 picks them from the seed
+  /// so that ResMII is of the order of RecMII.
+  unsigned memoryLimit = 0, multiplierLimit = 0;
+  /// ModuloProblem or CyclicProblem.
+  sched::ProblemKind kind = sched::ProblemKind::ModuloProblem;
+  uint64_t seed = 1;
+};
+
+/// A loop body: a narrow dependence graph of arithmetic between loads and
+/// stores, with recurrences and memory dependences across iterations.
+GenInstance generateLoop(const LoopOptions &options);
+
+/// Writes `instance` as an `ssp.instance` op, indented by `indent` spaces.
+void printInstance(llvm::raw_ostream &os, const GenInstance &instance,
+                   unsigned indent = 0);
+
+/// A module holding the instances.
+std::string printModule(llvm::ArrayRef<const GenInstance *> instances);
+
+/// The fixed quality suite: layered graphs of 10..10^4 operations for each
+/// acyclic model and loops of 10..1000 operations, `seeds` of each size.
+std::vector<GenInstance> makeQualitySuite(unsigned seeds, unsigned maxDagSize,
+                                          unsigned maxLoopSize);
+
+} // namespace orvane::ssp::bench
+
+#endif // SSP_BENCH_SCHEDINSTANCEGENERATORS_H

@@ -1,0 +1,188 @@
+//===- AnnotateLoops.cpp - The ssp-annotate-loops pass --------------------===//
+
+#include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/LoopExtraction.h"
+#include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Passes.h"
+#include "ssp/Scheduling/Schedulers.h"
+#include "ssp/Scheduling/TargetLibrary.h"
+
+#include "mlir/IR/BuiltinOps.h"
+#include "mlir/IR/Threading.h"
+
+namespace orvane::ssp {
+#define GEN_PASS_DEF_SSPANNOTATELOOPS
+#include "ssp/Scheduling/Passes.h.inc"
+} // namespace orvane::ssp
+
+using namespace mlir;
+using namespace orvane::ssp;
+
+namespace {
+/// What scheduling one loop gave; filled in parallel, written in order.
+struct LoopResult {
+  Operation *loop = nullptr;
+  std::string name;
+  std::optional<sched::LoopGraph> graph;
+  sched::UnmodelledOp unmodelled;
+  /// Set when the loop was modelled but not scheduled.
+  std::string failure;
+  /// The schedule failed its verification: a scheduler bug.
+  bool invalid = false;
+  unsigned ii = 0, latency = 0;
+  bool optimal = false;
+  std::vector<unsigned> startTimes;
+};
+
+constexpr llvm::StringLiteral kIIAttr = "ssp.II";
+constexpr llvm::StringLiteral kLatencyAttr = "ssp.latency";
+constexpr llvm::StringLiteral kOptimalAttr = "ssp.optimal";
+constexpr llvm::StringLiteral kStartTimeAttr = "ssp.t";
+constexpr llvm::StringLiteral kMergeStartTimesAttr = "ssp.merge_t";
+
+struct AnnotateLoopsPass
+    : orvane::ssp::impl::SSPAnnotateLoopsBase<AnnotateLoopsPass> {
+  using Base::Base;
+
+  LogicalResult initialize(MLIRContext *context) override {
+    OwningOpRef<ModuleOp> loaded = sched::loadTargetLibrary(context, target);
+    if (!loaded)
+      return failure();
+    targetModule = std::make_shared<OwningOpRef<ModuleOp>>(std::move(loaded));
+    loopTarget = std::make_shared<sched::LoopTarget>(**targetModule);
+    return success();
+  }
+
+  void runOnOperation() override {
+    SmallVector<Operation *> loops;
+    sched::collectInnermostLoops(getOperation(), loops);
+    std::vector<std::string> names = sched::nameLoops(loops);
+    std::vector<LoopResult> results(loops.size());
+    for (size_t i = 0; i < loops.size(); ++i) {
+      results[i].loop = loops[i];
+      results[i].name = names[i];
+    }
+
+    sched::SchedulerOptions options;
+    options.scheduler = scheduler;
+    options.budgetFactor = budget;
+    if (maxII > 0)
+      options.maxII = maxII;
+    options.timeLimit = timeLimit;
+    parallelForEach(&getContext(), results,
+                    [&](LoopResult &result) { scheduleLoop(result, options); });
+
+    bool invalid = false;
+    for (LoopResult &result : results) {
+      if (!result.graph) {
+        InFlightDiagnostic remark = result.loop->emitRemark()
+                                    << "loop not scheduled: '"
+                                    << result.unmodelled.op->getName() << "' "
+                                    << result.unmodelled.reason;
+        if (result.unmodelled.op != result.loop)
+          remark.attachNote(result.unmodelled.op->getLoc())
+              << "the op is here";
+        continue;
+      }
+      if (!result.failure.empty()) {
+        clearAnnotations(*result.graph);
+        if (result.invalid) {
+          invalid = true;
+          result.loop->emitError() << "the schedule of @" << result.name
+                                   << " is invalid: " << result.failure;
+        } else {
+          result.loop->emitWarning() << "loop not scheduled: "
+                                     << result.failure;
+        }
+        continue;
+      }
+      annotate(result);
+    }
+    if (invalid)
+      signalPassFailure();
+  }
+
+  void scheduleLoop(LoopResult &result,
+                    const sched::SchedulerOptions &options) const {
+    result.graph =
+        sched::analyzeLoop(result.loop, *loopTarget, result.unmodelled);
+    if (!result.graph)
+      return;
+    // The instance lives in a scratch module of this thread only.
+    Location loc = result.loop->getLoc();
+    OwningOpRef<ModuleOp> scratch = ModuleOp::create(loc);
+    OpBuilder builder(loc.getContext());
+    builder.setInsertionPointToEnd(scratch->getBody());
+    InstanceOp instance = sched::buildInstance(builder, loc, result.name,
+                                               *result.graph, *loopTarget);
+    std::unique_ptr<sched::Problem> problem = sched::buildProblem(instance);
+    if (std::optional<sched::Violation> violation =
+            sched::checkInput(*problem)) {
+      result.failure = violation->message;
+      return;
+    }
+    llvm::Expected<sched::ScheduleOutcome> outcome =
+        sched::schedule(*problem, options);
+    if (!outcome) {
+      result.failure = llvm::toString(outcome.takeError());
+      return;
+    }
+    if (std::optional<sched::Violation> violation =
+            sched::verifySolution(*problem)) {
+      result.failure = violation->message;
+      result.invalid = true;
+      return;
+    }
+    std::optional<unsigned> latency = sched::getScheduleLatency(*problem);
+    if (!problem->initiationInterval || !latency) {
+      result.failure = "the scheduler left the II or a start time unset";
+      result.invalid = true;
+      return;
+    }
+    result.ii = *problem->initiationInterval;
+    result.latency = *latency;
+    sched::Bounds bounds = sched::computeBounds(*problem);
+    result.optimal = outcome->provenOptimal ||
+                     (bounds.mii && *bounds.mii == result.ii) ||
+                     (outcome->bound && *outcome->bound == result.ii);
+    result.startTimes.reserve(problem->size());
+    for (const sched::Operation &operation : problem->operations)
+      result.startTimes.push_back(operation.startTime.value_or(0));
+  }
+
+  static void clearAnnotations(const sched::LoopGraph &graph) {
+    graph.loop->removeAttr(kIIAttr);
+    graph.loop->removeAttr(kLatencyAttr);
+    graph.loop->removeAttr(kOptimalAttr);
+    for (const sched::LoopGraph::Node &node : graph.nodes) {
+      node.op->removeAttr(kStartTimeAttr);
+      node.op->removeAttr(kMergeStartTimesAttr);
+    }
+  }
+
+  static void annotate(const LoopResult &result) {
+    Builder builder(result.loop->getContext());
+    Operation *loop = result.loop;
+    loop->setAttr(kIIAttr, builder.getI64IntegerAttr(result.ii));
+    loop->setAttr(kLatencyAttr, builder.getI64IntegerAttr(result.latency));
+    loop->setAttr(kOptimalAttr, builder.getBoolAttr(result.optimal));
+    // The merges of an if come after its condition, in result order.
+    llvm::MapVector<Operation *, SmallVector<Attribute>> merges;
+    const sched::LoopGraph &graph = *result.graph;
+    for (size_t i = 0; i < graph.nodes.size(); ++i) {
+      const sched::LoopGraph::Node &node = graph.nodes[i];
+      Attribute time = builder.getI64IntegerAttr(result.startTimes[i]);
+      if (node.mergedResult)
+        merges[node.op].push_back(time);
+      else
+        node.op->setAttr(kStartTimeAttr, time);
+    }
+    for (auto &[op, times] : merges)
+      op->setAttr(kMergeStartTimesAttr, builder.getArrayAttr(times));
+  }
+
+  // Shared by the clones of the pass; only read.
+  std::shared_ptr<OwningOpRef<ModuleOp>> targetModule;
+  std::shared_ptr<sched::LoopTarget> loopTarget;
+};
+} // namespace

@@ -1,0 +1,126 @@
+//===- CbcIntegerProgram.cpp - Mixed-integer programs on CBC --------------===//
+//
+// The program goes to CBC's standalone driver (presolve, cuts, heuristics,
+// branch and bound) with its log switched off, a fixed seed and the thread
+// count asked for. The driver keeps some state outside the model, so solves
+// are serialised.
+//
+//===----------------------------------------------------------------------===//
+
+#include "SolverAdapters.h"
+
+#include <CbcModel.hpp>
+#include <CbcSolver.hpp>
+#include <CoinPackedMatrix.hpp>
+#include <OsiClpSolverInterface.hpp>
+
+#include <mutex>
+
+using namespace orvane::ssp::sched::solver;
+
+static int noCallback(CbcModel *, int) { return 0; }
+
+static std::mutex cbcMutex;
+
+MipSolution
+orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
+                                         const MipOptions &options) {
+  int numColumns = static_cast<int>(program.numColumns());
+  int numRows = static_cast<int>(program.numRows());
+  std::vector<CoinBigIndex> starts(program.rowStart.begin(),
+                                   program.rowStart.end());
+  std::vector<int> lengths(numRows);
+  for (int r = 0; r < numRows; ++r)
+    lengths[r] = static_cast<int>(starts[r + 1] - starts[r]);
+  CoinPackedMatrix matrix(/*colordered=*/false, numColumns, numRows,
+                          static_cast<CoinBigIndex>(program.numEntries()),
+                          program.value.data(), program.index.data(),
+                          starts.data(), lengths.data());
+  auto finite = [](std::vector<double> bounds) {
+    for (double &bound : bounds)
+      if (std::isinf(bound))
+        bound = bound > 0 ? COIN_DBL_MAX : -COIN_DBL_MAX;
+    return bounds;
+  };
+  std::vector<double> colLower = finite(program.colLower),
+                      colUpper = finite(program.colUpper),
+                      rowLower = finite(program.rowLower),
+                      rowUpper = finite(program.rowUpper);
+
+  std::lock_guard<std::mutex> lock(cbcMutex);
+  OsiClpSolverInterface solver;
+  solver.messageHandler()->setLogLevel(0);
+  solver.getModelPtr()->setLogLevel(0);
+  solver.loadProblem(matrix, colLower.data(), colUpper.data(),
+                     program.objective.data(), rowLower.data(),
+                     rowUpper.data());
+  for (int c = 0; c < numColumns; ++c)
+    if (program.isInteger[c])
+      solver.setInteger(c);
+
+  CbcModel model(solver);
+  model.setLogLevel(0);
+  model.messageHandler()->setLogLevel(0);
+  CbcSolverUsefulData data;
+  data.noPrinting_ = true;
+  data.useSignalHandler_ = false;
+  CbcMain0(model, data);
+  model.setLogLevel(0);
+
+  std::string seconds = std::to_string(options.timeLimit > 0 ? options.timeLimit
+                                                             : 1e12);
+  std::string threads = std::to_string(options.threads);
+  std::vector<const char *> args = {"ssp",        "-log",    "0",
+                                    "-slog",      "0",       "-seconds",
+                                    seconds.c_str(), "-threads",
+                                    threads.c_str(), "-randomSeed", "1",
+                                    "-randomCbcSeed", "1"};
+  if (options.firstSolution) {
+    args.push_back("-maxSolutions");
+    args.push_back("1");
+  }
+  args.push_back("-solve");
+  args.push_back("-quit");
+  CbcMain1(static_cast<int>(args.size()), args.data(), model, noCallback,
+           data);
+
+  MipSolution result;
+  result.timeLimitReached = model.isSecondsLimitReached();
+  const double *best = model.bestSolution();
+  bool haveSolution = best && model.getSolutionCount() > 0;
+  if (haveSolution) {
+    result.values.assign(best, best + numColumns);
+    result.objective = model.getObjValue();
+  }
+  result.bound = model.getBestPossibleObjValue();
+  std::string detail = "CBC status " + std::to_string(model.status()) +
+                       ", secondary " + std::to_string(model.secondaryStatus());
+  if (model.isProvenInfeasible() && !haveSolution) {
+    result.status = MipSolution::Status::Infeasible;
+    result.solverStatus = "CBC: proven infeasible (" + detail + ")";
+  } else if (haveSolution && model.isProvenOptimal()) {
+    result.status = MipSolution::Status::Optimal;
+    result.bound = result.objective;
+    result.solverStatus = "CBC: optimal (" + detail + ")";
+  } else if (haveSolution) {
+    result.status = MipSolution::Status::Feasible;
+    result.solverStatus = std::string("CBC: feasible, ") +
+                          (result.timeLimitReached ? "time limit reached"
+                                                   : "stopped") +
+                          " (" + detail + ")";
+  } else if (model.status() == 1 || result.timeLimitReached) {
+    result.status = MipSolution::Status::NoSolution;
+    result.solverStatus = std::string("CBC: no solution, ") +
+                          (result.timeLimitReached ? "time limit reached"
+                                                   : "stopped") +
+                          " (" + detail + ")";
+  } else if (model.status() == 0) {
+    // Finished without a solution: the search space is empty.
+    result.status = MipSolution::Status::Infeasible;
+    result.solverStatus = "CBC: infeasible (" + detail + ")";
+  } else {
+    result.status = MipSolution::Status::Error;
+    result.solverStatus = "CBC: failed (" + detail + ")";
+  }
+  return result;
+}

@@ -1,0 +1,123 @@
+//===- GraphAlgorithms.h - Graph routines shared by the schedulers -*- C++ -*-===//
+//
+// Private to the scheduling library. The routines every scheduler and bound
+// needs on the dependence graph of a finalized view:
+//
+//  - `topologicalOrder`: the operations ordered so that every distance-0
+//    dependence (every dependence, for the acyclic models) goes forward;
+//    fails on a cycle of such dependences.
+//  - `computeComponents`: strongly connected components over all
+//    dependences; only components with an inner dependence can hold a
+//    recurrence.
+//  - `computeRecurrenceMII`: the exact RecMII with a witness cycle.
+//  - `computeLongestPaths`: earliest start times under
+//    t_j >= t_i + latency(i) - distance * II with t >= 0 (the ASAP schedule),
+//    or a cycle of positive weight that makes II infeasible.
+//
+// Longest paths are label-correcting passes in topological order of the
+// distance-0 subgraph: one pass settles a DAG, and each further pass only
+// visits the operations a backward edge improved. Positive cycles are found
+// in the parent graph (a cycle there always has positive weight), checked
+// after every |V| relaxations, so a probe stays linear-ish either way.
+// RecMII iterates over cycles: probe at the current II, and when a positive
+// cycle turns up, raise II to that cycle's ceil(latency / distance); the
+// last probe proves the bound and the last cycle proves it tight.
+//
+// Everything is 64-bit inside; the implementations live in Bounds.cpp.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_SCHEDULING_GRAPHALGORITHMS_H
+#define SSP_SCHEDULING_GRAPHALGORITHMS_H
+
+#include "ssp/Scheduling/Problem.h"
+
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/STLFunctionalExtras.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace orvane::ssp::sched::graph {
+
+/// The largest value a start time, latency or II may take in the IR.
+constexpr uint64_t kMaxValue = 0xffffffffull;
+
+/// Does `edge` constrain within one iteration: distance 0, or any edge when
+/// distances are ignored (the acyclic models).
+inline bool isForward(const Dependence &edge, bool ignoreDistances) {
+  return ignoreDistances || edge.distance == 0;
+}
+
+/// Fills `order` with every operation such that each forward edge (see
+/// `isForward`) goes from an earlier to a later one (Kahn's algorithm, FIFO
+/// seeded in index order: the same view always gives the same order).
+/// Returns false when the forward edges have a cycle; `cycle` then holds the
+/// edges of one, in order, when given.
+bool topologicalOrder(const Problem &problem, bool ignoreDistances,
+                      std::vector<unsigned> &order,
+                      std::vector<unsigned> *cycle = nullptr);
+
+/// Strongly connected components over all dependences. Returns the number of
+/// components; `component[v]` is v's. A component is cyclic when it holds a
+/// dependence between two of its operations (a self-loop counts).
+unsigned computeComponents(const Problem &problem,
+                           std::vector<unsigned> &component);
+
+/// Latency used by the cycle-ratio routines: the view's latency plus
+/// `extra` (1 bounds the II the chaining models need).
+struct LatencyModel {
+  uint64_t extra = 0;
+  uint64_t operator()(const Problem &problem, unsigned operation) const {
+    return problem.getLatency(operation) + extra;
+  }
+};
+
+struct RecMIIResult {
+  enum class Status {
+    Ok,
+    /// A cycle of total distance 0: no II helps.
+    ZeroDistanceCycle,
+    /// RecMII exceeds 2^32 - 1.
+    TooLarge,
+  };
+  Status status = Status::Ok;
+  uint64_t recMII = 1;
+  /// Edges (indices into `dependences`) of a cycle that forces `recMII`
+  /// (ceil(latency / distance) == recMII), or of the zero-distance cycle;
+  /// empty when RecMII is 1 for lack of a tighter cycle.
+  std::vector<unsigned> witness;
+};
+
+/// The smallest II >= 1 such that no cycle has positive weight under
+/// latency - distance * II.
+RecMIIResult computeRecurrenceMII(const Problem &problem,
+                                  LatencyModel latency = {});
+
+struct LongestPathResult {
+  /// No positive cycle: `start` holds the least solution.
+  bool feasible = true;
+  /// Edges of a positive cycle when infeasible.
+  std::vector<unsigned> cycle;
+};
+
+/// Least start times t >= 0 with t_j >= t_i + latency(i) - distance * II for
+/// every dependence (distance counts as 0 when `ignoreDistances`). `order`
+/// is a topological order of the forward edges (from `topologicalOrder`).
+LongestPathResult computeLongestPaths(const Problem &problem, uint64_t ii,
+                                      llvm::ArrayRef<unsigned> order,
+                                      bool ignoreDistances,
+                                      std::vector<int64_t> &start,
+                                      LatencyModel latency = {});
+
+/// Does a cycle have positive weight under latency - distance * II? For
+/// tests of RecMII's tightness; linear-ish like one probe.
+bool hasPositiveCycle(const Problem &problem, uint64_t ii);
+
+/// The operations of `edges`, as "@a -> @b -> @a", for messages.
+std::string describeCycle(const Problem &problem,
+                          llvm::ArrayRef<unsigned> edges);
+
+} // namespace orvane::ssp::sched::graph
+
+#endif // SSP_SCHEDULING_GRAPHALGORITHMS_H

@@ -1,0 +1,136 @@
+//===- SolverAdapters.h - The solvers behind the exact schedulers -*- C++ -*-===//
+//
+// The schedulers build a model in these plain structures and hand it to one
+// adapter per solver: build the solver's model, solve, read back. A second
+// solver for the same model is one more adapter file.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_SCHEDULING_SOLVERADAPTERS_H
+#define SSP_SCHEDULING_SOLVERADAPTERS_H
+
+#include "llvm/Support/Error.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace orvane::ssp::sched::solver {
+
+//===----------------------------------------------------------------------===//
+// Systems of difference constraints
+//===----------------------------------------------------------------------===//
+
+/// Minimise sum(cost[v] * t[v]) subject to t[to] - t[from] >= weight for every
+/// constraint and t[v] >= 0. Costs and weights are integers, so the optimum
+/// is integral (the constraint matrix is totally unimodular); the scheduler
+/// chooses costs that make the optimum unique.
+struct DifferenceSystem {
+  struct Constraint {
+    unsigned from, to;
+    int64_t weight;
+  };
+  unsigned numVariables = 0;
+  std::vector<int64_t> cost;
+  std::vector<Constraint> constraints;
+
+  unsigned addVariable(int64_t variableCost = 0) {
+    cost.push_back(variableCost);
+    return numVariables++;
+  }
+  void require(unsigned from, unsigned to, int64_t weight) {
+    constraints.push_back({from, to, weight});
+  }
+};
+
+/// What an SDC solver found: the optimal values, or why there are none.
+struct DifferenceSolution {
+  enum class Status { Optimal, Infeasible, Unbounded, Error };
+  Status status = Status::Error;
+  std::vector<int64_t> values;
+  /// The solver's own words, for messages.
+  std::string solverStatus;
+};
+
+/// The primal LP on COIN-OR CLP.
+DifferenceSolution solveWithClp(const DifferenceSystem &system);
+/// The dual min-cost-flow problem on LEMON's network simplex; the node
+/// potentials are the start times.
+DifferenceSolution solveWithLemon(const DifferenceSystem &system);
+
+//===----------------------------------------------------------------------===//
+// Mixed-integer linear programs
+//===----------------------------------------------------------------------===//
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+/// min c^T x subject to rowLower <= A x <= rowUpper, colLower <= x <=
+/// colUpper, x integer where marked. Rows are added one at a time.
+struct LinearProgram {
+  std::vector<double> colLower, colUpper, objective;
+  std::vector<char> isInteger;
+  /// Rows in compressed form: row r has entries rowStart[r]..rowStart[r+1].
+  std::vector<int64_t> rowStart{0};
+  std::vector<int> index;
+  std::vector<double> value;
+  std::vector<double> rowLower, rowUpper;
+
+  int addColumn(double lower, double upper, double cost, bool integer) {
+    colLower.push_back(lower);
+    colUpper.push_back(upper);
+    objective.push_back(cost);
+    isInteger.push_back(integer);
+    return static_cast<int>(colLower.size() - 1);
+  }
+  /// Entries added with `addEntry` since the last row form the new row.
+  void addEntry(int column, double coefficient) {
+    index.push_back(column);
+    value.push_back(coefficient);
+  }
+  void addRow(double lower, double upper) {
+    rowStart.push_back(static_cast<int64_t>(index.size()));
+    rowLower.push_back(lower);
+    rowUpper.push_back(upper);
+  }
+  size_t numColumns() const { return colLower.size(); }
+  size_t numRows() const { return rowLower.size(); }
+  size_t numEntries() const { return index.size(); }
+};
+
+struct MipOptions {
+  /// Seconds; 0 for no limit.
+  double timeLimit = 0;
+  unsigned threads = 1;
+  /// Stop at the first solution found (the objective is only a tie-break).
+  bool firstSolution = false;
+};
+
+struct MipSolution {
+  enum class Status {
+    /// Proven optimal.
+    Optimal,
+    /// A solution, not proven optimal (a limit stopped the search).
+    Feasible,
+    /// Proven to have no solution.
+    Infeasible,
+    /// A limit stopped the search before any solution was found.
+    NoSolution,
+    Error,
+  };
+  Status status = Status::Error;
+  std::vector<double> values;
+  double objective = 0;
+  /// The best lower bound on the objective the solver proved.
+  double bound = -kInfinity;
+  bool timeLimitReached = false;
+  std::string solverStatus;
+};
+
+/// Branch and cut on COIN-OR CBC, deterministic for one thread, silent.
+MipSolution solveWithCbc(const LinearProgram &program,
+                         const MipOptions &options);
+
+} // namespace orvane::ssp::sched::solver
+
+#endif // SSP_SCHEDULING_SOLVERADAPTERS_H

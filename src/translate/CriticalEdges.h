@@ -1,0 +1,54 @@
+//===- CriticalEdges.h - The edges that bound a schedule --------*- C++ -*-===//
+//
+// What the exports highlight: for an acyclic graph the edges of the longest
+// latency paths (they give the critical-path bound), for a cyclic one the
+// edges of a recurrence that gives RecMII.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_TRANSLATE_CRITICALEDGES_H
+#define SSP_TRANSLATE_CRITICALEDGES_H
+
+#include "ssp/Scheduling/Problem.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::ssp::view {
+
+struct CriticalEdges {
+  enum class Kind {
+    /// Nothing to highlight (no edges, or the search gave up).
+    None,
+    /// Every distance-0 edge that lies on a longest latency path.
+    CriticalPath,
+    /// The edges of one cycle whose latency / distance ratio rounds up to
+    /// RecMII.
+    Recurrence,
+  };
+  Kind kind = Kind::None;
+  /// Per dependence (index into `Problem::dependences`).
+  std::vector<bool> onEdge;
+  /// Per operation: an end of a highlighted edge, or (critical path) an
+  /// operation on a longest path.
+  std::vector<bool> onOperation;
+  /// Critical path: its length. Recurrence: its total latency and distance.
+  unsigned length = 0;
+  unsigned latency = 0;
+  unsigned distance = 0;
+  /// Why nothing is highlighted, when that is worth saying.
+  std::string note;
+};
+
+/// The critical edges of `problem`. `recMII` is the instance's RecMII (for
+/// the cyclic models; nothing for the acyclic ones). Linear in the size of
+/// the graph, except for the recurrence search, which is a queue-based
+/// Bellman-Ford on the strongly connected components that gives up (with a
+/// note) after a fixed multiple of their size in relaxations.
+CriticalEdges findCriticalEdges(const sched::Problem &problem,
+                                std::optional<unsigned> recMII);
+
+} // namespace orvane::ssp::view
+
+#endif // SSP_TRANSLATE_CRITICALEDGES_H

@@ -1,0 +1,214 @@
+//===- DotExport.cpp - ssp instances as Graphviz digraphs -----------------===//
+//
+// `--ssp-to-dot`: one digraph per instance. Nodes are the operations (name,
+// operator type, start time), solid edges the def-use dependences, dashed
+// ones the auxiliary dependences. A scheduled instance puts the operations
+// of one start time into one rank, along an axis of the start times; the
+// critical path (acyclic) or the recurrence that gives RecMII (cyclic) is
+// drawn in red. Dependences with a distance do not constrain the ranks, so a
+// loop-carried edge may point back up.
+//
+//===----------------------------------------------------------------------===//
+
+#include "CriticalEdges.h"
+#include "ViewSupport.h"
+
+#include "ssp/SSPDialect.h"
+#include "ssp/Translate/Translations.h"
+
+#include "mlir/IR/BuiltinOps.h"
+#include "mlir/Tools/mlir-translate/Translation.h"
+#include "llvm/Support/Format.h"
+
+#include <algorithm>
+
+using namespace mlir;
+using namespace orvane::ssp;
+using namespace orvane::ssp::view;
+
+static constexpr llvm::StringLiteral kHighlight = "#d62728";
+
+/// The graph's caption, one line each: what the instance is, its bounds, its
+/// schedule, what is red.
+static std::vector<std::string> getCaption(const InstanceView &view,
+                                           const CriticalEdges &critical) {
+  const sched::Problem &problem = *view.problem;
+  std::vector<std::string> lines;
+  auto line = [&]() -> llvm::raw_string_ostream {
+    lines.emplace_back();
+    return llvm::raw_string_ostream(lines.back());
+  };
+  line() << view.title << ": " << problem.problemName << ", "
+         << problem.size() << " operations, " << problem.dependences.size()
+         << " dependences";
+  const sched::Bounds &bounds = view.bounds;
+  std::string boundsText;
+  llvm::raw_string_ostream os(boundsText);
+  if (bounds.criticalPath)
+    os << ", critical path " << *bounds.criticalPath;
+  if (bounds.resMII)
+    os << ", ResMII " << *bounds.resMII;
+  if (bounds.recMII)
+    os << ", RecMII " << *bounds.recMII;
+  if (bounds.mii)
+    os << ", MII " << *bounds.mii;
+  if (!boundsText.empty())
+    line() << "bounds: " << StringRef(boundsText).drop_front(2);
+  if (!view.scheduled) {
+    line() << "unscheduled";
+  } else {
+    auto schedule = line();
+    schedule << "schedule:";
+    if (view.latency)
+      schedule << " latency " << *view.latency;
+    if (problem.initiationInterval)
+      schedule << (view.latency ? ", " : " ") << "II "
+               << *problem.initiationInterval;
+  }
+  switch (critical.kind) {
+  case CriticalEdges::Kind::CriticalPath:
+    line() << "red: critical path (length " << critical.length << ")";
+    break;
+  case CriticalEdges::Kind::Recurrence:
+    line() << "red: recurrence (latency " << critical.latency << ", distance "
+           << critical.distance << ")";
+    break;
+  case CriticalEdges::Kind::None:
+    break;
+  }
+  if (!critical.note.empty())
+    lines.push_back(critical.note);
+  return lines;
+}
+
+namespace {
+/// The operations `byStart[begin..end)` start at `time`.
+struct TimeGroup {
+  unsigned time;
+  size_t begin, end;
+};
+} // namespace
+
+static void writeNodeId(raw_ostream &os, unsigned op) {
+  os << "\"op" << op << '"';
+}
+
+static void writeInstance(raw_ostream &os, const InstanceView &view) {
+  const sched::Problem &problem = *view.problem;
+  CriticalEdges critical = findCriticalEdges(problem, view.bounds.recMII);
+  bool chaining = problem.kind && sched::isChaining(*problem.kind);
+
+  os << "digraph " << dotString(view.title) << " {\n"
+     << "  graph [label=\"";
+  llvm::interleave(
+      getCaption(view, critical), os,
+      [&](const std::string &line) { os << dotText(line); }, "\\n");
+  os << "\", labelloc=t, fontname=\"Helvetica\", nodesep=0.3, ranksep=0.4];\n"
+     << "  node [shape=box, style=\"rounded,filled\", fontname=\"Helvetica\", "
+        "fontsize=11];\n"
+     << "  edge [fontname=\"Helvetica\", fontsize=9];\n";
+
+  // The axis goes first so that it ends up on the left.
+  std::vector<unsigned> byStart;
+  std::vector<TimeGroup> groups;
+  if (view.scheduled) {
+    byStart.resize(problem.size());
+    for (unsigned i = 0, n = problem.size(); i < n; ++i)
+      byStart[i] = i;
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [&](unsigned a, unsigned b) {
+                       return *problem.operations[a].startTime <
+                              *problem.operations[b].startTime;
+                     });
+    for (size_t begin = 0, n = byStart.size(); begin < n;) {
+      unsigned time = *problem.operations[byStart[begin]].startTime;
+      size_t end = begin;
+      while (end < n && *problem.operations[byStart[end]].startTime == time)
+        ++end;
+      groups.push_back({time, begin, end});
+      begin = end;
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+      os << "  \"t" << groups[g].time << "\" [label=\"t=" << groups[g].time
+         << "\", shape=plaintext, style=\"\", fontcolor=\"#555555\"];\n";
+      if (g > 0)
+        os << "  \"t" << groups[g - 1].time << "\" -> \"t" << groups[g].time
+           << "\" [style=invis];\n";
+    }
+  }
+
+  for (unsigned i = 0, n = problem.size(); i < n; ++i) {
+    const sched::Operation &operation = problem.operations[i];
+    os << "  ";
+    writeNodeId(os, i);
+    os << " [label=\"" << dotText(problem.describeOperation(i)) << "\\n";
+    if (operation.operatorType == sched::kNone)
+      os << '?';
+    else
+      os << dotText(problem.operatorTypes[operation.operatorType].name);
+    os << " (" << problem.getLatency(i) << ')';
+    if (view.scheduled) {
+      os << "\\nt=" << *operation.startTime;
+      if (chaining && operation.startTimeInCycle)
+        os << ", z=" << llvm::format("%g", *operation.startTimeInCycle);
+    }
+    os << "\", fillcolor=\"" << getOperatorTypeColor(operation.operatorType)
+       << '"';
+    if (critical.onOperation[i])
+      os << ", color=\"" << kHighlight << "\", penwidth=2";
+    os << "];\n";
+  }
+
+  for (unsigned e = 0, m = problem.dependences.size(); e < m; ++e) {
+    const sched::Dependence &dep = problem.dependences[e];
+    os << "  ";
+    writeNodeId(os, dep.source);
+    os << " -> ";
+    writeNodeId(os, dep.target);
+    llvm::SmallVector<std::string, 4> attributes;
+    if (dep.isAuxiliary)
+      attributes.push_back("style=dashed");
+    if (dep.isAuxiliary || dep.distance > 0)
+      attributes.push_back("label=\"dist " + std::to_string(dep.distance) +
+                           "\"");
+    if (dep.distance > 0)
+      attributes.push_back("constraint=false");
+    if (critical.onEdge[e]) {
+      attributes.push_back(("color=\"" + kHighlight + "\"").str());
+      attributes.push_back(("fontcolor=\"" + kHighlight + "\"").str());
+      attributes.push_back("penwidth=2.5");
+    }
+    if (!attributes.empty()) {
+      os << " [";
+      llvm::interleave(attributes, os, ", ");
+      os << ']';
+    }
+    os << ";\n";
+  }
+
+  // One rank per start time, beside an axis of the start times in use.
+  for (const TimeGroup &group : groups) {
+    os << "  { rank=same; \"t" << group.time << '"';
+    for (size_t k = group.begin; k < group.end; ++k) {
+      os << "; ";
+      writeNodeId(os, byStart[k]);
+    }
+    os << "; }\n";
+  }
+  os << "}\n";
+}
+
+void orvane::ssp::registerSSPToDotTranslation() {
+  registerViewOptions();
+  static TranslateFromMLIRRegistration registration(
+      "ssp-to-dot", "Draw each ssp.instance as a Graphviz digraph",
+      [](Operation *root, raw_ostream &os) -> LogicalResult {
+        std::vector<InstanceView> instances;
+        LogicalResult result =
+            collectInstances(root, getViewOptions(), instances);
+        for (const InstanceView &view : instances)
+          writeInstance(os, view);
+        return result;
+      },
+      [](DialectRegistry &registry) { registry.insert<SSPDialect>(); });
+}

@@ -1,0 +1,96 @@
+//===- ViewSupport.h - Shared parts of the DOT and HTML exports -*- C++ -*-===//
+//
+// Both exports draw the same things: every `ssp.instance` of a module, read
+// through the typed view, checked (and its solution verified) first, with its
+// bounds and its critical edges. Text from the IR goes through exactly one
+// escaping helper per output language, written straight to the stream.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_TRANSLATE_VIEWSUPPORT_H
+#define SSP_TRANSLATE_VIEWSUPPORT_H
+
+#include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/Problem.h"
+
+#include "llvm/ADT/StringRef.h"
+#include "llvm/Support/raw_ostream.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvane::ssp::view {
+
+//===----------------------------------------------------------------------===//
+// Escaping
+//===----------------------------------------------------------------------===//
+
+/// Text for HTML element content and attribute values: `& < > " '` become
+/// entities, control characters their visible pictures, invalid UTF-8 the
+/// replacement character.
+struct HtmlText {
+  llvm::StringRef text;
+};
+inline HtmlText html(llvm::StringRef text) { return {text}; }
+llvm::raw_ostream &operator<<(llvm::raw_ostream &os, HtmlText text);
+
+/// Text inside a DOT quoted string: `"` and `\` are escaped (so no label
+/// escape such as `\N` survives), control characters and invalid UTF-8 as
+/// above. Line breaks of a label are written as `\n` between the pieces.
+struct DotText {
+  llvm::StringRef text;
+};
+inline DotText dotText(llvm::StringRef text) { return {text}; }
+llvm::raw_ostream &operator<<(llvm::raw_ostream &os, DotText text);
+
+/// A whole DOT quoted string: `"`, the escaped text, `"`.
+struct DotString {
+  llvm::StringRef text;
+};
+inline DotString dotString(llvm::StringRef text) { return {text}; }
+llvm::raw_ostream &operator<<(llvm::raw_ostream &os, DotString text);
+
+/// At most `maxCodePoints` code points of `text` (whole UTF-8 sequences),
+/// with "..." appended when cut.
+std::string truncateText(llvm::StringRef text, size_t maxCodePoints);
+
+//===----------------------------------------------------------------------===//
+// Instances
+//===----------------------------------------------------------------------===//
+
+/// One instance of the module, ready to draw.
+struct InstanceView {
+  std::unique_ptr<sched::Problem> problem;
+  /// "@name", or "instance #k" for an unnamed one.
+  std::string title;
+  sched::Bounds bounds;
+  /// Every operation has a start time (and a cyclic model an II), and the
+  /// solution verified.
+  bool scheduled = false;
+  std::optional<unsigned> latency;
+};
+
+/// Options both exports take from the command line.
+struct ViewOptions {
+  /// The cycle time the chaining models are verified against.
+  std::optional<double> cycleTime;
+};
+
+/// Registers the command-line options the exports share (once).
+void registerViewOptions();
+ViewOptions getViewOptions();
+
+/// Reads, checks and verifies every instance under `root`, in order. An
+/// instance that does not pass is reported at the op the violation names and
+/// left out; the result is failure when any was left out.
+mlir::LogicalResult collectInstances(mlir::Operation *root,
+                                     const ViewOptions &options,
+                                     std::vector<InstanceView> &instances);
+
+/// A fill colour per operator type, the same in both exports.
+llvm::StringRef getOperatorTypeColor(unsigned operatorType);
+
+} // namespace orvane::ssp::view
+
+#endif // SSP_TRANSLATE_VIEWSUPPORT_H
