@@ -1172,6 +1172,12 @@ void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
         data.notes.push_back("ssp-extract-loops: pipeline does not parse");
         break;
       }
+      std::string diagnostics;
+      ScopedDiagnosticHandler handler(ctx.get(), [&](Diagnostic &diag) {
+        if (diagnostics.size() < 2000)
+          diagnostics += diag.str() + "\n";
+        return success();
+      });
       start = Clock::now();
       LogicalResult result = pm.run(*module);
       extract.push_back(secondsSince(start));
@@ -1180,10 +1186,13 @@ void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
         break;
       }
       unsigned count = collectInstances(*module).size();
+      if (getenv("SSP_BENCH_DEBUG"))
+        module->print(llvm::errs());
       if (rep == 0 && count != o.extractLoops)
         data.notes.push_back("ssp-extract-loops built " +
                              std::to_string(count) + " instances from " +
-                             std::to_string(o.extractLoops) + " loops");
+                             std::to_string(o.extractLoops) +
+                             " loops: " + diagnostics);
     }
     if (!extract.empty()) {
       data.rows.push_back(

@@ -32,7 +32,8 @@ namespace {
 // Views filled by hand
 //===----------------------------------------------------------------------===//
 
-/// A two-operation fixture: @a -> @b, latencies 2 and 1, solved at 0 and 2.
+/// A two-operation fixture: @a -> @b, latencies 2 and 1, solved at 0 and 2;
+/// for chaining, @b starts as @a's result is ready (its outDelay, 0.5).
 Problem makePair(ProblemKind kind) {
   Problem problem;
   problem.problemName = getProblemKindName(kind).str();
@@ -46,7 +47,7 @@ Problem makePair(ProblemKind kind) {
   problem.operations[b].startTime = 2;
   if (isChaining(kind)) {
     problem.operations[a].startTimeInCycle = 0.0;
-    problem.operations[b].startTimeInCycle = 0.0;
+    problem.operations[b].startTimeInCycle = 0.5;
   }
   if (isCyclic(kind))
     problem.initiationInterval = 1;

@@ -104,6 +104,19 @@ void orvane::ssp::detail::printFloatParameter(AsmPrinter &printer,
   if (succeeded(printer.printAlias(value)))
     return;
   static thread_local FloatTextMemo memo;
-  printer.getStream() << memo.get(value.getValue(), value) << " : ";
-  printer.printType(value.getType());
+  raw_ostream &os = printer.getStream();
+  os << memo.get(value.getValue(), value) << " : ";
+  // The common float types print as their keyword unless aliased; this
+  // saves printType's dispatch.
+  Type type = value.getType();
+  StringRef keyword = llvm::TypeSwitch<Type, StringRef>(type)
+                          .Case<Float32Type>([](auto) { return "f32"; })
+                          .Case<Float64Type>([](auto) { return "f64"; })
+                          .Case<Float16Type>([](auto) { return "f16"; })
+                          .Case<BFloat16Type>([](auto) { return "bf16"; })
+                          .Default([](auto) { return StringRef(); });
+  if (keyword.empty())
+    printer.printType(type);
+  else if (failed(printer.printAlias(type)))
+    os << keyword;
 }

@@ -76,7 +76,7 @@ struct AnnotateLoopsPass
     for (LoopResult &result : results) {
       if (!result.graph) {
         InFlightDiagnostic remark = result.loop->emitRemark()
-                                    << "loop not scheduled: '"
+                                    << "loop skipped: '"
                                     << result.unmodelled.op->getName() << "' "
                                     << result.unmodelled.reason;
         if (result.unmodelled.op != result.loop)

@@ -5,6 +5,9 @@
 #include "ssp/Scheduling/TargetLibrary.h"
 
 #include "mlir/IR/BuiltinOps.h"
+#include <chrono>
+#include <cstdio>
+static double nowT(){return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();}
 
 namespace orvane::ssp {
 #define GEN_PASS_DEF_SSPEXTRACTLOOPS
@@ -34,9 +37,11 @@ struct ExtractLoopsPass
 
   void runOnOperation() override {
     ModuleOp module = getOperation();
+    double t0=nowT(), ta=0, tb=0;
     SmallVector<Operation *> loops;
     sched::collectInnermostLoops(module, loops);
     std::vector<std::string> names = sched::nameLoops(loops);
+    double t1=nowT();
 
     // Instances are built in a scratch module first, so that the loops are
     // still there while they are read.
@@ -47,14 +52,17 @@ struct ExtractLoopsPass
     SmallVector<std::pair<Operation *, Operation *>> placement;
     for (auto [loop, name] : llvm::zip_equal(loops, names)) {
       sched::UnmodelledOp unmodelled;
+      double x0=nowT();
       std::optional<sched::LoopGraph> graph =
           sched::analyzeLoop(loop, *loopTarget, unmodelled);
+      double x1=nowT(); ta+=x1-x0;
       if (!graph) {
         reportSkipped(loop, unmodelled);
         continue;
       }
       InstanceOp instance = sched::buildInstance(builder, loop->getLoc(),
                                                  name, *graph, *loopTarget);
+      tb+=nowT()-x1;
       Operation *holder = loop;
       while (holder->getParentOp() != module)
         holder = holder->getParentOp();
@@ -77,15 +85,17 @@ struct ExtractLoopsPass
       }
       return;
     }
+    double t2=nowT();
     module.getBody()->clear();
     for (auto [instance, holder] : placement)
       instance->moveBefore(module.getBody(), module.getBody()->end());
+    fprintf(stderr,"collect %.4f analyze %.4f build %.4f clear %.4f\n",t1-t0,ta,tb,nowT()-t2);
   }
 
   static void reportSkipped(Operation *loop,
                             const sched::UnmodelledOp &unmodelled) {
     InFlightDiagnostic remark = loop->emitRemark()
-                                << "loop not extracted: '"
+                                << "loop skipped: '"
                                 << unmodelled.op->getName() << "' "
                                 << unmodelled.reason;
     if (unmodelled.op != loop)

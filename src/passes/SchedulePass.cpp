@@ -1,11 +1,18 @@
 //===- SchedulePass.cpp - The ssp-schedule pass ---------------------------===//
 //
-// Reads the instance's view, checks it against its model, runs the chosen
+// Reads each instance's view, checks it against its model, runs the chosen
 // scheduler and writes the solution back. Whatever goes wrong is one error
 // at the instance, "cannot schedule: <reason>", with a note at the op the
-// reason is about; the instance is then left exactly as it was. The pass
-// runs on each instance on its own, so MLIR schedules the instances of a
-// module in parallel, and the schedulers depend on nothing but their input.
+// reason is about; the instance is then left exactly as it was, and the
+// other instances are still scheduled.
+//
+// The pass runs on the op holding the instances rather than on each
+// instance: MLIR's pass manager stops handing out instances once one fails.
+// It works in phases so that no thread reads IR that another writes: all
+// views are built and scheduled in parallel (reading only), then the
+// solutions are written in parallel (each into its own instance), then the
+// errors are reported in IR order. The schedulers depend on nothing but
+// their input, so the output is the same on any number of threads.
 //
 //===----------------------------------------------------------------------===//
 
@@ -14,6 +21,7 @@
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "mlir/IR/Builders.h"
+#include "mlir/IR/Threading.h"
 
 namespace orvane::ssp {
 #define GEN_PASS_DEF_SSPSCHEDULE
@@ -24,23 +32,61 @@ using namespace mlir;
 using namespace orvane::ssp;
 
 namespace {
+/// What became of one instance.
+struct Job {
+  InstanceOp instance;
+  std::unique_ptr<sched::Problem> problem;
+  std::optional<sched::ScheduleOutcome> outcome;
+  /// Set when the instance cannot be scheduled.
+  std::string error;
+  /// The op the error is about, when not the instance.
+  mlir::Operation *errorOp = nullptr;
+};
+
 struct SchedulePass : orvane::ssp::impl::SSPScheduleBase<SchedulePass> {
   using Base::Base;
 
   void runOnOperation() override {
-    InstanceOp instance = getOperation();
-    std::unique_ptr<sched::Problem> problem = sched::buildProblem(instance);
+    std::vector<Job> jobs;
+    getOperation()->walk<WalkOrder::PreOrder>([&](InstanceOp instance) {
+      jobs.push_back({instance, nullptr, std::nullopt, {}, nullptr});
+      return WalkResult::skip();
+    });
+    if (jobs.empty()) {
+      markAllAnalysesPreserved();
+      return;
+    }
 
-    sched::CheckOptions checkOptions;
-    // 0 is the option's default, "not given"; a negative one is reported.
-    if (cycleTime != 0)
-      checkOptions.cycleTime = cycleTime;
-    if (std::optional<sched::Violation> violation =
-            sched::checkInput(*problem, checkOptions))
-      return fail(instance, violation->message, violation->getOp(*problem));
+    sched::SchedulerOptions options = getSchedulerOptions();
+    MLIRContext *context = &getContext();
+    parallelForEach(context, jobs, [&](Job &job) { schedule(job, options); });
+    parallelForEach(context, jobs, [&](Job &job) {
+      if (job.outcome) {
+        sched::writeSolution(job.instance, *job.problem);
+        recordOutcome(job.instance, *job.outcome);
+      }
+      job.problem.reset();
+    });
 
+    bool anyFailed = false;
+    for (Job &job : jobs) {
+      if (job.outcome)
+        continue;
+      anyFailed = true;
+      InFlightDiagnostic diag = job.instance.emitError("cannot schedule: ")
+                                << job.error;
+      if (job.errorOp && job.errorOp != job.instance.getOperation())
+        diag.attachNote(job.errorOp->getLoc())
+            << "see " << job.errorOp->getName();
+    }
+    if (anyFailed)
+      signalPassFailure();
+  }
+
+  sched::SchedulerOptions getSchedulerOptions() const {
     sched::SchedulerOptions options;
     options.scheduler = scheduler;
+    // 0 is the option's default, "not given"; a negative one is reported.
     if (cycleTime != 0)
       options.cycleTime = cycleTime;
     options.budgetFactor = budget;
@@ -50,33 +96,44 @@ struct SchedulePass : orvane::ssp::impl::SSPScheduleBase<SchedulePass> {
     options.solver = solver;
     options.timeLimit = timeLimit;
     options.threads = threads;
-
-    llvm::Expected<sched::ScheduleOutcome> outcome =
-        sched::schedule(*problem, options);
-    if (!outcome)
-      return fail(instance, llvm::toString(outcome.takeError()));
-    // A scheduler that claims success must have placed every operation;
-    // writing a partial solution would mix it with the old one.
-    for (unsigned i = 0, n = problem->size(); i < n; ++i)
-      if (!problem->operations[i].startTime)
-        return fail(instance,
-                    "the scheduler left " + problem->describeOperation(i) +
-                        " without a start time",
-                    problem->operations[i].op);
-    if (sched::isCyclic(*problem->kind) && !problem->initiationInterval)
-      return fail(instance, "the scheduler found no initiation interval");
-
-    sched::writeSolution(instance, *problem);
-    recordOutcome(instance, *outcome);
+    return options;
   }
 
-  /// One error at the instance; the op the reason is about gets a note.
-  void fail(InstanceOp instance, const std::string &reason,
-            mlir::Operation *at = nullptr) {
-    InFlightDiagnostic diag = instance.emitError("cannot schedule: ") << reason;
-    if (at && at != instance.getOperation())
-      diag.attachNote(at->getLoc()) << "see " << at->getName();
-    signalPassFailure();
+  /// Builds, checks and schedules one instance's view; touches no IR.
+  static void schedule(Job &job, const sched::SchedulerOptions &options) {
+    job.problem = sched::buildProblem(job.instance);
+    sched::Problem &problem = *job.problem;
+
+    sched::CheckOptions checkOptions;
+    checkOptions.cycleTime = options.cycleTime;
+    if (std::optional<sched::Violation> violation =
+            sched::checkInput(problem, checkOptions)) {
+      job.error = violation->message;
+      job.errorOp = violation->getOp(problem);
+      return;
+    }
+
+    llvm::Expected<sched::ScheduleOutcome> outcome =
+        sched::schedule(problem, options);
+    if (!outcome) {
+      job.error = llvm::toString(outcome.takeError());
+      return;
+    }
+    // A scheduler that claims success must have placed every operation;
+    // writing a partial solution would mix it with the old one.
+    for (unsigned i = 0, n = problem.size(); i < n; ++i) {
+      if (!problem.operations[i].startTime) {
+        job.error = "the scheduler left " + problem.describeOperation(i) +
+                    " without a start time";
+        job.errorOp = problem.operations[i].op;
+        return;
+      }
+    }
+    if (sched::isCyclic(*problem.kind) && !problem.initiationInterval) {
+      job.error = "the scheduler found no initiation interval";
+      return;
+    }
+    job.outcome = std::move(*outcome);
   }
 
   /// Exact schedulers say whether their result is optimal; a heuristic's

@@ -20,6 +20,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "GraphAlgorithms.h"
@@ -225,7 +226,9 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
         return llvm::createStringError(what + " has " + kind + " delay " +
                                        formatNumber(delay) +
                                        ", which is not a non-negative number");
-      if (delay > cycleTime)
+      // As lenient as the verification: an operator alone in its cycle
+      // starts at 0.
+      if (delay > cycleTime + kChainingTolerance)
         return llvm::createStringError(what + " has " + kind + " delay " +
                                        formatNumber(delay) +
                                        ", more than the cycle time " +

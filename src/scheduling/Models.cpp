@@ -423,12 +423,14 @@ std::optional<Violation> sched::verifySolution(const Problem &problem,
       uint64_t distance = cyclic ? edge.distance : 0;
       uint64_t earliest = ti + latency;
       uint64_t shifted = tj + distance * ii.value_or(0);
-      std::string predecessor = problem.describeOperation(i) + " (start " +
-                                num(ti) + ", latency " + num(latency) + ")";
+      auto predecessor = [&] {
+        return problem.describeOperation(i) + " (start " + num(ti) +
+               ", latency " + num(latency) + ")";
+      };
       if (shifted < earliest) {
         std::string message =
             "operation " + problem.describeOperation(j) + " starts at " +
-            num(tj) + ", before its predecessor " + predecessor + " finishes";
+            num(tj) + ", before its predecessor " + predecessor() + " finishes";
         if (distance != 0)
           message += " at distance " + num(distance) + " with II " + num(*ii) +
                      ": it must start at " + num(earliest - distance * *ii) +
@@ -439,11 +441,11 @@ std::optional<Violation> sched::verifySolution(const Problem &problem,
         double z = *operation.startTimeInCycle;
         double ready = readyTime(i);
         if (z < ready - kChainingTolerance)
-          return atOperation(j, "operation " + problem.describeOperation(j) +
-                                    " starts at " + num(z) + " in step " +
-                                    num(tj) +
-                                    ", before the result of its predecessor " +
-                                    predecessor + " is ready at " + num(ready));
+          return atOperation(
+              j, "operation " + problem.describeOperation(j) + " starts at " +
+                     num(z) + " in step " + num(tj) +
+                     ", before the result of its predecessor " + predecessor() +
+                     " is ready at " + num(ready));
       }
     }
   }

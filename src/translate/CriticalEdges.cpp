@@ -58,10 +58,10 @@ static bool markCriticalPath(const Problem &problem, Usable usable,
     result.onOperation[v] = head[v] + tail[v] == length;
   for (unsigned e = 0, m = problem.dependences.size(); e < m; ++e) {
     const sched::Dependence &dep = problem.dependences[e];
-    result.onEdge[e] = usable(e) && head[dep.source] +
-                                            problem.getLatency(dep.source) +
-                                            tail[dep.target] ==
-                                        length;
+    result.onEdge[e] =
+        usable(e) &&
+        head[dep.source] + problem.getLatency(dep.source) + tail[dep.target] ==
+            length;
   }
   return true;
 }

@@ -38,9 +38,10 @@ static std::vector<std::string> getCaption(const InstanceView &view,
     lines.emplace_back();
     return llvm::raw_string_ostream(lines.back());
   };
-  line() << view.title << ": " << problem.problemName << ", "
-         << problem.size() << " operations, " << problem.dependences.size()
-         << " dependences";
+  size_t numDeps = problem.dependences.size();
+  line() << view.title << ": " << problem.problemName << ", " << problem.size()
+         << (problem.size() == 1 ? " operation, " : " operations, ") << numDeps
+         << (numDeps == 1 ? " dependence" : " dependences");
   const sched::Bounds &bounds = view.bounds;
   std::string boundsText;
   llvm::raw_string_ostream os(boundsText);

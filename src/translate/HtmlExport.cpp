@@ -58,6 +58,7 @@ table.usage td.full { background: #ffd9a8; font-weight: 600; }
 table.usage td.over { background: #f6a5a5; font-weight: 700; }
 table.usage td.limit { background: #f4f4f4; font-weight: 700; }
 table.usage .names { display: block; font-size: 0.8em; color: #444; }
+table.usage caption { caption-side: top; text-align: left; color: #555; }
 .status { font-size: 0.7em; padding: 1px 6px; border-radius: 3px;
           margin-left: 0.6em; vertical-align: middle; }
 .status.scheduled { background: #d8f0d8; }
@@ -216,7 +217,7 @@ static void writeGantt(raw_ostream &os, const InstanceView &view,
     span = std::max<uint64_t>(span, uint64_t(*problem.operations[i].startTime) +
                                         problem.getLatency(i));
   const double labelWidth = 210, rowHeight = 18, top = 26;
-  double step = std::clamp(900.0 / double(span), 0.02, 28.0);
+  double step = std::clamp(900.0 / double(span), 0.02, 40.0);
   double chartWidth = step * double(span);
   double width = labelWidth + chartWidth + 20;
   double height = top + rowHeight * double(rows.size()) + 6;
@@ -233,10 +234,10 @@ static void writeGantt(raw_ostream &os, const InstanceView &view,
   for (uint64_t t = 0; t <= span; t += tick) {
     double x = labelWidth + step * double(t);
     os << "<line class=\"grid\" x1=\"" << formatNumber(x) << "\" y1=\""
-       << top - 6 << "\" x2=\"" << formatNumber(x) << "\" y2=\""
+       << formatNumber(top - 6) << "\" x2=\"" << formatNumber(x) << "\" y2=\""
        << formatNumber(height) << "\"/><text x=\"" << formatNumber(x)
-       << "\" y=\"" << top - 10 << "\" text-anchor=\"middle\">" << t
-       << "</text>";
+       << "\" y=\"" << formatNumber(top - 10) << "\" text-anchor=\"middle\">"
+       << t << "</text>";
   }
   os << "</g>\n";
   // Where each initiation starts, while the lines are few enough to read.
@@ -246,7 +247,7 @@ static void writeGantt(raw_ostream &os, const InstanceView &view,
     for (uint64_t t = *ii; t < span; t += *ii) {
       double x = labelWidth + step * double(t);
       os << "<line class=\"ii-line\" x1=\"" << formatNumber(x) << "\" y1=\""
-         << top - 4 << "\" x2=\"" << formatNumber(x) << "\" y2=\""
+         << formatNumber(top - 4) << "\" x2=\"" << formatNumber(x) << "\" y2=\""
          << formatNumber(height) << "\"/>";
     }
     os << "</g>\n";
@@ -261,8 +262,8 @@ static void writeGantt(raw_ostream &os, const InstanceView &view,
     os << "<g class=\"op-row" << (critical.onOperation[op] ? " critical" : "")
        << "\" data-start=\"" << start << "\" data-latency=\"" << latency
        << "\"><title>" << html(problem.describeOperation(op)) << ": "
-       << html(getTypeName(problem, op)) << ", start " << start
-       << ", latency " << latency;
+       << html(getTypeName(problem, op)) << ", start " << start << ", latency "
+       << latency;
     if (chaining && operation.startTimeInCycle)
       os << ", z " << formatNumber(*operation.startTimeInCycle);
     os << "</title><text x=\"4\" y=\"" << formatNumber(y + 13) << "\">"
@@ -270,7 +271,7 @@ static void writeGantt(raw_ostream &os, const InstanceView &view,
        << formatNumber(labelWidth + step * start) << "\" y=\""
        << formatNumber(y + 2) << "\" width=\""
        << formatNumber(std::max(step * latency, 2.0)) << "\" height=\""
-       << rowHeight - 4 << "\" rx=\"2\" fill=\""
+       << formatNumber(rowHeight - 4) << "\" rx=\"2\" fill=\""
        << getOperatorTypeColor(operation.operatorType)
        << "\" stroke=\"#555\" stroke-width=\"0.5\"/></g>\n";
   }
@@ -329,12 +330,16 @@ static void writeUsage(raw_ostream &os, const Problem &problem,
   if (shownColumns < columns || shownResources.size() < usedResources)
     os << "<p class=\"note usage-cap\">The table shows "
        << (ii ? "slots" : "steps") << " 0 to " << shownColumns - 1 << " of "
-       << columns << " and " << shownResources.size() << " of "
-       << usedResources
+       << columns << " and " << shownResources.size() << " of " << usedResources
        << " resources in use; the peak column counts them all.</p>\n";
-  os << "<div class=\"scroll\"><table class=\"usage"
-     << (ii ? " mrt" : " steps") << "\">\n<tr><th>resource</th><th>limit</th>"
-     << "<th>peak</th>";
+  os << "<div class=\"scroll\"><table class=\"usage" << (ii ? " mrt" : " steps")
+     << "\">\n<caption>";
+  if (ii)
+    os << "units in use per modulo slot (t mod " << *ii << ")";
+  else
+    os << "units in use per time step";
+  os << "; marked: at the limit</caption>\n"
+     << "<tr><th>resource</th><th>limit</th><th>peak</th>";
   for (uint64_t c = 0; c < shownColumns; ++c)
     os << "<th>" << c << "</th>";
   os << "</tr>\n";
@@ -343,7 +348,7 @@ static void writeUsage(raw_ostream &os, const Problem &problem,
   size_t next = 0;
   for (unsigned resource : shownResources) {
     const sched::Resource &info = problem.resources[resource];
-    os << "<tr class=\"resource\"><th>" << html(info.name) << "</th>";
+    os << "<tr class=\"resource\"><th>@" << html(info.name) << "</th>";
     if (info.limit)
       os << "<td class=\"limit\">" << *info.limit << "</td>";
     else
@@ -420,9 +425,8 @@ static void writeGraph(raw_ostream &os, const InstanceView &view,
   std::vector<unsigned> nodes(n);
   for (unsigned i = 0; i < n; ++i)
     nodes[i] = i;
-  std::stable_sort(nodes.begin(), nodes.end(), [&](unsigned a, unsigned b) {
-    return depth[a] < depth[b];
-  });
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [&](unsigned a, unsigned b) { return depth[a] < depth[b]; });
   if (nodes.size() > kMaxGraphNodes) {
     os << "<p class=\"note graph-cap\">The drawing shows the first "
        << kMaxGraphNodes << " of " << n << " operations by depth.</p>\n";
@@ -475,12 +479,13 @@ static void writeGraph(raw_ostream &os, const InstanceView &view,
     os << "</path>\n";
   }
   for (unsigned v : nodes) {
-    os << "<g class=\"graph-node" << (critical.onOperation[v] ? " critical" : "")
-       << "\"><title>" << html(problem.describeOperation(v)) << ": "
-       << html(getTypeName(problem, v)) << ", latency "
-       << problem.getLatency(v) << "</title><rect x=\"" << formatNumber(x[v])
-       << "\" y=\"" << formatNumber(y[v]) << "\" width=\"" << nodeWidth
-       << "\" height=\"" << nodeHeight << "\" rx=\"4\" fill=\""
+    os << "<g class=\"graph-node"
+       << (critical.onOperation[v] ? " critical" : "") << "\"><title>"
+       << html(problem.describeOperation(v)) << ": "
+       << html(getTypeName(problem, v)) << ", latency " << problem.getLatency(v)
+       << "</title><rect x=\"" << formatNumber(x[v]) << "\" y=\""
+       << formatNumber(y[v]) << "\" width=\"" << formatNumber(nodeWidth)
+       << "\" height=\"" << formatNumber(nodeHeight) << "\" rx=\"4\" fill=\""
        << getOperatorTypeColor(problem.operations[v].operatorType)
        << "\" stroke=\"#555\"/><text x=\"" << formatNumber(x[v] + 6)
        << "\" y=\"" << formatNumber(y[v] + 16) << "\">"
@@ -529,7 +534,8 @@ static void writeInstance(raw_ostream &os, const InstanceView &view,
 
 static void writeReport(raw_ostream &os,
                         const std::vector<InstanceView> &instances) {
-  os << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+  os << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
+        "charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
         "'none'; style-src 'unsafe-inline'\">\n"
         "<meta name=\"viewport\" content=\"width=device-width\">\n"
@@ -540,8 +546,8 @@ static void writeReport(raw_ostream &os,
   if (instances.size() > 1) {
     os << "<ul class=\"contents\">";
     for (unsigned i = 0, n = instances.size(); i < n; ++i)
-      os << "<li><a href=\"#instance-" << i << "\">"
-         << html(instances[i].title) << "</a></li>";
+      os << "<li><a href=\"#instance-" << i << "\">" << html(instances[i].title)
+         << "</a></li>";
     os << "</ul>\n";
   }
   for (unsigned i = 0, n = instances.size(); i < n; ++i)

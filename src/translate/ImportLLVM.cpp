@@ -164,6 +164,8 @@ const OpcodeMapping kOpcodeTable[] = {
     // Control flow is dropped.
     SSP_OP(Br, nullptr, nullptr),
     SSP_OP(Switch, nullptr, nullptr),
+    SSP_OP(Ret, nullptr, nullptr),
+    SSP_OP(Unreachable, nullptr, nullptr),
     // Intrinsics with a hardware counterpart.
     SSP_INTRINSIC(smax, "cmp", nullptr),
     SSP_INTRINSIC(smin, "cmp", nullptr),
@@ -359,6 +361,8 @@ public:
   std::optional<std::string> run(llvm::ArrayRef<llvm::BasicBlock *> blocks);
 
   std::vector<PendingOp> ops;
+  /// The instruction that made `run` give up, if one did.
+  const llvm::Instruction *culprit = nullptr;
 
 private:
   std::optional<std::string> addOperations(const llvm::Instruction &inst);
@@ -423,8 +427,10 @@ RegionImporter::run(llvm::ArrayRef<llvm::BasicBlock *> blocks) {
       if (isHeaderPhi(&inst))
         continue;
       ++timing.instructions;
-      if (std::optional<std::string> reason = addOperations(inst))
+      if (std::optional<std::string> reason = addOperations(inst)) {
+        culprit = &inst;
         return reason;
+      }
     }
   }
   computeControlConditions(blocks);
@@ -472,18 +478,19 @@ RegionImporter::addOperations(const llvm::Instruction &inst) {
   std::string base =
       named ? sanitize(inst.getName()) : getOpcodeBaseName(inst).str();
   bool hasResult = !inst.getType()->isVoidTy();
+  std::string name = names.unique(base, !named);
   if (mapping->secondType) {
     // A fused multiply-add: a multiply, then an add of the product.
     ops.push_back({&inst, mapping->type,
                    mapping->resource ? mapping->resource : "",
-                   names.unique(base + "_mul", !named), true, {}, {}});
+                   names.unique(name + "_mul", false), true, {}, {}});
     type = mapping->secondType;
     mapping = nullptr;
   }
   unsigned index = ops.size();
   const char *resource = mapping ? mapping->resource : nullptr;
-  ops.push_back({&inst, type, resource ? resource : "",
-                 names.unique(base, !named), hasResult, {}, {}});
+  ops.push_back({&inst, type, resource ? resource : "", std::move(name),
+                 hasResult, {}, {}});
   valueOps[&inst] = index;
   if (llvm::isa<llvm::LoadInst, llvm::StoreInst>(inst))
     memoryOps.push_back({const_cast<llvm::Instruction *>(&inst), index});
@@ -743,7 +750,11 @@ public:
 
 private:
   bool loadTarget();
-  Location getLocation(const llvm::DebugLoc &debugLoc, llvm::StringRef name);
+  /// Where a function, block or instruction stands in the input text, else
+  /// its debug location, else the input file.
+  Location getLocation(std::optional<llvm::FileLocRange> range,
+                       const llvm::DebugLoc &debugLoc);
+  Location getCulpritLocation(const RegionImporter &region, Location fallback);
   /// Builds one instance; fails when the target lacks an operator type.
   LogicalResult buildInstance(llvm::StringRef name, Location loc,
                               const RegionImporter &region);
@@ -758,6 +769,7 @@ private:
   OwningOpRef<ModuleOp> module;
   NameTable instanceNames;
   ImportTiming timing;
+  llvm::AsmParserContext textLocations;
 };
 
 bool Importer::loadTarget() {
@@ -774,18 +786,28 @@ bool Importer::loadTarget() {
   return true;
 }
 
-Location Importer::getLocation(const llvm::DebugLoc &debugLoc,
-                               llvm::StringRef name) {
-  Location file = FileLineColLoc::get(context, bufferName, 0, 0);
+Location Importer::getLocation(std::optional<llvm::FileLocRange> range,
+                               const llvm::DebugLoc &debugLoc) {
+  if (range)
+    return FileLineColLoc::get(context, bufferName, range->Start.Line + 1,
+                               range->Start.Col + 1);
   if (debugLoc) {
     llvm::StringRef filename = bufferName;
-    if (auto *scope = llvm::dyn_cast_or_null<llvm::DIScope>(
-            debugLoc.getScope()))
+    if (auto *scope =
+            llvm::dyn_cast_or_null<llvm::DIScope>(debugLoc.getScope()))
       filename = scope->getFilename();
-    file = FileLineColLoc::get(context, filename, debugLoc.getLine(),
+    return FileLineColLoc::get(context, filename, debugLoc.getLine(),
                                debugLoc.getCol());
   }
-  return NameLoc::get(StringAttr::get(context, name), file);
+  return FileLineColLoc::get(context, bufferName, 0, 0);
+}
+
+Location Importer::getCulpritLocation(const RegionImporter &region,
+                                      Location fallback) {
+  if (!region.culprit)
+    return fallback;
+  return getLocation(textLocations.getInstructionLocation(region.culprit),
+                     region.culprit->getDebugLoc());
 }
 
 LogicalResult Importer::buildInstance(llvm::StringRef name, Location loc,
@@ -837,8 +859,10 @@ LogicalResult Importer::buildInstance(llvm::StringRef name, Location loc,
       properties.push_back(LinkedResourceTypesAttr::get(
           context, builder.getArrayAttr(
                        {FlatSymbolRefAttr::get(context, op.resource)})));
+    Location opLoc = getLocation(
+        textLocations.getInstructionLocation(op.inst), op.inst->getDebugLoc());
     auto operation = OperationOp::create(
-        builder, loc, op.hasResult ? 1 : 0, operands,
+        builder, opLoc, op.hasResult ? 1 : 0, operands,
         builder.getStringAttr(op.name),
         dependences.empty() ? ArrayAttr() : builder.getArrayAttr(dependences),
         builder.getArrayAttr(properties));
@@ -885,16 +909,15 @@ Importer::importFunction(llvm::Function &function,
     llvm::ReversePostOrderTraversal<llvm::Function *> order(&function);
     llvm::SmallVector<llvm::BasicBlock *> blocks(order.begin(), order.end());
     RegionImporter region(nullptr, dependenceInfo, postDominators, timing);
-    Location loc =
-        getLocation(function.getSubprogram()
-                        ? llvm::DebugLoc(llvm::DILocation::get(
-                              function.getContext(),
-                              function.getSubprogram()->getLine(), 0,
-                              function.getSubprogram()))
-                        : llvm::DebugLoc(),
-                    function.getName());
+    Location loc = getLocation(
+        textLocations.getFunctionLocation(&function),
+        function.getSubprogram()
+            ? llvm::DebugLoc(llvm::DILocation::get(
+                  function.getContext(), function.getSubprogram()->getLine(),
+                  0, function.getSubprogram()))
+            : llvm::DebugLoc());
     if (std::optional<std::string> reason = region.run(blocks)) {
-      emitRemark(loc) << "function '" << function.getName()
+      emitRemark(getCulpritLocation(region, loc)) << "function '" << function.getName()
                       << "' skipped: it " << *reason;
       return finish(success());
     }
@@ -918,7 +941,9 @@ Importer::importFunction(llvm::Function &function,
   for (llvm::Loop *loop : innermost) {
     std::string name = instanceNames.unique(
         functionName + "_" + getBlockName(*loop->getHeader()), false);
-    Location loc = getLocation(loop->getStartLoc(), name);
+    Location loc = getLocation(
+        textLocations.getBlockLocation(loop->getHeader()),
+        loop->getStartLoc());
     llvm::LoopBlocksRPO order(loop);
     order.perform(&loopInfo);
     llvm::SmallVector<llvm::BasicBlock *> blocks(order.begin(), order.end());
@@ -927,7 +952,7 @@ Importer::importFunction(llvm::Function &function,
     if (!reason && region.ops.empty())
       reason = "has no operations";
     if (reason) {
-      emitRemark(loc) << "loop '" << name << "' skipped: it " << *reason;
+      emitRemark(getCulpritLocation(region, loc)) << "loop '" << name << "' skipped: it " << *reason;
       continue;
     }
     if (failed(buildInstance(name, loc, region)))
@@ -944,7 +969,7 @@ OwningOpRef<Operation *> Importer::run(llvm::MemoryBufferRef buffer) {
   llvm::SMDiagnostic diagnostic;
   Clock::time_point start = Clock::now();
   std::unique_ptr<llvm::Module> llvmModule =
-      llvm::parseIR(buffer, diagnostic, llvmContext);
+      llvm::parseIR(buffer, diagnostic, llvmContext, {}, &textLocations);
   timing.parse = ImportTiming::since(start);
   if (!llvmModule) {
     Location loc = fileLoc;

@@ -155,6 +155,14 @@ LogicalResult view::collectInstances(Operation *root,
     view.problem = sched::buildProblem(instance);
     const sched::Problem &problem = *view.problem;
     bool solved = hasSolution(problem);
+    if (solved && problem.kind && sched::isChaining(*problem.kind) &&
+        !options.cycleTime) {
+      instance.emitError("verifying the solution of a ")
+          << problem.problemName
+          << " needs a cycle time: give --ssp-cycle-time=";
+      allDrawn = false;
+      return WalkResult::skip();
+    }
     // A solution is verified (which checks the input too); an instance
     // without one only has to be complete for its model.
     std::optional<sched::Violation> violation =

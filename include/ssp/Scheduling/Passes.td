@@ -37,7 +37,7 @@ def SSPPrintBounds : Pass<"ssp-print-bounds"> {
   ];
 }
 
-def SSPSchedule : Pass<"ssp-schedule", "::orvane::ssp::InstanceOp"> {
+def SSPSchedule : Pass<"ssp-schedule"> {
   let summary = "Schedule each instance and write the solution into it";
   let description = [{
     Checks the instance against its model, runs the chosen scheduler and
@@ -45,7 +45,11 @@ def SSPSchedule : Pass<"ssp-schedule", "::orvane::ssp::InstanceOp"> {
     operations, `II` on cyclic instances, replacing an earlier solution and
     keeping every other property in place. An instance that cannot be
     scheduled gets one error and is left unchanged; the other instances are
-    still scheduled. Instances are scheduled in parallel.
+    still scheduled. Instances are scheduled in parallel on the context's
+    thread pool. The pass runs on the op that holds the instances (any op,
+    usually the module), not on each instance: MLIR stops handing out
+    instances once one of them fails, so an instance pass could not schedule
+    the others.
   }];
   let options = [
     Option<"scheduler", "scheduler", "std::string", "\"\"",

@@ -1,0 +1,48 @@
+// REQUIRES: dot
+// Graphviz reads what --ssp-to-dot writes, without a warning, for every
+// example and for names full of DOT syntax; its SVG shows each name as
+// written.
+// RUN: ssp-translate --ssp-to-dot %s | dot -Tsvg > %t.svg 2> %t.err
+// RUN: count 0 < %t.err
+// RUN: FileCheck %s < %t.svg
+// RUN: ssp-translate --ssp-to-dot %examples/fir_modulo.mlir | dot -Tsvg 2> %t.fir.err | FileCheck %s --check-prefix=FIR
+// RUN: count 0 < %t.fir.err
+// RUN: ssp-translate --ssp-to-dot %examples/mac_loop.mlir | dot -Tsvg 2> %t.mac.err | FileCheck %s --check-prefix=MAC
+// RUN: count 0 < %t.mac.err
+// RUN: ssp-translate --ssp-to-dot %examples/resource_constrained.mlir | dot -Tsvg 2> %t.rc.err | FileCheck %s --check-prefix=RC
+// RUN: count 0 < %t.rc.err
+
+// Two graphs in one file: dot draws both.
+// CHECK: <title>@x&quot; &#45;&gt; {</title>
+// CHECK: <title>op0</title>
+// CHECK: <text {{.*}}>@a\N&quot;; } digraph {</text>
+// CHECK: <title>op0&#45;&gt;op1</title>
+// CHECK: <title>@second</title>
+// CHECK: <text {{.*}}>@&lt;b&gt;&amp;</text>
+ssp.instance @"x\" -> {" of "Problem" {
+  library {
+    operator_type @"op]" [latency<2>]
+  }
+  graph {
+    %a = operation<@"op]"> @"a\\N\"; } digraph {"() [t<0>]
+    operation<@"op]"> @"b"(%a) [t<2>]
+  }
+}
+ssp.instance @second of "CyclicProblem" {
+  library {
+    operator_type @one [latency<1>]
+  }
+  graph {
+    operation<@one> @"<b>&"(@"<b>&" [dist<1>])
+  }
+}
+
+// The recurrence of @st on itself is red and dashed.
+// FIR: <title>@fir4</title>
+// FIR: <title>t0</title>
+// FIR: <title>op8</title>
+// FIR: <title>op8&#45;&gt;op8</title>
+// FIR-NEXT: <path fill="none" stroke="#d62728" stroke-width="2.5" stroke-dasharray=
+
+// MAC: <title>@mac</title>
+// RC: <title>@complex_scale</title>

@@ -1,0 +1,122 @@
+// RUN: ssp-translate --ssp-to-html %s --ssp-cycle-time=1.0 | FileCheck %s
+// RUN: ssp-translate --ssp-to-html %examples/fir_modulo.mlir | FileCheck %s --check-prefix=FIR
+// The report stops at 2000 Gantt rows and 256 usage columns, and says so.
+// RUN: %python %S/gen-chain.py 2500 | ssp-translate --ssp-to-html | FileCheck %s --check-prefix=CAP
+
+// One self-contained page for the module: nothing is fetched (the content
+// security policy forbids it), nothing is run, all IR text is escaped.
+// CHECK: <!DOCTYPE html>
+// CHECK: <meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'">
+// CHECK-NOT: <script
+// CHECK-NOT: <link
+// CHECK-NOT: src=
+// CHECK-NOT: url(
+// CHECK: <p class="count">4 instances</p>
+// CHECK: <li><a href="#instance-0">@&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</a></li>
+
+// A SharedOperatorsProblem: usage per step; step 0 has two users of @alu
+// (its limit), step 2 one.
+// CHECK: <section class="instance" id="instance-0" data-problem="SharedOperatorsProblem" data-operations="3" data-scheduled="true">
+// CHECK-NEXT: <h2>@&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;<span class="status scheduled">scheduled</span></h2>
+// CHECK: <td class="size">3</td>
+// CHECK: <td class="critical-path">4</td>
+// CHECK: <td class="latency">5</td>
+// CHECK-NOT: class="ii"
+// CHECK: <li><span class="swatch" style="background:#8dd3c7"></span>a&amp;b (latency 2)</li>
+// CHECK: <g class="op-row critical" data-start="0" data-latency="2"><title>@x&lt;1&gt;: a&amp;b, start 0, latency 2</title><text x="4" y="39">@x&lt;1&gt;</text>
+// CHECK: <g class="op-row" data-start="0" data-latency="2"><title>@&#39;y&#39;: a&amp;b,
+// CHECK: <g class="op-row critical" data-start="2" data-latency="3">
+// CHECK-NOT: class="op-row
+// CHECK: <h3>Resource usage per step</h3>
+// CHECK: <table class="usage steps">
+// CHECK: <tr><th>resource</th><th>limit</th><th>peak</th><th>0</th><th>1</th><th>2</th><th>3</th><th>4</th></tr>
+// CHECK-NEXT: <tr class="resource"><th>@alu&amp;</th><td class="limit">2</td><td class="peak">2</td><td class="full">2</td><td></td><td class="used">1</td><td></td><td></td></tr>
+// CHECK-NEXT: </table>
+ssp.instance @"<script>alert(\"x\")</script>" of "SharedOperatorsProblem" {
+  library {
+    operator_type @"a&b" [latency<2>]
+    operator_type @mul [latency<3>]
+  }
+  resource {
+    resource_type @"alu&" [limit<2>]
+  }
+  graph {
+    %x = operation<@"a&b"> @"x<1>"() uses[@"alu&"] [t<0>]
+    %y = operation<@"a&b"> @"'y'"() uses[@"alu&"] [t<0>]
+    operation<@mul> @z(%x, %y) uses[@"alu&"] [t<2>]
+  }
+}
+
+// A cyclic instance without a solution: its bounds, its graph (by depth)
+// with the recurrence that gives RecMII 2 (latency 3 over distance 2, ratio
+// 1.5) marked, and no Gantt chart.
+// CHECK: <section class="instance" id="instance-1" data-problem="CyclicProblem" data-operations="3" data-scheduled="false">
+// CHECK: <span class="status unscheduled">unscheduled</span>
+// CHECK: <td class="recmii">2</td>
+// CHECK-NOT: class="latency"
+// CHECK: <td class="highlight">recurrence, latency 3, distance 2</td>
+// CHECK: <p class="unscheduled">This instance is unscheduled
+// CHECK-NOT: class="gantt"
+// CHECK: <svg class="graph"
+// CHECK: <path class="edge aux critical"
+// CHECK: <path class="edge critical"
+// CHECK: <path class="edge"
+// CHECK: <g class="graph-node critical">
+// CHECK: <g class="graph-node critical">
+// CHECK: <g class="graph-node">
+// CHECK-NOT: class="graph-node
+// CHECK: </section>
+ssp.instance @loop of "CyclicProblem" {
+  library {
+    operator_type @one [latency<1>]
+    operator_type @two [latency<2>]
+  }
+  graph {
+    %a = operation<@one> @a(@b [dist<2>])
+    %b = operation<@two> @b(%a)
+    operation<@one> @c(%b)
+  }
+}
+
+// A chaining solution, verified against --ssp-cycle-time: the start within
+// the cycle is in the tooltip.
+// CHECK: data-problem="ChainingProblem"
+// CHECK: <title>@a: one, start 0, latency 0, z 0.25</title>
+ssp.instance @chain of "ChainingProblem" {
+  library {
+    operator_type @one [latency<0>, incDelay<0.0 : f32>, outDelay<0.5 : f32>]
+  }
+  graph {
+    operation<@one> @a() [t<0>, z<0.25 : f32>]
+  }
+}
+
+// An empty instance draws an empty chart.
+// CHECK: <section class="instance" id="instance-3" data-problem="Problem" data-operations="0" data-scheduled="false">
+// CHECK: </html>
+ssp.instance @empty of "Problem" {
+  library {
+  }
+  graph {
+  }
+}
+
+// The modulo reservation table of the FIR filter: II 2, one row per
+// resource; each slot of both resources is at the limit.
+// FIR: <td class="latency">8</td>
+// FIR: <td class="ii">2</td>
+// FIR-COUNT-9: <g class="op-row
+// FIR-NOT: <g class="op-row
+// FIR: <h3>Modulo reservation table</h3>
+// FIR: <caption>units in use per modulo slot (t mod 2)
+// FIR: <tr><th>resource</th><th>limit</th><th>peak</th><th>0</th><th>1</th></tr>
+// FIR-NEXT: <tr class="resource"><th>@mem_port</th><td class="limit">1</td><td class="peak">1</td><td class="full">1<span class="names">@x</span></td><td class="full">1<span class="names">@st</span></td></tr>
+// FIR-NEXT: <tr class="resource"><th>@multiplier</th><td class="limit">2</td><td class="peak">2</td><td class="full">2<span class="names">@p2, @p3</span></td><td class="full">2<span class="names">@p0, @p1</span></td></tr>
+
+// CAP: <td class="size">2500</td>
+// CAP: <p class="note gantt-cap">The chart shows the first 2000 of 2500 operations by start time
+// CAP-COUNT-2000: <g class="op-row
+// CAP-NOT: <g class="op-row
+// CAP: <p class="note usage-cap">The table shows steps 0 to 255 of 2500 and 1 of 1 resources in use
+// CAP: <td class="peak">1</td>
+// CAP-SAME: <th>255</th>
