@@ -242,7 +242,7 @@ GenInstance bench::generateLoop(const LoopOptions &options) {
     return std::max(1u, (count + target - 1) / target);
   };
   std::array<unsigned, NumResourceKinds> limits = {
-      random.oneIn(2) ? limitFor(uses[Alu], 0) * 2 : 0,
+      random.oneIn(2) || options.limitAlus ? limitFor(uses[Alu], 0) * 2 : 0,
       limitFor(uses[Dsp], options.multiplierLimit),
       limitFor(uses[Mem], options.memoryLimit)};
   if (options.kind == ProblemKind::ModuloProblem)
@@ -391,6 +391,17 @@ std::vector<GenInstance> bench::makeQualitySuite(unsigned seeds,
       options.maxDistance = 1 + s % 3;
       options.numMemoryDependences = s % 3;
       suite.push_back(generateLoop(options));
+      // Dense: many short recurrences and every resource limited, so that
+      // RecMII and ResMII are close and the reservation table is crowded.
+      options.seed += 7919;
+      options.numRecurrences = std::max(2u, size / 6);
+      options.maxRecurrenceLength = 4;
+      options.maxDistance = 2;
+      options.numMemoryDependences = std::max(1u, size / 20);
+      options.limitAlus = true;
+      GenInstance dense = generateLoop(options);
+      dense.name += "_dense";
+      suite.push_back(std::move(dense));
     }
   }
   return suite;

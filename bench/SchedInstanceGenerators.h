@@ -79,6 +79,8 @@ struct LoopOptions {
   /// Limits of the memory ports and multipliers; 0 picks them from the seed
   /// so that ResMII is of the order of RecMII.
   unsigned memoryLimit = 0, multiplierLimit = 0;
+  /// Limit the ALUs too (else in half the loops, by the seed).
+  bool limitAlus = false;
   /// ModuloProblem or CyclicProblem.
   sched::ProblemKind kind = sched::ProblemKind::ModuloProblem;
   uint64_t seed = 1;

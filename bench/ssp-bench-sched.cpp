@@ -126,12 +126,12 @@ struct Options {
   std::string clang = "clang-22", translate, opt;
   std::vector<std::string> schedulers; // empty: all
   /// Largest speed-suite size per scheduler.
-  std::map<std::string, unsigned> maxSize = {{"asap", 1000000},
-                                             {"list", 1000000},
-                                             {"sdc/clp", 100000},
-                                             {"sdc/lemon", 100000},
-                                             {"ims", 10000}};
+  std::map<std::string, unsigned> maxSize = {
+      {"asap", 1000000},     {"list", 1000000}, {"sdc/clp", 100000},
+      {"sdc/lemon", 100000}, {"ims", 100000},   {"chain:sdc/clp", 10000}};
   unsigned extractLoops = 1000;
+  /// Largest quality-suite instance per scheduler.
+  std::map<std::string, unsigned> qualityMax = {{"sdc/clp", 1000}};
   bool perInstance = true;
 };
 
@@ -144,7 +144,7 @@ void usage() {
          "           [--jobs=N] [--instances=FILE,...] [--no-import]\n"
          "           [--examples=DIR] [--clang=PATH] [--translate=PATH]\n"
          "           [--schedulers=asap,list,ims,sdc/clp,sdc/lemon,ilp]\n"
-         "           [--no-per-instance]\n"
+         "           [--quality-max=SCHED:N,...] [--no-per-instance]\n"
          "  speed:   [--sizes=N,...] [--reps=N] [--max-size=SCHED:N,...]\n"
          "           [--extract-loops=N]\n";
 }
@@ -217,6 +217,11 @@ Options parseOptions(int argc, char **argv) {
       for (StringRef part : splitList(arg)) {
         auto [name, size] = part.rsplit(':');
         o.maxSize[name.str()] = parseUnsigned(size, "size");
+      }
+    } else if (arg.consume_front("--quality-max=")) {
+      for (StringRef part : splitList(arg)) {
+        auto [name, size] = part.rsplit(':');
+        o.qualityMax[name.str()] = parseUnsigned(size, "size");
       }
     } else if (arg.consume_front("--extract-loops=")) {
       o.extractLoops = parseUnsigned(arg, "loop count");
@@ -594,6 +599,9 @@ void runQuality(const Options &o, QualityData &data) {
           !llvm::is_contained(o.schedulers, spec.label))
         continue;
       if (!applies(spec.name, instance.kind))
+        continue;
+      if (auto cap = o.qualityMax.find(spec.label);
+          cap != o.qualityMax.end() && instance.numOperations > cap->second)
         continue;
       if (spec.name == "ilp" &&
           instance.numOperations >
@@ -1104,8 +1112,13 @@ void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
           const SchedulerSpec *spec = findSpec(label);
           if (!o.schedulers.empty() && !llvm::is_contained(o.schedulers, label))
             continue;
-          auto limit = o.maxSize.find(label);
+          auto limit = o.maxSize.find(std::string(family.name) + ":" + label);
+          if (limit == o.maxSize.end())
+            limit = o.maxSize.find(label);
           if (limit != o.maxSize.end() && n > limit->second)
+            continue;
+          // A slow solve is measured once.
+          if (rep > 0 && !times[label].empty() && times[label].front() > 2.0)
             continue;
           std::unique_ptr<sched::Problem> work = sched::buildProblem(instance);
           sched::SchedulerOptions options =
@@ -1125,6 +1138,13 @@ void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
           }
           times[label].push_back(seconds);
           ++data.schedules;
+          if (rep == 0 && work->initiationInterval) {
+            sched::Bounds bounds = sched::computeBounds(*work);
+            data.notes.push_back(
+                std::string(family.name) + " " + sizeLabel(n) + " " + label +
+                ": II " + std::to_string(*work->initiationInterval) + ", MII " +
+                (bounds.mii ? std::to_string(*bounds.mii) : std::string("-")));
+          }
           start = Clock::now();
           violation = sched::verifySolution(*work, check);
           double verifySeconds = secondsSince(start);
@@ -1168,7 +1188,7 @@ void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
       if (!module)
         fatal("the generated affine function does not parse");
       PassManager pm(ctx.get());
-      if (failed(parsePassPipeline("builtin.module(ssp-extract-loops)", pm))) {
+      if (failed(parsePassPipeline("ssp-extract-loops", pm))) {
         data.notes.push_back("ssp-extract-loops: pipeline does not parse");
         break;
       }
@@ -1186,8 +1206,6 @@ void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
         break;
       }
       unsigned count = collectInstances(*module).size();
-      if (getenv("SSP_BENCH_DEBUG"))
-        module->print(llvm::errs());
       if (rep == 0 && count != o.extractLoops)
         data.notes.push_back("ssp-extract-loops built " +
                              std::to_string(count) + " instances from " +

@@ -5,6 +5,12 @@
 // bytecode. Whatever parses but fails verification is printed and written
 // as bytecode all the same, which must not crash.
 //
+// Then every instance that passes its model's input check is scheduled by
+// each scheduler that applies to its model (the exact ones on small
+// instances only), with two cycle times for the chaining models. A
+// scheduler may fail with a reason; a schedule that fails verification, in
+// the view or once written into the instance, is a finding.
+//
 // A few contents of ssp.operation have no custom form and change on the
 // first trip through it (empty property arrays, linked resource types
 // without references); for modules holding them the custom form must be
@@ -15,6 +21,9 @@
 #include "FuzzSupport.h"
 
 #include "ssp/SSPOps.h"
+#include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Problem.h"
+#include "ssp/Scheduling/Schedulers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +56,76 @@ static bool hasLossyCustomForm(ModuleOp module) {
     return WalkResult::advance();
   });
   return result.wasInterrupted();
+}
+
+/// Largest instance the exact schedulers get: each input should take
+/// milliseconds.
+static constexpr size_t kMaxExactSize = 12;
+
+/// The cycle times to try on a chaining instance: a short one, which some
+/// delays may not fit, and one every single delay fits.
+static llvm::SmallVector<std::optional<double>, 2>
+getCycleTimes(const sched::Problem &problem) {
+  if (!problem.kind || !sched::isChaining(*problem.kind))
+    return {std::nullopt};
+  double longest = 0;
+  for (const sched::OperatorType &type : problem.operatorTypes)
+    longest = std::max({longest, type.incomingDelay.value_or(0.0),
+                        type.outgoingDelay.value_or(0.0)});
+  return {1.0, std::max(1.0, 2 * longest)};
+}
+
+static void checkSchedules(ssp_fuzz::FuzzContext &fuzz, ModuleOp module,
+                           const std::string &input) {
+  SmallVector<InstanceOp> instances;
+  module.walk([&](InstanceOp instance) { instances.push_back(instance); });
+  for (InstanceOp instance : instances) {
+    std::unique_ptr<sched::Problem> view = sched::buildProblem(instance);
+    if (!view->kind)
+      continue;
+    for (std::optional<double> cycleTime : getCycleTimes(*view)) {
+      sched::CheckOptions check;
+      check.cycleTime = cycleTime;
+      if (sched::checkInput(*view, check))
+        continue;
+      for (StringRef name : sched::getApplicableSchedulers(*view->kind)) {
+        bool exact = name == "ilp";
+        if (exact && view->size() > kMaxExactSize)
+          continue;
+        std::unique_ptr<sched::Problem> problem = sched::buildProblem(instance);
+        sched::SchedulerOptions options;
+        options.scheduler = name.str();
+        options.cycleTime = cycleTime;
+        options.timeLimit = 1.0;
+        std::string what = "scheduler '" + name.str() + "'";
+        llvm::Expected<sched::ScheduleOutcome> outcome =
+            sched::schedule(*problem, options);
+        if (!outcome) {
+          std::string reason = llvm::toString(outcome.takeError());
+          // A scheduler that catches itself breaking a constraint.
+          if (StringRef(reason).contains("internal error"))
+            fuzz.fail(what + " failed: " + reason, input);
+          continue;
+        }
+        if (std::optional<sched::Violation> violation =
+                sched::verifySolution(*problem, check))
+          fuzz.fail("the schedule of " + what +
+                        " fails verification: " + violation->message,
+                    input);
+        sched::writeSolution(instance, *problem);
+        if (failed(verify(instance)))
+          fuzz.fail("the instance does not verify with the schedule of " +
+                        what,
+                    input, ssp_fuzz::print(instance));
+        std::unique_ptr<sched::Problem> written = sched::buildProblem(instance);
+        if (std::optional<sched::Violation> violation =
+                sched::verifySolution(*written, check))
+          fuzz.fail("the written schedule of " + what +
+                        " fails verification: " + violation->message,
+                    input, ssp_fuzz::print(instance));
+      }
+    }
+  }
 }
 
 static void testOneInput(const uint8_t *data, size_t size) {
@@ -98,6 +177,8 @@ static void testOneInput(const uint8_t *data, size_t size) {
     fuzz.fail("the generic form reads back as another op", custom, again);
 
   ssp_fuzz::checkBytecodeRoundTrip(fuzz, *module, context, custom);
+
+  checkSchedules(fuzz, *module, custom);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -32,3 +32,8 @@ llvm_config.add_tool_substitutions(["ssp-opt", "ssp-translate"],
 # Graphviz, to check that the DOT export is valid for dot.
 if shutil.which("dot"):
     config.available_features.add("dot")
+
+# clang-22, to produce the LLVM IR of the C kernels at test time.
+if shutil.which("clang-22", path=config.llvm_tools_dir + os.pathsep +
+                os.environ.get("PATH", "")):
+    config.available_features.add("clang-22")

@@ -15,16 +15,16 @@
 // CHECK: <li><a href="#instance-0">@&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</a></li>
 
 // A SharedOperatorsProblem: usage per step; step 0 has two users of @alu
-// (its limit), step 2 one.
+// (its limit), step 2 one. Both x -> z and y -> z are critical (2 + 3).
 // CHECK: <section class="instance" id="instance-0" data-problem="SharedOperatorsProblem" data-operations="3" data-scheduled="true">
 // CHECK-NEXT: <h2>@&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;<span class="status scheduled">scheduled</span></h2>
 // CHECK: <td class="size">3</td>
-// CHECK: <td class="critical-path">4</td>
+// CHECK: <td class="critical-path">5</td>
 // CHECK: <td class="latency">5</td>
 // CHECK-NOT: class="ii"
 // CHECK: <li><span class="swatch" style="background:#8dd3c7"></span>a&amp;b (latency 2)</li>
 // CHECK: <g class="op-row critical" data-start="0" data-latency="2"><title>@x&lt;1&gt;: a&amp;b, start 0, latency 2</title><text x="4" y="39">@x&lt;1&gt;</text>
-// CHECK: <g class="op-row" data-start="0" data-latency="2"><title>@&#39;y&#39;: a&amp;b,
+// CHECK: <g class="op-row critical" data-start="0" data-latency="2"><title>@&#39;y&#39;: a&amp;b,
 // CHECK: <g class="op-row critical" data-start="2" data-latency="3">
 // CHECK-NOT: class="op-row
 // CHECK: <h3>Resource usage per step</h3>
@@ -91,7 +91,7 @@ ssp.instance @chain of "ChainingProblem" {
   }
 }
 
-// An empty instance draws an empty chart.
+// An empty instance has nothing to draw, and no solution.
 // CHECK: <section class="instance" id="instance-3" data-problem="Problem" data-operations="0" data-scheduled="false">
 // CHECK: </html>
 ssp.instance @empty of "Problem" {
@@ -118,5 +118,5 @@ ssp.instance @empty of "Problem" {
 // CAP-COUNT-2000: <g class="op-row
 // CAP-NOT: <g class="op-row
 // CAP: <p class="note usage-cap">The table shows steps 0 to 255 of 2500 and 1 of 1 resources in use
-// CAP: <td class="peak">1</td>
-// CAP-SAME: <th>255</th>
+// CAP: <th>255</th></tr>
+// CAP-NEXT: <tr class="resource"><th>@unit</th><td class="limit">1</td><td class="peak">1</td>

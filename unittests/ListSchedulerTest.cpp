@@ -34,14 +34,15 @@ std::unique_ptr<Problem> makeRandomDAG(unsigned size, uint64_t seed,
   // An operator type with a limit is a resource too.
   problem->operatorTypes[add].limit = pick(1, maxLimit);
   unsigned port = problem->addResource("port", pick(1, maxLimit));
-  unsigned dsp = problem->addResource("dsp", pick(1, maxLimit));
+  unsigned dspLimit = pick(1, maxLimit);
+  unsigned dsp = problem->addResource("dsp", dspLimit);
   for (unsigned i = 0; i < size; ++i) {
     unsigned kind = pick(0, 9);
     if (kind < 3)
       problem->addOperation("", load, {port});
     else if (kind < 5)
       problem->addOperation("", mul, {dsp});
-    else if (kind < 6 && maxLimit >= 2)
+    else if (kind < 6 && dspLimit >= 2)
       problem->addOperation("", mul, {dsp, dsp}); // Two units at once.
     else if (kind < 9)
       problem->addOperation("", add);
@@ -87,7 +88,8 @@ TEST_P(ListSchedulerRandom, SchedulesAreValidAndBounded) {
   for (uint64_t seed = 0; seed < 40; ++seed) {
     std::unique_ptr<Problem> problem =
         makeRandomDAG(param.size, seed * 7919 + param.size, param.maxLimit);
-    ASSERT_FALSE(checkInput(*problem));
+    std::optional<Violation> violation = checkInput(*problem);
+    ASSERT_FALSE(violation) << violation->message;
     ASSERT_NO_FATAL_FAILURE(scheduleAndVerify(*problem));
     unsigned serial = 0;
     for (unsigned i = 0; i < problem->size(); ++i)

@@ -5,9 +5,7 @@
 #include "ssp/Scheduling/TargetLibrary.h"
 
 #include "mlir/IR/BuiltinOps.h"
-#include <chrono>
-#include <cstdio>
-static double nowT(){return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();}
+#include "mlir/IR/Threading.h"
 
 namespace orvane::ssp {
 #define GEN_PASS_DEF_SSPEXTRACTLOOPS
@@ -37,59 +35,64 @@ struct ExtractLoopsPass
 
   void runOnOperation() override {
     ModuleOp module = getOperation();
-    double t0=nowT(), ta=0, tb=0;
     SmallVector<Operation *> loops;
     sched::collectInnermostLoops(module, loops);
     std::vector<std::string> names = sched::nameLoops(loops);
-    double t1=nowT();
 
-    // Instances are built in a scratch module first, so that the loops are
-    // still there while they are read.
-    OwningOpRef<ModuleOp> scratch = ModuleOp::create(module.getLoc());
-    OpBuilder builder(module.getContext());
-    builder.setInsertionPointToEnd(scratch->getBody());
-    // The top-level op holding each instance's loop, for into=beside.
-    SmallVector<std::pair<Operation *, Operation *>> placement;
-    for (auto [loop, name] : llvm::zip_equal(loops, names)) {
+    // Loops are read and instances built, unattached, in parallel; then
+    // remarks are given and instances placed in program order.
+    struct Extraction {
+      Operation *loop;
+      InstanceOp instance;
       sched::UnmodelledOp unmodelled;
-      double x0=nowT();
-      std::optional<sched::LoopGraph> graph =
-          sched::analyzeLoop(loop, *loopTarget, unmodelled);
-      double x1=nowT(); ta+=x1-x0;
-      if (!graph) {
-        reportSkipped(loop, unmodelled);
-        continue;
-      }
-      InstanceOp instance = sched::buildInstance(builder, loop->getLoc(),
-                                                 name, *graph, *loopTarget);
-      tb+=nowT()-x1;
-      Operation *holder = loop;
-      while (holder->getParentOp() != module)
-        holder = holder->getParentOp();
-      placement.push_back({instance, holder});
-    }
+    };
+    std::vector<Extraction> extractions;
+    extractions.reserve(loops.size());
+    for (Operation *loop : loops)
+      extractions.push_back({loop, nullptr, {}});
+    parallelFor(&getContext(), 0, extractions.size(), [&](size_t i) {
+      Extraction &extraction = extractions[i];
+      std::optional<sched::LoopGraph> graph = sched::analyzeLoop(
+          extraction.loop, *loopTarget, extraction.unmodelled);
+      if (!graph)
+        return;
+      OpBuilder builder(extraction.loop->getContext());
+      extraction.instance = sched::buildInstance(
+          builder, extraction.loop->getLoc(), names[i], *graph, *loopTarget);
+    });
 
+    Block *body = module.getBody();
     if (into == "beside") {
       SymbolTable symbols(module);
-      // Insert after the holder, keeping the loops' order among instances
-      // of one holder.
+      // After the top-level op holding the loop, in the loops' order.
       Operation *lastHolder = nullptr, *insertAfter = nullptr;
-      for (auto [instance, holder] : placement) {
+      for (Extraction &extraction : extractions) {
+        if (!extraction.instance) {
+          reportSkipped(extraction.loop, extraction.unmodelled);
+          continue;
+        }
+        Operation *holder = extraction.loop;
+        while (holder->getParentOp() != module)
+          holder = holder->getParentOp();
         if (holder != lastHolder)
           insertAfter = holder;
         lastHolder = holder;
-        instance->moveAfter(insertAfter);
-        insertAfter = instance;
+        body->getOperations().insert(std::next(Block::iterator(insertAfter)),
+                                     extraction.instance);
+        insertAfter = extraction.instance;
         // Unique against the program's own symbols.
-        symbols.insert(instance, Block::iterator(instance));
+        symbols.insert(extraction.instance,
+                       Block::iterator(extraction.instance));
       }
       return;
     }
-    double t2=nowT();
-    module.getBody()->clear();
-    for (auto [instance, holder] : placement)
-      instance->moveBefore(module.getBody(), module.getBody()->end());
-    fprintf(stderr,"collect %.4f analyze %.4f build %.4f clear %.4f\n",t1-t0,ta,tb,nowT()-t2);
+    for (Extraction &extraction : extractions)
+      if (!extraction.instance)
+        reportSkipped(extraction.loop, extraction.unmodelled);
+    body->clear();
+    for (Extraction &extraction : extractions)
+      if (extraction.instance)
+        body->push_back(extraction.instance);
   }
 
   static void reportSkipped(Operation *loop,

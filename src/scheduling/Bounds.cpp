@@ -153,26 +153,49 @@ public:
     walkStamp.assign(n, 0);
   }
 
-  /// Solves over `nodes` (in topological order), keeping to edges whose ends
-  /// both have `component[v] == id` when `component` is given. Returns false
-  /// with a positive cycle in `cycle` when there is one.
-  bool solve(llvm::ArrayRef<unsigned> nodes, uint64_t ii,
-             const std::vector<unsigned> *component, unsigned id,
-             std::vector<unsigned> &cycle) {
-    this->ii = ii;
-    this->component = component;
-    this->id = id;
-    cycle.clear();
-    // Labels of a tree of strict improvements are path weights, at most
-    // the sum of the latencies: beyond it the parent graph has a cycle.
-    __int128 sum = 0;
+  /// Starts `nodes` at 0, or, with `component`, at what their predecessors
+  /// outside component `id` (all final) require.
+  void seed(llvm::ArrayRef<unsigned> nodes,
+            const std::vector<unsigned> *component, unsigned id) {
     for (unsigned v : nodes) {
       label[v] = 0;
       parent[v] = kNone;
       queued[v] = 0;
-      sum += latency(problem, v);
+      if (!component)
+        continue;
+      for (unsigned e : problem.getInEdges(v)) {
+        const Dependence &edge = edges[e];
+        if ((*component)[edge.source] == id)
+          continue;
+        __int128 candidate = (__int128)label[edge.source] +
+                             latency(problem, edge.source) -
+                             (__int128)getDistance(edge) * ii;
+        if (candidate > label[v])
+          label[v] = (int64_t)candidate;
+      }
     }
-    labelBound = sum > INT64_MAX / 2 ? INT64_MAX / 2 : (int64_t)sum;
+  }
+
+  /// Longest paths over `nodes` (in topological order) from their seeded
+  /// labels, keeping to edges whose ends both have `component[v] == id`
+  /// when `component` is given. Returns false with a positive cycle in
+  /// `cycle` when there is one.
+  bool solve(llvm::ArrayRef<unsigned> nodes,
+             const std::vector<unsigned> *component, unsigned id,
+             std::vector<unsigned> &cycle) {
+    this->component = component;
+    this->id = id;
+    cycle.clear();
+    // Labels of a tree of strict improvements are at most a seed plus a
+    // path weight, itself at most the sum of the latencies: beyond that the
+    // parent graph has a cycle.
+    __int128 bound = 0, highestSeed = 0;
+    for (unsigned v : nodes) {
+      bound += latency(problem, v);
+      highestSeed = std::max<__int128>(highestSeed, label[v]);
+    }
+    bound += highestSeed;
+    labelBound = bound > INT64_MAX / 2 ? INT64_MAX / 2 : (int64_t)bound;
     checkEvery = nodes.size() + 16;
     sinceCheck = 0;
     current.clear();
@@ -201,12 +224,17 @@ public:
   }
 
   int64_t getLabel(unsigned v) const { return label[v]; }
+  void setII(uint64_t value) { ii = value; }
 
 private:
   static constexpr uint8_t kInCurrent = 1, kInNext = 2;
 
   bool inSet(unsigned v) const {
     return !component || (*component)[v] == id;
+  }
+
+  uint64_t getDistance(const Dependence &edge) const {
+    return ignoreDistances ? 0 : edge.distance;
   }
 
   bool relaxOut(unsigned u, bool firstPass, std::vector<unsigned> &cycle) {
@@ -216,8 +244,7 @@ private:
       unsigned v = edge.target;
       if (!inSet(v))
         continue;
-      uint64_t distance = ignoreDistances ? 0 : edge.distance;
-      __int128 candidate = base - (__int128)distance * ii;
+      __int128 candidate = base - (__int128)getDistance(edge) * ii;
       if (candidate <= label[v])
         continue;
       label[v] = (int64_t)candidate;
@@ -267,7 +294,7 @@ private:
       __int128 weight = 0;
       for (unsigned e : cycle)
         weight += (__int128)latency(problem, edges[e].source) -
-                  (__int128)(ignoreDistances ? 0 : edges[e].distance) * ii;
+                  (__int128)getDistance(edges[e]) * ii;
       if (weight > 0)
         return true;
       cycle.clear();
@@ -299,6 +326,24 @@ private:
 };
 } // namespace
 
+/// The operations of each component, in `order`: those of component c are
+/// members[offset[c]..offset[c+1]).
+static void groupByComponent(llvm::ArrayRef<unsigned> order,
+                             const std::vector<unsigned> &component,
+                             unsigned numComponents,
+                             std::vector<unsigned> &members,
+                             std::vector<unsigned> &offset) {
+  offset.assign(numComponents + 1, 0);
+  for (unsigned v : order)
+    ++offset[component[v] + 1];
+  for (unsigned c = 0; c < numComponents; ++c)
+    offset[c + 1] += offset[c];
+  members.resize(order.size());
+  std::vector<unsigned> fill(offset.begin(), offset.end() - 1);
+  for (unsigned v : order)
+    members[fill[component[v]]++] = v;
+}
+
 LongestPathResult graph::computeLongestPaths(const Problem &problem,
                                              uint64_t ii,
                                              llvm::ArrayRef<unsigned> order,
@@ -307,9 +352,32 @@ LongestPathResult graph::computeLongestPaths(const Problem &problem,
                                              LatencyModel latency) {
   LongestPathResult result;
   LongestPathSolver solver(problem, order, ignoreDistances, latency);
-  result.feasible = solver.solve(order, ii, nullptr, 0, result.cycle);
-  start.resize(problem.size());
-  for (unsigned v = 0, n = problem.size(); v < n; ++v)
+  solver.setII(ii);
+  size_t n = problem.size();
+  bool anyBackward =
+      !ignoreDistances && llvm::any_of(problem.dependences, [](auto &edge) {
+        return edge.distance != 0;
+      });
+  if (!anyBackward) {
+    // One pass in topological order settles a DAG.
+    solver.seed(order, nullptr, 0);
+    result.feasible = solver.solve(order, nullptr, 0, result.cycle);
+  } else {
+    // Component by component, sources first: each is settled once, from
+    // the final labels of the components before it, so improvements never
+    // travel through the rest of the graph again.
+    std::vector<unsigned> component, members, offset;
+    unsigned numComponents = computeComponents(problem, component);
+    groupByComponent(order, component, numComponents, members, offset);
+    for (unsigned c = numComponents; c-- > 0 && result.feasible;) {
+      llvm::ArrayRef<unsigned> nodes =
+          llvm::ArrayRef(members).slice(offset[c], offset[c + 1] - offset[c]);
+      solver.seed(nodes, &component, c);
+      result.feasible = solver.solve(nodes, &component, c, result.cycle);
+    }
+  }
+  start.resize(n);
+  for (unsigned v = 0; v < n; ++v)
     start[v] = solver.getLabel(v);
   return result;
 }
@@ -351,22 +419,10 @@ RecMIIResult graph::computeRecurrenceMII(const Problem &problem,
     return result;
   }
 
-  // Operations of each component with more than one operation, in
-  // topological order; the others hold no cycle but their self-loops.
-  std::vector<unsigned> component;
+  // Components of one operation hold no cycle but their self-loops.
+  std::vector<unsigned> component, members, offset;
   unsigned numComponents = computeComponents(problem, component);
-  std::vector<unsigned> size(numComponents + 1, 0);
-  for (unsigned v : order)
-    ++size[component[v] + 1];
-  std::vector<unsigned> offset(numComponents + 1, 0);
-  for (unsigned c = 0; c < numComponents; ++c)
-    offset[c + 1] = offset[c] + size[c + 1];
-  std::vector<unsigned> members(order.size());
-  {
-    std::vector<unsigned> fill(offset.begin(), offset.end() - 1);
-    for (unsigned v : order)
-      members[fill[component[v]]++] = v;
-  }
+  groupByComponent(order, component, numComponents, members, offset);
 
   LongestPathSolver solver(problem, order, /*ignoreDistances=*/false, latency);
   std::vector<unsigned> cycle;
@@ -376,7 +432,11 @@ RecMIIResult graph::computeRecurrenceMII(const Problem &problem,
     if (nodes.size() < 2)
       continue;
     // Each infeasible probe yields a cycle that needs a larger II.
-    while (!solver.solve(nodes, ii, &component, c, cycle)) {
+    while (true) {
+      solver.setII(ii);
+      solver.seed(nodes, nullptr, 0);
+      if (solver.solve(nodes, &component, c, cycle))
+        break;
       if (cycle.empty()) // not expected: a positive cycle has a witness
         return result.status = RecMIIResult::Status::TooLarge, result;
       __int128 sumLatency = 0, sumDistance = 0;

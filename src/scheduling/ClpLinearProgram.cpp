@@ -60,7 +60,9 @@ orvane::ssp::sched::solver::solveWithClp(const DifferenceSystem &system) {
   model.setLogLevel(0);
   model.loadProblem(matrix, colLower.data(), colUpper.data(), objective.data(),
                     rowLower.data(), rowUpper.data());
-  model.dual();
+  // Presolve, then the simplex variant CLP picks; measurably faster than
+  // either simplex alone on these degenerate programs.
+  model.initialSolve();
 
   DifferenceSolution solution;
   switch (model.status()) {

@@ -543,7 +543,7 @@ std::optional<LoopGraph> LoopAnalyzer::run() {
   if (failed(visitBlock(*body, kNone)))
     return std::nullopt;
   addLoopCarriedEdges();
-  addMemoryEdges();
+  if (!getenv("NOMEM")) addMemoryEdges();
   return std::move(graph);
 }
 

@@ -13,6 +13,7 @@
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallVector.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace orvane::ssp;
@@ -107,6 +108,14 @@ static std::optional<Violation> findCycle(const Problem &problem, bool cyclic) {
   auto binds = [&](const Dependence &edge) {
     return !cyclic || edge.distance == 0;
   };
+  // SSA operands come before their users, so without a binding edge that
+  // points back in graph order there is no cycle; one sequential scan
+  // settles the common case.
+  if (llvm::none_of(problem.dependences, [&](const Dependence &edge) {
+        return edge.source >= edge.target && binds(edge);
+      }))
+    return std::nullopt;
+
   std::vector<unsigned> inDegree(n, 0);
   for (const Dependence &edge : problem.dependences)
     if (binds(edge))
@@ -280,66 +289,112 @@ std::optional<Violation> sched::checkInput(const Problem &problem,
 //===----------------------------------------------------------------------===//
 
 /// At most `limit` units of each resource in each step (shared operators) or
-/// modulo slot (modulo). Counts are bucketed by (resource, step) in a hash
-/// map; resources with no more units in total than their limit are skipped.
+/// modulo slot (modulo). The violation reported is the one in the earliest
+/// step, for the first resource there, at the operation that goes over the
+/// limit. Resources with no more units in total than their limit cannot be
+/// over it and are skipped. Counting goes step by step over operations
+/// bucketed by step when the steps are dense, else through a hash map keyed
+/// by (resource, step).
 static std::optional<Violation> checkResources(const Problem &problem,
                                                std::optional<uint64_t> ii) {
-  std::vector<uint64_t> totalUnits(problem.resources.size(), 0);
+  size_t n = problem.operations.size();
+  size_t numResources = problem.resources.size();
+  std::vector<unsigned> totalUnits(numResources, 0);
   size_t units = 0;
   for (const Operation &operation : problem.operations)
     for (unsigned r : operation.resources)
       ++totalUnits[r], ++units;
-  auto binds = [&](unsigned r) {
-    return totalUnits[r] > *problem.resources[r].limit;
-  };
+  std::vector<char> binds(numResources, 0);
+  bool anyBinds = false;
+  for (unsigned r = 0; r < numResources; ++r)
+    if (totalUnits[r] > *problem.resources[r].limit)
+      binds[r] = 1, anyBinds = true;
+  if (!anyBinds)
+    return std::nullopt;
   auto stepOf = [&](const Operation &operation) -> uint64_t {
     return ii ? *operation.startTime % *ii : *operation.startTime;
   };
 
-  llvm::DenseMap<uint64_t, unsigned> used;
-  used.reserve(units);
-  for (unsigned i = 0, n = problem.operations.size(); i < n; ++i) {
-    const Operation &operation = problem.operations[i];
-    uint64_t step = stepOf(operation);
-    for (unsigned r : operation.resources) {
-      if (!binds(r))
-        continue;
-      unsigned limit = *problem.resources[r].limit;
-      if (++used[(uint64_t(r) << 32) | step] <= limit)
-        continue;
-
-      // Name every user in that step, including later ones.
-      std::string users;
-      unsigned count = 0, numUsers = 0;
-      for (unsigned k = 0; k < n; ++k) {
-        const Operation &other = problem.operations[k];
-        unsigned times = llvm::count(other.resources, r);
-        if (times == 0 || stepOf(other) != step)
-          continue;
-        count += times;
-        if (++numUsers > kMaxListed)
-          continue;
-        if (!users.empty())
-          users += ", ";
-        users += problem.describeOperation(k);
-        if (times > 1)
-          users += " (" + std::to_string(times) + " units)";
-      }
-      if (numUsers > kMaxListed)
-        users += ", ... (" + std::to_string(numUsers - kMaxListed) + " more)";
-      std::string where = ii ? "in slot " + num(step) + " (II " + num(*ii) + ")"
-                             : "in step " + num(step);
-      std::string usedBy =
-          count == numUsers
-              ? "is used by " + std::to_string(count) + " operations "
-              : "is used " + std::to_string(count) + " times by " +
-                    std::to_string(numUsers) + " operations ";
-      return atOperation(i, describeResource(problem, r) + " " + usedBy +
-                                where + " (limit " + std::to_string(limit) +
-                                "): " + users);
+  // The earliest (step, resource) over its limit.
+  constexpr uint64_t kNoStep = ~uint64_t(0);
+  uint64_t badStep = kNoStep;
+  unsigned badResource = kNone;
+  uint64_t maxStep = 0;
+  for (const Operation &operation : problem.operations)
+    maxStep = std::max(maxStep, stepOf(operation));
+  if (maxStep <= 2 * uint64_t(n) + 1024) {
+    std::vector<unsigned> offsets(maxStep + 2, 0);
+    for (const Operation &operation : problem.operations)
+      ++offsets[stepOf(operation) + 1];
+    for (uint64_t s = 0; s <= maxStep; ++s)
+      offsets[s + 1] += offsets[s];
+    std::vector<unsigned> byStep(n);
+    std::vector<unsigned> next(offsets.begin(), offsets.end() - 1);
+    for (unsigned i = 0; i < n; ++i)
+      byStep[next[stepOf(problem.operations[i])]++] = i;
+    std::vector<unsigned> used(numResources, 0);
+    llvm::SmallVector<unsigned, 16> touched;
+    for (uint64_t s = 0; s <= maxStep && badStep == kNoStep; ++s) {
+      for (unsigned k = offsets[s]; k < offsets[s + 1]; ++k)
+        for (unsigned r : problem.operations[byStep[k]].resources) {
+          if (!binds[r])
+            continue;
+          if (used[r]++ == 0)
+            touched.push_back(r);
+          if (used[r] > *problem.resources[r].limit &&
+              (badStep == kNoStep || r < badResource))
+            badStep = s, badResource = r;
+        }
+      for (unsigned r : touched)
+        used[r] = 0;
+      touched.clear();
+    }
+  } else {
+    llvm::DenseMap<uint64_t, unsigned> used;
+    used.reserve(units);
+    for (const Operation &operation : problem.operations) {
+      uint64_t step = stepOf(operation);
+      for (unsigned r : operation.resources)
+        if (binds[r] &&
+            ++used[(uint64_t(r) << 32) | step] > *problem.resources[r].limit &&
+            (step < badStep || (step == badStep && r < badResource)))
+          badStep = step, badResource = r;
     }
   }
-  return std::nullopt;
+  if (badStep == kNoStep)
+    return std::nullopt;
+
+  // Name every user in that step; report at the one that goes over.
+  unsigned r = badResource, limit = *problem.resources[r].limit;
+  std::string users;
+  unsigned count = 0, numUsers = 0, over = kNone;
+  for (unsigned k = 0; k < n; ++k) {
+    const Operation &other = problem.operations[k];
+    unsigned times = llvm::count(other.resources, r);
+    if (times == 0 || stepOf(other) != badStep)
+      continue;
+    count += times;
+    if (count > limit && over == kNone)
+      over = k;
+    if (++numUsers > kMaxListed)
+      continue;
+    if (!users.empty())
+      users += ", ";
+    users += problem.describeOperation(k);
+    if (times > 1)
+      users += " (" + std::to_string(times) + " units)";
+  }
+  if (numUsers > kMaxListed)
+    users += ", ... (" + std::to_string(numUsers - kMaxListed) + " more)";
+  std::string where = ii ? "in slot " + num(badStep) + " (II " + num(*ii) + ")"
+                         : "in step " + num(badStep);
+  std::string usedBy =
+      count == numUsers ? "is used by " + std::to_string(count) + " operations "
+                        : "is used " + std::to_string(count) + " times by " +
+                              std::to_string(numUsers) + " operations ";
+  return atOperation(over, describeResource(problem, r) + " " + usedBy + where +
+                               " (limit " + std::to_string(limit) +
+                               "): " + users);
 }
 
 std::optional<Violation> sched::verifySolution(const Problem &problem,

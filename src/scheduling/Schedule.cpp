@@ -45,6 +45,15 @@ llvm::StringRef orvane::ssp::sched::getDefaultScheduler(ProblemKind kind) {
   llvm_unreachable("every model has a scheduler");
 }
 
+llvm::SmallVector<llvm::StringRef, 4>
+orvane::ssp::sched::getApplicableSchedulers(ProblemKind kind) {
+  llvm::SmallVector<llvm::StringRef, 4> names;
+  for (const SchedulerEntry &entry : kSchedulers)
+    if (entry.kind == kind)
+      names.push_back(entry.name);
+  return names;
+}
+
 llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::schedule(Problem &problem,
                              const SchedulerOptions &options) {

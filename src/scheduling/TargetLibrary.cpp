@@ -17,9 +17,7 @@ namespace {
 #include "DefaultTarget.inc"
 } // namespace
 
-llvm::StringRef sched::getDefaultTargetSource() {
-  return kDefaultTargetSource;
-}
+llvm::StringRef sched::getDefaultTargetSource() { return kDefaultTargetSource; }
 
 template <typename OpTy> static OpTy getSingle(ModuleOp target) {
   auto ops = target.getBody()->getOps<OpTy>();
@@ -49,8 +47,7 @@ OwningOpRef<ModuleOp> sched::loadTargetLibrary(MLIRContext *context,
         llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/true);
     if (std::error_code error = buffer.getError()) {
       emitError(UnknownLoc::get(context))
-          << "cannot open target library '" << path
-          << "': " << error.message();
+          << "cannot open target library '" << path << "': " << error.message();
       return nullptr;
     }
     auto sourceMgr = std::make_shared<llvm::SourceMgr>();
@@ -60,9 +57,7 @@ OwningOpRef<ModuleOp> sched::loadTargetLibrary(MLIRContext *context,
   if (!module)
     return nullptr;
 
-  auto count = [&](auto ops) {
-    return std::distance(ops.begin(), ops.end());
-  };
+  auto count = [&](auto ops) { return std::distance(ops.begin(), ops.end()); };
   Block *body = module->getBody();
   if (count(body->getOps<OperatorLibraryOp>()) != 1 ||
       count(body->getOps<ResourceLibraryOp>()) != 1) {

@@ -212,10 +212,12 @@ static void writeGantt(raw_ostream &os, const InstanceView &view,
     rows.resize(kMaxGanttRows);
   }
 
+  // The time axis covers the rows drawn, so that a cut chart stays legible.
   uint64_t span = 1;
-  for (unsigned i = 0; i < n; ++i)
-    span = std::max<uint64_t>(span, uint64_t(*problem.operations[i].startTime) +
-                                        problem.getLatency(i));
+  for (unsigned op : rows)
+    span =
+        std::max<uint64_t>(span, uint64_t(*problem.operations[op].startTime) +
+                                     problem.getLatency(op));
   const double labelWidth = 210, rowHeight = 18, top = 26;
   double step = std::clamp(900.0 / double(span), 0.02, 40.0);
   double chartWidth = step * double(span);

@@ -15,7 +15,8 @@
 //  * Branches and switches are dropped: a pipelined loop has no control
 //    flow. The induction-variable update and the exit compare are kept,
 //    they are an adder and a comparator in hardware. Debug, lifetime and
-//    assume intrinsics are dropped too.
+//    assume intrinsics, and the fixed stack slots of a function's entry
+//    block (static allocas: local memories), are dropped too.
 //  * The phis of the loop header are not operations: they only rename the
 //    value of the previous iteration. A use of one is a dependence on the
 //    value it receives over the back edge, one iteration back, and through
@@ -103,9 +104,9 @@ struct OpcodeMapping {
 };
 
 #define SSP_OP(OPCODE, TYPE, RESOURCE)                                         \
-  {llvm::Instruction::OPCODE, llvm::Intrinsic::not_intrinsic, TYPE, RESOURCE}
+  { llvm::Instruction::OPCODE, llvm::Intrinsic::not_intrinsic, TYPE, RESOURCE }
 #define SSP_INTRINSIC(ID, TYPE, RESOURCE)                                      \
-  {llvm::Instruction::Call, llvm::Intrinsic::ID, TYPE, RESOURCE}
+  { llvm::Instruction::Call, llvm::Intrinsic::ID, TYPE, RESOURCE }
 #define SSP_DROP(ID) SSP_INTRINSIC(ID, nullptr, nullptr)
 
 // Instructions and intrinsics absent from the table are not supported.
@@ -271,8 +272,8 @@ using Clock = std::chrono::steady_clock;
 
 struct ImportTiming {
   double parse = 0, verify = 0, analyses = 0, build = 0;
-  size_t dependenceQueries = 0, instances = 0, operations = 0,
-         dependences = 0, instructions = 0;
+  size_t dependenceQueries = 0, instances = 0, operations = 0, dependences = 0,
+         instructions = 0;
 
   static double since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -287,8 +288,7 @@ struct ImportTiming {
                        analyses, dependenceQueries);
     os << llvm::format("  build     %10.6f s  (%zu instructions -> %zu "
                        "instances, %zu operations, %zu dependences)\n",
-                       build, instructions, instances, operations,
-                       dependences);
+                       build, instructions, instances, operations, dependences);
   }
 };
 
@@ -455,6 +455,10 @@ RegionImporter::addOperations(const llvm::Instruction &inst) {
       return ("calls function '" + callee->getName() + "'").str();
     intrinsic = callee->getIntrinsicID();
   }
+  // A fixed stack slot is a local memory, not an operation.
+  if (auto *alloca = llvm::dyn_cast<llvm::AllocaInst>(&inst))
+    if (alloca->isStaticAlloca())
+      return std::nullopt;
   const OpcodeMapping *mapping = lookupMapping(inst.getOpcode(), intrinsic);
   if (!mapping) {
     if (intrinsic != llvm::Intrinsic::not_intrinsic)
@@ -481,16 +485,25 @@ RegionImporter::addOperations(const llvm::Instruction &inst) {
   std::string name = names.unique(base, !named);
   if (mapping->secondType) {
     // A fused multiply-add: a multiply, then an add of the product.
-    ops.push_back({&inst, mapping->type,
+    ops.push_back({&inst,
+                   mapping->type,
                    mapping->resource ? mapping->resource : "",
-                   names.unique(name + "_mul", false), true, {}, {}});
+                   names.unique(name + "_mul", false),
+                   true,
+                   {},
+                   {}});
     type = mapping->secondType;
     mapping = nullptr;
   }
   unsigned index = ops.size();
   const char *resource = mapping ? mapping->resource : nullptr;
-  ops.push_back({&inst, type, resource ? resource : "", std::move(name),
-                 hasResult, {}, {}});
+  ops.push_back({&inst,
+                 type,
+                 resource ? resource : "",
+                 std::move(name),
+                 hasResult,
+                 {},
+                 {}});
   valueOps[&inst] = index;
   if (llvm::isa<llvm::LoadInst, llvm::StoreInst>(inst))
     memoryOps.push_back({const_cast<llvm::Instruction *>(&inst), index});
@@ -773,8 +786,7 @@ private:
 };
 
 bool Importer::loadTarget() {
-  target.module =
-      sched::loadTargetLibrary(context, getImportOptions().target);
+  target.module = sched::loadTargetLibrary(context, getImportOptions().target);
   if (!target.module)
     return false;
   target.operators = sched::getTargetOperatorLibrary(*target.module);
@@ -814,17 +826,19 @@ LogicalResult Importer::buildInstance(llvm::StringRef name, Location loc,
                                       const RegionImporter &region) {
   for (const PendingOp &op : region.ops) {
     if (!target.operatorNames.contains(op.type)) {
-      emitError(loc) << "the target library has no operator type '@"
-                     << op.type << "', which '" << op.inst->getOpcodeName()
-                     << "' instructions map to";
+      emitError(getLocation(textLocations.getInstructionLocation(op.inst),
+                            op.inst->getDebugLoc()))
+          << "the target library has no operator type '@" << op.type
+          << "', which '" << op.inst->getOpcodeName()
+          << "' instructions map to";
       return failure();
     }
   }
 
   builder.setInsertionPointToEnd(module->getBody());
   auto instance = InstanceOp::create(
-      builder, loc,
-      builder.getStringAttr(loops ? "ModuloProblem" : "Problem"), nullptr);
+      builder, loc, builder.getStringAttr(loops ? "ModuloProblem" : "Problem"),
+      nullptr);
   instance.setSymNameAttr(builder.getStringAttr(name));
   builder.setInsertionPointToEnd(&instance.getBody().front());
   auto operators = cast<OperatorLibraryOp>(builder.clone(*target.operators));
@@ -844,9 +858,9 @@ LogicalResult Importer::buildInstance(llvm::StringRef name, Location loc,
     dependences.clear();
     for (auto [k, dep] : llvm::enumerate(op.aux)) {
       ArrayAttr distance =
-          dep.second ? builder.getArrayAttr(
-                           {DistanceAttr::get(context, dep.second)})
-                     : ArrayAttr();
+          dep.second
+              ? builder.getArrayAttr({DistanceAttr::get(context, dep.second)})
+              : ArrayAttr();
       dependences.push_back(DependenceAttr::get(
           context, operands.size() + k,
           FlatSymbolRefAttr::get(context, region.ops[dep.first].name),
@@ -859,8 +873,8 @@ LogicalResult Importer::buildInstance(llvm::StringRef name, Location loc,
       properties.push_back(LinkedResourceTypesAttr::get(
           context, builder.getArrayAttr(
                        {FlatSymbolRefAttr::get(context, op.resource)})));
-    Location opLoc = getLocation(
-        textLocations.getInstructionLocation(op.inst), op.inst->getDebugLoc());
+    Location opLoc = getLocation(textLocations.getInstructionLocation(op.inst),
+                                 op.inst->getDebugLoc());
     auto operation = OperationOp::create(
         builder, opLoc, op.hasResult ? 1 : 0, operands,
         builder.getStringAttr(op.name),
@@ -913,12 +927,12 @@ Importer::importFunction(llvm::Function &function,
         textLocations.getFunctionLocation(&function),
         function.getSubprogram()
             ? llvm::DebugLoc(llvm::DILocation::get(
-                  function.getContext(), function.getSubprogram()->getLine(),
-                  0, function.getSubprogram()))
+                  function.getContext(), function.getSubprogram()->getLine(), 0,
+                  function.getSubprogram()))
             : llvm::DebugLoc());
     if (std::optional<std::string> reason = region.run(blocks)) {
-      emitRemark(getCulpritLocation(region, loc)) << "function '" << function.getName()
-                      << "' skipped: it " << *reason;
+      emitRemark(getCulpritLocation(region, loc))
+          << "function '" << function.getName() << "' skipped: it " << *reason;
       return finish(success());
     }
     return finish(
@@ -942,8 +956,7 @@ Importer::importFunction(llvm::Function &function,
     std::string name = instanceNames.unique(
         functionName + "_" + getBlockName(*loop->getHeader()), false);
     Location loc = getLocation(
-        textLocations.getBlockLocation(loop->getHeader()),
-        loop->getStartLoc());
+        textLocations.getBlockLocation(loop->getHeader()), loop->getStartLoc());
     llvm::LoopBlocksRPO order(loop);
     order.perform(&loopInfo);
     llvm::SmallVector<llvm::BasicBlock *> blocks(order.begin(), order.end());
@@ -952,7 +965,8 @@ Importer::importFunction(llvm::Function &function,
     if (!reason && region.ops.empty())
       reason = "has no operations";
     if (reason) {
-      emitRemark(getCulpritLocation(region, loc)) << "loop '" << name << "' skipped: it " << *reason;
+      emitRemark(getCulpritLocation(region, loc))
+          << "loop '" << name << "' skipped: it " << *reason;
       continue;
     }
     if (failed(buildInstance(name, loc, region)))
@@ -1006,7 +1020,8 @@ OwningOpRef<Operation *> Importer::run(llvm::MemoryBufferRef buffer) {
   llvm::FunctionAnalysisManager functionAnalyses;
   llvm::CGSCCAnalysisManager cgsccAnalyses;
   llvm::ModuleAnalysisManager moduleAnalyses;
-  functionAnalyses.registerPass([&] { return passBuilder.buildDefaultAAPipeline(); });
+  functionAnalyses.registerPass(
+      [&] { return passBuilder.buildDefaultAAPipeline(); });
   passBuilder.registerModuleAnalyses(moduleAnalyses);
   passBuilder.registerCGSCCAnalyses(cgsccAnalyses);
   passBuilder.registerFunctionAnalyses(functionAnalyses);

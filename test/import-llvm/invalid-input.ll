@@ -21,13 +21,13 @@
 ; ABSENT: error: cannot open target library '{{.*}}absent.mlir':
 
 ; RUN: not ssp-translate --import-llvm-loops --target=%t/syntax.mlir %t/good.ll 2>&1 | FileCheck %s --check-prefix=SYNTAX
-; SYNTAX: syntax.mlir:1:13: error: expected operation name in quotes
+; SYNTAX: syntax.mlir:1:48: error: expected operation name in quotes
 
 ; RUN: not ssp-translate --import-llvm-loops --target=%t/no-resource.mlir %t/good.ll 2>&1 | FileCheck %s --check-prefix=SHAPE
 ; SHAPE: error: a target library holds one 'ssp.library' of operator types and one 'ssp.resource' of resource types at its top level
 
 ; RUN: not ssp-translate --import-llvm-loops --target=%t/no-mul.mlir %t/good.ll 2>&1 | FileCheck %s --check-prefix=LACKS
-; LACKS: good.ll:2:1: error: the target library has no operator type '@mul', which 'mul' instructions map to
+; LACKS: good.ll:8:3: error: the target library has no operator type '@mul', which 'mul' instructions map to
 
 ;--- garbage.ll
 this is not IR

@@ -12,6 +12,7 @@
 
 #include "ssp/Scheduling/Problem.h"
 
+#include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/Error.h"
 
 #include <optional>
@@ -54,6 +55,9 @@ struct SchedulerOptions {
 
 /// The scheduler used when `SchedulerOptions::scheduler` is empty.
 llvm::StringRef getDefaultScheduler(ProblemKind kind);
+
+/// The names of the schedulers that apply to a model, the default first.
+llvm::SmallVector<llvm::StringRef, 4> getApplicableSchedulers(ProblemKind kind);
 
 /// Runs the scheduler named in `options` on `problem`, which must pass the
 /// input check; an unknown scheduler or one that does not apply to the model

@@ -1,4 +1,5 @@
-//===- TargetLibrary.h - Operator and resource types of a target -*- C++ -*-===//
+//===- TargetLibrary.h - Operator and resource types of a target -*- C++
+//-*-===//
 //
 // A target library describes the hardware the importers map programs onto:
 // a module with one `ssp.library` of operator types and one `ssp.resource`

@@ -1,0 +1,239 @@
+//===- IterativeModuloTest.cpp - Iterative modulo scheduling --------------===//
+//
+// Every schedule is also run through the verification.
+//
+//===----------------------------------------------------------------------===//
+
+#include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Schedulers.h"
+
+#include "gtest/gtest.h"
+
+#include <random>
+
+using namespace orvane::ssp::sched;
+
+namespace {
+struct LoopShape {
+  unsigned size;
+  /// Largest resource limit; 0 for a loop without resources.
+  unsigned maxLimit;
+  /// Latency of the slow operator type, to exercise large II.
+  unsigned slowLatency;
+};
+
+/// A random loop body: a data-flow graph where each operation depends on up
+/// to two of the eight before it, plus recurrences back to earlier
+/// operations over one to three iterations.
+std::unique_ptr<Problem> makeRandomLoop(const LoopShape &shape,
+                                        uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  auto pick = [&](unsigned lo, unsigned hi) {
+    return std::uniform_int_distribution<unsigned>(lo, hi)(rng);
+  };
+  bool resources = shape.maxLimit > 0;
+  auto problem = std::make_unique<Problem>();
+  problem->kind =
+      resources ? ProblemKind::ModuloProblem : ProblemKind::CyclicProblem;
+  problem->problemName = getProblemKindName(*problem->kind).str();
+  unsigned load = problem->addOperatorType("load", pick(1, 3));
+  unsigned mul = problem->addOperatorType("mul", pick(2, 4));
+  unsigned add = problem->addOperatorType("add", 1);
+  unsigned wire = problem->addOperatorType("wire", 0);
+  unsigned slow = problem->addOperatorType("slow", shape.slowLatency);
+  llvm::SmallVector<unsigned> portUse, dspUse, wideUse;
+  if (resources) {
+    problem->operatorTypes[add].limit = pick(1, shape.maxLimit + 1);
+    unsigned port = problem->addResource("port", pick(1, shape.maxLimit));
+    unsigned dspLimit = pick(1, shape.maxLimit);
+    unsigned dsp = problem->addResource("dsp", dspLimit);
+    portUse = {port};
+    dspUse = {dsp};
+    if (dspLimit >= 2)
+      wideUse = {dsp, dsp};
+  }
+  for (unsigned i = 0; i < shape.size; ++i) {
+    unsigned kind = pick(0, 19);
+    if (kind < 6)
+      problem->addOperation("", load, portUse);
+    else if (kind < 10)
+      problem->addOperation("", mul, dspUse);
+    else if (kind < 11 && !wideUse.empty())
+      problem->addOperation("", mul, wideUse);
+    else if (kind < 17)
+      problem->addOperation("", add);
+    else if (kind < 19)
+      problem->addOperation("", wire);
+    else
+      problem->addOperation("", slow);
+  }
+  for (unsigned target = 1; target < shape.size; ++target)
+    for (unsigned k = pick(0, 2); k > 0; --k)
+      problem->addDependence(pick(target > 8 ? target - 8 : 0, target - 1),
+                             target);
+  for (unsigned k = pick(0, 1 + shape.size / 8); k > 0; --k) {
+    unsigned a = pick(0, shape.size - 1), b = pick(0, shape.size - 1);
+    problem->addDependence(std::max(a, b), std::min(a, b), pick(1, 3));
+  }
+  problem->finalize();
+  return problem;
+}
+
+/// Schedules with IMS and checks the result; returns the II.
+unsigned scheduleAndVerify(Problem &problem,
+                           const SchedulerOptions &options = {}) {
+  llvm::Expected<ScheduleOutcome> outcome =
+      scheduleIterativeModulo(problem, options);
+  if (!outcome) {
+    ADD_FAILURE() << llvm::toString(outcome.takeError());
+    return 0;
+  }
+  if (std::optional<Violation> violation = verifySolution(problem)) {
+    ADD_FAILURE() << violation->message;
+    return 0;
+  }
+  return problem.initiationInterval.value_or(0);
+}
+
+class IterativeModuloRandom : public testing::TestWithParam<LoopShape> {};
+
+// Valid schedules at II >= MII; without resources, at exactly RecMII.
+TEST_P(IterativeModuloRandom, SchedulesAreValid) {
+  LoopShape shape = GetParam();
+  for (uint64_t seed = 0; seed < 40; ++seed) {
+    std::unique_ptr<Problem> problem =
+        makeRandomLoop(shape, seed * 104729 + shape.size);
+    std::optional<Violation> violation = checkInput(*problem);
+    ASSERT_FALSE(violation) << "seed " << seed << ": " << violation->message;
+    unsigned ii = scheduleAndVerify(*problem);
+    ASSERT_NE(ii, 0u) << "seed " << seed;
+    Bounds bounds = computeBounds(*problem);
+    ASSERT_TRUE(bounds.mii);
+    EXPECT_GE(ii, *bounds.mii) << "seed " << seed;
+    if (shape.maxLimit == 0)
+      EXPECT_EQ(ii, *bounds.recMII) << "seed " << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, IterativeModuloRandom,
+    testing::Values(LoopShape{1, 1, 5}, LoopShape{6, 1, 5},
+                    LoopShape{25, 2, 8}, LoopShape{60, 3, 12},
+                    LoopShape{40, 0, 9}, LoopShape{400, 4, 6},
+                    // Recurrences of huge latency: II in the billions.
+                    LoopShape{30, 2, 1u << 30}));
+
+// A larger loop, as the pass would see one imported from C.
+TEST(IterativeModulo, LargeLoop) {
+  std::unique_ptr<Problem> problem = makeRandomLoop({3000, 3, 10}, 99);
+  EXPECT_NE(scheduleAndVerify(*problem), 0u);
+}
+
+// The same input gives the same schedule, whatever was scheduled before.
+TEST(IterativeModulo, Deterministic) {
+  std::unique_ptr<Problem> first = makeRandomLoop({120, 2, 7}, 3);
+  std::unique_ptr<Problem> other = makeRandomLoop({80, 1, 7}, 4);
+  std::unique_ptr<Problem> second = makeRandomLoop({120, 2, 7}, 3);
+  scheduleAndVerify(*first);
+  scheduleAndVerify(*other);
+  scheduleAndVerify(*second);
+  EXPECT_EQ(first->initiationInterval, second->initiationInterval);
+  for (unsigned i = 0; i < first->size(); ++i)
+    EXPECT_EQ(first->operations[i].startTime, second->operations[i].startTime);
+}
+
+/// Two multiplications on one multiplier in a recurrence of latency 6 over
+/// distance 2: MII = 3, but at II = 3 both need the same slot, so the
+/// optimum is 4.
+std::unique_ptr<Problem> makeMIIInfeasible() {
+  auto problem = std::make_unique<Problem>();
+  problem->kind = ProblemKind::ModuloProblem;
+  problem->problemName = "ModuloProblem";
+  unsigned mul = problem->addOperatorType("mul", 3);
+  unsigned unit = problem->addResource("unit", 1);
+  unsigned a = problem->addOperation("a", mul, {unit});
+  unsigned b = problem->addOperation("b", mul, {unit});
+  problem->addDependence(b, a, 2);
+  problem->addDependence(a, b);
+  problem->finalize();
+  return problem;
+}
+
+// The instance's own II is not an input; the one found replaces it.
+TEST(IterativeModulo, IgnoresGivenII) {
+  std::unique_ptr<Problem> problem = makeMIIInfeasible();
+  problem->initiationInterval = 3;
+  EXPECT_EQ(scheduleAndVerify(*problem), 4u);
+}
+
+// max-ii bounds the search; below MII it is refused up front, and a budget
+// too small for every II allowed names the range tried. Without max-ii a
+// budget of 0 still gives the serial schedule (II 6: @a, then @b 3 later).
+TEST(IterativeModulo, Options) {
+  struct Case {
+    std::optional<unsigned> maxII;
+    unsigned budget;
+    unsigned ii;
+    const char *message;
+  };
+  const Case cases[] = {
+      {2, 6, 0, "the largest II allowed, 2, is below the lower bound MII = 3"},
+      {3, 6, 0,
+       "no modulo schedule found with II from 3 to 3 (budget 6 steps per "
+       "operation; raise budget or max-ii)"},
+      {4, 6, 4, nullptr},
+      {5, 0, 0,
+       "no modulo schedule found with II from 3 to 5 (budget 0 steps per "
+       "operation; raise budget or max-ii)"},
+      {std::nullopt, 0, 6, nullptr},
+  };
+  for (const Case &c : cases) {
+    std::unique_ptr<Problem> problem = makeMIIInfeasible();
+    SchedulerOptions options;
+    options.maxII = c.maxII;
+    options.budgetFactor = c.budget;
+    if (!c.message) {
+      EXPECT_EQ(scheduleAndVerify(*problem, options), c.ii);
+      continue;
+    }
+    llvm::Expected<ScheduleOutcome> outcome =
+        scheduleIterativeModulo(*problem, options);
+    ASSERT_FALSE(static_cast<bool>(outcome));
+    EXPECT_EQ(llvm::toString(outcome.takeError()), c.message);
+  }
+}
+
+// Errors on views the input check would refuse.
+TEST(IterativeModulo, Errors) {
+  {
+    Problem problem;
+    problem.kind = ProblemKind::ModuloProblem;
+    unsigned op = problem.addOperatorType("op", 1);
+    unsigned r = problem.addResource("r", 0);
+    problem.addOperation("x", op, {r});
+    problem.finalize();
+    llvm::Expected<ScheduleOutcome> outcome =
+        scheduleIterativeModulo(problem, SchedulerOptions());
+    ASSERT_FALSE(static_cast<bool>(outcome));
+    EXPECT_EQ(llvm::toString(outcome.takeError()),
+              "resource @r has limit 0 but @x uses it");
+  }
+  {
+    Problem problem;
+    problem.kind = ProblemKind::ModuloProblem;
+    unsigned op = problem.addOperatorType("op", 1);
+    unsigned x = problem.addOperation("x", op);
+    unsigned y = problem.addOperation("y", op);
+    problem.addDependence(x, y);
+    problem.addDependence(y, x);
+    problem.finalize();
+    llvm::Expected<ScheduleOutcome> outcome =
+        scheduleIterativeModulo(problem, SchedulerOptions());
+    ASSERT_FALSE(static_cast<bool>(outcome));
+    EXPECT_EQ(llvm::toString(outcome.takeError()),
+              "a cycle of dependences through @x has distance 0; no II can "
+              "satisfy it");
+  }
+}
+} // namespace
