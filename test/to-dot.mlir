@@ -1,4 +1,4 @@
-// RUN: ssp-translate --ssp-to-dot -split-input-file %s | FileCheck %s
+// RUN: ssp-translate --ssp-to-dot --ssp-cycle-time=1.0 -split-input-file %s | FileCheck %s
 
 // Latencies a 1, b 3, c 1, d 1: the longest path a -> b -> d has length
 // 1 + 3 + 1 = 5, so its edges and operations are red; a -> c -> d (length 3)
@@ -134,5 +134,22 @@ ssp.instance @"in\"st\\N<&>" of "Problem" {
   graph {
     %a = operation<@"t<y>pe&\""> @"q\"uo\\te\0A"() [t<0>]
     operation<@"t<y>pe&\""> @"\FF'x"(%a) [t<1>]
+  }
+}
+
+// -----
+
+// A chaining solution shows the start within the cycle too.
+
+// CHECK-LABEL: digraph "@chained" {
+// CHECK: "op0" [label="@a\ncomb (0)\nt=0, z=0"
+// CHECK-NEXT: "op1" [label="@b\ncomb (0)\nt=0, z=0.5"
+ssp.instance @chained of "ChainingProblem" {
+  library {
+    operator_type @comb [latency<0>, incDelay<0.0 : f32>, outDelay<0.5 : f32>]
+  }
+  graph {
+    %a = operation<@comb> @a() [t<0>, z<0.0 : f32>]
+    operation<@comb> @b(%a) [t<0>, z<0.5 : f32>]
   }
 }

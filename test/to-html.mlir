@@ -79,15 +79,19 @@ ssp.instance @loop of "CyclicProblem" {
 }
 
 // A chaining solution, verified against --ssp-cycle-time: the start within
-// the cycle is in the tooltip.
+// the cycle is in the tooltip. A long name is cut after 28 characters (whole
+// UTF-8 sequences) in the row label, not in the tooltip.
 // CHECK: data-problem="ChainingProblem"
 // CHECK: <title>@a: one, start 0, latency 0, z 0.25</title>
+// CHECK: <title>@éééééééééééééééééééééééééééééé: one,
+// CHECK-SAME: <text x="4" y="57">@ééééééééééééééééééééééééééé...</text>
 ssp.instance @chain of "ChainingProblem" {
   library {
     operator_type @one [latency<0>, incDelay<0.0 : f32>, outDelay<0.5 : f32>]
   }
   graph {
     operation<@one> @a() [t<0>, z<0.25 : f32>]
+    operation<@one> @"éééééééééééééééééééééééééééééé"() [t<0>, z<0.0 : f32>]
   }
 }
 

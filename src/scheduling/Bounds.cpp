@@ -8,8 +8,11 @@
 
 #include "GraphAlgorithms.h"
 
+#include "llvm/ADT/STLExtras.h"
+
 #include <algorithm>
 #include <functional>
+#include <chrono>
 
 using namespace orvane::ssp::sched;
 using namespace orvane::ssp::sched::graph;
@@ -205,7 +208,9 @@ public:
     for (unsigned u : nodes)
       if (!relaxOut(u, /*firstPass=*/true, cycle))
         return false;
+    relaxations = 0; passes = 0;
     while (!next.empty()) {
+      ++passes;
       std::swap(current, next);
       next.clear();
       std::make_heap(current.begin(), current.end(), std::greater<>());
@@ -224,6 +229,7 @@ public:
   }
 
   int64_t getLabel(unsigned v) const { return label[v]; }
+  size_t relaxations = 0, passes = 0;
   void setII(uint64_t value) { ii = value; }
 
 private:
@@ -249,6 +255,7 @@ private:
         continue;
       label[v] = (int64_t)candidate;
       parent[v] = e;
+      ++relaxations;
       if (rank[v] > rank[u]) {
         // Later in this pass; the first pass visits everything anyway.
         if (!firstPass && !(queued[v] & kInCurrent)) {
@@ -431,12 +438,30 @@ RecMIIResult graph::computeRecurrenceMII(const Problem &problem,
         llvm::ArrayRef(members).slice(offset[c], offset[c + 1] - offset[c]);
     if (nodes.size() < 2)
       continue;
-    // Each infeasible probe yields a cycle that needs a larger II.
-    while (true) {
-      solver.setII(ii);
+    // Feasible at `high`: no simple cycle has more latency than the
+    // component. An infeasible probe at p yields a cycle that needs more
+    // than p, often exactly RecMII: probes alternate between the lowest II
+    // not ruled out and bisection, so neither weak cycles nor a wide range
+    // take many probes.
+    uint64_t low = ii, high = ii;
+    {
+      __int128 sum = 0;
+      for (unsigned v : nodes)
+        sum += latency(problem, v);
+      high = std::max<uint64_t>(high, (uint64_t)std::min<__int128>(sum, UINT64_MAX));
+    }
+    for (bool bisect = false; low < high; bisect = !bisect) {
+      uint64_t probe = bisect ? low + (high - low) / 2 : low;
+      solver.setII(probe);
       solver.seed(nodes, nullptr, 0);
-      if (solver.solve(nodes, &component, c, cycle))
-        break;
+      auto t0 = std::chrono::steady_clock::now();
+      bool ok = solver.solve(nodes, &component, c, cycle);
+      if (getenv("SSP_DEBUG_RECMII"))
+        fprintf(stderr, "probe size %zu ii %llu -> %d (cycle %zu) %.3f s, relax %zu passes %zu\n", nodes.size(), (unsigned long long)probe, ok, cycle.size(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), solver.relaxations, solver.passes);
+      if (ok) {
+        high = probe;
+        continue;
+      }
       if (cycle.empty()) // not expected: a positive cycle has a witness
         return result.status = RecMIIResult::Status::TooLarge, result;
       __int128 sumLatency = 0, sumDistance = 0;
@@ -449,14 +474,18 @@ RecMIIResult graph::computeRecurrenceMII(const Problem &problem,
         result.witness = cycle;
         return result;
       }
-      ii = std::max(ceilDiv(sumLatency, sumDistance), ii + 1);
-      result.witness = cycle;
-      if (ii > kMaxValue) {
+      uint64_t needed = std::max(ceilDiv(sumLatency, sumDistance), probe + 1);
+      if (needed > low) {
+        low = needed;
+        result.witness = cycle;
+      }
+      if (low > kMaxValue) {
         result.status = RecMIIResult::Status::TooLarge;
-        result.recMII = ii;
+        result.recMII = low;
         return result;
       }
     }
+    ii = low;
   }
   result.recMII = ii;
   return result;

@@ -58,6 +58,8 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
     if (program.isInteger[c])
       solver.setInteger(c);
 
+  if (getenv("SSP_CBC_DUMP"))
+    solver.writeLp(getenv("SSP_CBC_DUMP"));
   CbcModel model(solver);
   model.setLogLevel(0);
   model.messageHandler()->setLogLevel(0);
@@ -81,8 +83,10 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
   }
   args.push_back("-solve");
   args.push_back("-quit");
-  CbcMain1(static_cast<int>(args.size()), args.data(), model, noCallback,
+  if (getenv("SSP_CBC_MIN")) { args = {"ssp", "-solve", "-quit"}; }
+  int rc = CbcMain1(static_cast<int>(args.size()), args.data(), model, noCallback,
            data);
+  if (getenv("SSP_CBC_DUMP")) fprintf(stderr, "rc %d\n", rc);
 
   MipSolution result;
   result.timeLimitReached = model.isSecondsLimitReached();
@@ -122,5 +126,7 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
     result.status = MipSolution::Status::Error;
     result.solverStatus = "CBC: failed (" + detail + ")";
   }
+  if (getenv("SSP_CBC_DUMP"))
+    fprintf(stderr, "%s obj %g bound %g sols %d\n", result.solverStatus.c_str(), result.objective, result.bound, model.getSolutionCount());
   return result;
 }

@@ -543,7 +543,7 @@ std::optional<LoopGraph> LoopAnalyzer::run() {
   if (failed(visitBlock(*body, kNone)))
     return std::nullopt;
   addLoopCarriedEdges();
-  if (!getenv("NOMEM")) addMemoryEdges();
+  addMemoryEdges();
   return std::move(graph);
 }
 

@@ -311,50 +311,62 @@ static std::optional<Violation> checkResources(const Problem &problem,
       binds[r] = 1, anyBinds = true;
   if (!anyBinds)
     return std::nullopt;
-  auto stepOf = [&](const Operation &operation) -> uint64_t {
-    return ii ? *operation.startTime % *ii : *operation.startTime;
-  };
+  // Steps fit in 32 bits, as start times do; one division per operation.
+  std::vector<unsigned> steps(n);
+  unsigned maxStep = 0;
+  size_t bindingUnits = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    const Operation &operation = problem.operations[i];
+    uint64_t t = *operation.startTime;
+    steps[i] = unsigned(ii ? t % *ii : t);
+    for (unsigned r : operation.resources)
+      if (binds[r]) {
+        maxStep = std::max(maxStep, steps[i]);
+        ++bindingUnits;
+      }
+  }
 
   // The earliest (step, resource) over its limit.
   constexpr uint64_t kNoStep = ~uint64_t(0);
   uint64_t badStep = kNoStep;
   unsigned badResource = kNone;
-  uint64_t maxStep = 0;
-  for (const Operation &operation : problem.operations)
-    maxStep = std::max(maxStep, stepOf(operation));
-  if (maxStep <= 2 * uint64_t(n) + 1024) {
-    std::vector<unsigned> offsets(maxStep + 2, 0);
-    for (const Operation &operation : problem.operations)
-      ++offsets[stepOf(operation) + 1];
-    for (uint64_t s = 0; s <= maxStep; ++s)
+  if (maxStep <= 2 * uint64_t(bindingUnits) + 1024) {
+    // The binding units' resources, by step: a counting sort, then one
+    // sequential pass with a counter per resource.
+    std::vector<unsigned> offsets(size_t(maxStep) + 2, 0);
+    for (unsigned i = 0; i < n; ++i)
+      for (unsigned r : problem.operations[i].resources)
+        if (binds[r])
+          ++offsets[steps[i] + 1];
+    for (size_t s = 0; s <= maxStep; ++s)
       offsets[s + 1] += offsets[s];
-    std::vector<unsigned> byStep(n);
+    std::vector<unsigned> resourceByStep(bindingUnits);
     std::vector<unsigned> next(offsets.begin(), offsets.end() - 1);
     for (unsigned i = 0; i < n; ++i)
-      byStep[next[stepOf(problem.operations[i])]++] = i;
+      for (unsigned r : problem.operations[i].resources)
+        if (binds[r])
+          resourceByStep[next[steps[i]]++] = r;
     std::vector<unsigned> used(numResources, 0);
     llvm::SmallVector<unsigned, 16> touched;
-    for (uint64_t s = 0; s <= maxStep && badStep == kNoStep; ++s) {
-      for (unsigned k = offsets[s]; k < offsets[s + 1]; ++k)
-        for (unsigned r : problem.operations[byStep[k]].resources) {
-          if (!binds[r])
-            continue;
-          if (used[r]++ == 0)
-            touched.push_back(r);
-          if (used[r] > *problem.resources[r].limit &&
-              (badStep == kNoStep || r < badResource))
-            badStep = s, badResource = r;
-        }
+    for (size_t s = 0; s <= maxStep && badStep == kNoStep; ++s) {
+      for (unsigned k = offsets[s], e = offsets[s + 1]; k < e; ++k) {
+        unsigned r = resourceByStep[k];
+        if (used[r]++ == 0)
+          touched.push_back(r);
+        if (used[r] > *problem.resources[r].limit &&
+            (badStep == kNoStep || r < badResource))
+          badStep = s, badResource = r;
+      }
       for (unsigned r : touched)
         used[r] = 0;
       touched.clear();
     }
   } else {
     llvm::DenseMap<uint64_t, unsigned> used;
-    used.reserve(units);
-    for (const Operation &operation : problem.operations) {
-      uint64_t step = stepOf(operation);
-      for (unsigned r : operation.resources)
+    used.reserve(bindingUnits);
+    for (unsigned i = 0; i < n; ++i) {
+      uint64_t step = steps[i];
+      for (unsigned r : problem.operations[i].resources)
         if (binds[r] &&
             ++used[(uint64_t(r) << 32) | step] > *problem.resources[r].limit &&
             (step < badStep || (step == badStep && r < badResource)))
@@ -371,7 +383,7 @@ static std::optional<Violation> checkResources(const Problem &problem,
   for (unsigned k = 0; k < n; ++k) {
     const Operation &other = problem.operations[k];
     unsigned times = llvm::count(other.resources, r);
-    if (times == 0 || stepOf(other) != badStep)
+    if (times == 0 || steps[k] != badStep)
       continue;
     count += times;
     if (count > limit && over == kNone)

@@ -396,6 +396,22 @@ static void writeUsage(raw_ostream &os, const Problem &problem,
 // Dependence graph (unscheduled instances)
 //===----------------------------------------------------------------------===//
 
+/// Room above the graph for the arcs of backward edges.
+static constexpr double kArcLift = 36;
+/// Room on the left for edges within the first column.
+static constexpr double kLeftMargin = 30;
+
+/// A cubic Bezier curve, as an SVG path.
+static void writePath(raw_ostream &os, std::pair<double, double> from,
+                      std::pair<double, double> control1,
+                      std::pair<double, double> control2,
+                      std::pair<double, double> to) {
+  os << 'M' << formatNumber(from.first) << ',' << formatNumber(from.second)
+     << " C";
+  for (auto [px, py] : {control1, control2, to})
+    os << formatNumber(px) << ',' << formatNumber(py) << ' ';
+}
+
 static void writeGraph(raw_ostream &os, const InstanceView &view,
                        const CriticalEdges &critical, unsigned index) {
   const Problem &problem = *view.problem;
@@ -443,8 +459,8 @@ static void writeGraph(raw_ostream &os, const InstanceView &view,
     unsigned v = nodes[k];
     if (k > 0 && depth[v] != depth[nodes[k - 1]])
       row = 0;
-    x[v] = 10 + depth[v] * (nodeWidth + columnGap);
-    y[v] = 10 + row++ * (nodeHeight + rowGap);
+    x[v] = kLeftMargin + depth[v] * (nodeWidth + columnGap);
+    y[v] = kArcLift + 10 + row++ * (nodeHeight + rowGap);
     width = std::max(width, x[v] + nodeWidth + 10);
     height = std::max(height, y[v] + nodeHeight + 10);
   }
@@ -467,15 +483,30 @@ static void writeGraph(raw_ostream &os, const InstanceView &view,
       continue;
     }
     ++drawnEdges;
-    double x1 = x[dep.source] + nodeWidth, y1 = y[dep.source] + nodeHeight / 2;
-    double x2 = x[dep.target], y2 = y[dep.target] + nodeHeight / 2;
     os << "<path class=\"edge" << (dep.isAuxiliary ? " aux" : "")
-       << (critical.onEdge[e] ? " critical" : "") << "\" d=\"M"
-       << formatNumber(x1) << ',' << formatNumber(y1) << " C"
-       << formatNumber(x1 + columnGap / 2) << ',' << formatNumber(y1) << ' '
-       << formatNumber(x2 - columnGap / 2) << ',' << formatNumber(y2) << ' '
-       << formatNumber(x2) << ',' << formatNumber(y2)
-       << "\" marker-end=\"url(#arrow-" << index << ")\">";
+       << (critical.onEdge[e] ? " critical" : "") << "\" d=\"";
+    if (depth[dep.target] > depth[dep.source]) {
+      // Forward: from the right side of the source to the left of the target.
+      double x1 = x[dep.source] + nodeWidth,
+             y1 = y[dep.source] + nodeHeight / 2;
+      double x2 = x[dep.target], y2 = y[dep.target] + nodeHeight / 2;
+      writePath(os, {x1, y1}, {x1 + columnGap / 2, y1},
+                {x2 - columnGap / 2, y2}, {x2, y2});
+    } else if (depth[dep.target] == depth[dep.source] &&
+               dep.source != dep.target) {
+      // Within a column (loop-carried): a bow on the left.
+      double x1 = x[dep.source], y1 = y[dep.source] + nodeHeight / 2;
+      double x2 = x[dep.target], y2 = y[dep.target] + nodeHeight / 2;
+      double bow = kLeftMargin - 4;
+      writePath(os, {x1, y1}, {x1 - bow, y1}, {x2 - bow, y2}, {x2, y2});
+    } else {
+      // Backward, or onto itself (loop-carried): an arc over the top.
+      double x1 = x[dep.source] + nodeWidth * 0.6, y1 = y[dep.source];
+      double x2 = x[dep.target] + nodeWidth * 0.4, y2 = y[dep.target];
+      double lift = std::min(y1, y2) - kArcLift;
+      writePath(os, {x1, y1}, {x1 + 10, lift}, {x2 - 10, lift}, {x2, y2});
+    }
+    os << "\" marker-end=\"url(#arrow-" << index << ")\">";
     if (dep.distance > 0 || dep.isAuxiliary)
       os << "<title>distance " << dep.distance << "</title>";
     os << "</path>\n";
@@ -519,7 +550,12 @@ static void writeInstance(raw_ostream &os, const InstanceView &view,
   writeLegend(os, problem);
   if (!view.scheduled) {
     os << "<p class=\"unscheduled\">This instance is unscheduled: it has no "
-          "solution yet. Its dependence graph:</p>\n";
+          "solution yet.";
+    if (problem.size() == 0) {
+      os << " It has no operations.</p>\n</section>\n";
+      return;
+    }
+    os << " Its dependence graph:</p>\n";
     writeGraph(os, view, critical, index);
     os << "</section>\n";
     return;

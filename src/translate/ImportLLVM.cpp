@@ -235,16 +235,6 @@ const OpcodeMapping *lookupMapping(unsigned opcode,
   return index.lookup({opcode, unsigned(intrinsic)});
 }
 
-/// Every operator and resource type name the table uses, for the message
-/// about a target that lacks one.
-bool isTableType(llvm::StringRef name) {
-  for (const OpcodeMapping &mapping : kOpcodeTable)
-    for (const char *type : {mapping.type, mapping.secondType})
-      if (type && name == type)
-        return true;
-  return name == "phi";
-}
-
 //===----------------------------------------------------------------------===//
 // Options and timing
 //===----------------------------------------------------------------------===//
@@ -659,8 +649,9 @@ void RegionImporter::addDependence(unsigned source, unsigned target,
   op.aux.push_back({source, distance});
 }
 
-/// Adds the memory dependences between the access `first` and the access
-/// `second`, which follows it in program order (or is the same one).
+/// Asks DependenceAnalysis about each pair of accesses, the earlier one
+/// first, with at least one store among them (a store also with itself,
+/// for the order of its writes across iterations).
 void RegionImporter::addMemoryDependences() {
   unsigned depth = loop ? loop->getLoopDepth() : 0;
   auto addOrdered = [&](unsigned from, unsigned to, unsigned distance) {
@@ -718,7 +709,11 @@ void RegionImporter::addMemoryDependences() {
 
       if (auto *constant =
               llvm::dyn_cast_or_null<llvm::SCEVConstant>(distance)) {
-        int64_t value = constant->getAPInt().getSExtValue();
+        const llvm::APInt &exact = constant->getAPInt();
+        int64_t value =
+            exact.getSignificantBits() <= 64
+                ? exact.getSExtValue()
+                : (exact.isNegative() ? -kMaxDistance : kMaxDistance);
         value = std::clamp<int64_t>(value, -kMaxDistance, kMaxDistance);
         if (value > 0)
           addOrdered(firstOp, secondOp, value);
