@@ -391,13 +391,16 @@ std::vector<GenInstance> bench::makeQualitySuite(unsigned seeds,
       options.maxDistance = 1 + s % 3;
       options.numMemoryDependences = s % 3;
       suite.push_back(generateLoop(options));
-      // Dense: many short recurrences and every resource limited, so that
-      // RecMII and ResMII are close and the reservation table is crowded.
+      // Dense: many short recurrences, one memory port and one multiplier,
+      // so that RecMII and ResMII are close and the reservation table is
+      // crowded.
       options.seed += 7919;
-      options.numRecurrences = std::max(2u, size / 6);
-      options.maxRecurrenceLength = 4;
-      options.maxDistance = 2;
+      options.numRecurrences = std::max(2u, size / 12);
+      options.maxRecurrenceLength = 3;
+      options.maxDistance = 3;
       options.numMemoryDependences = std::max(1u, size / 20);
+      options.memoryLimit = 1;
+      options.multiplierLimit = 1;
       options.limitAlus = true;
       GenInstance dense = generateLoop(options);
       dense.name += "_dense";

@@ -160,6 +160,13 @@ const ModelCase kModelCases[] = {
     {"NoStartTime", K::Problem,
      [](Problem &p) { p.operations[1].startTime.reset(); },
      Expected{Where::Operation, 1, "operation @b has no start time (t)"}},
+    // @a waits for @b, which comes later and has no start time.
+    {"NoStartTimeOfLaterPredecessor", K::CyclicProblem,
+     [](Problem &p) {
+       p.addDependence(1, 0, 1);
+       p.operations[1].startTime.reset();
+     },
+     Expected{Where::Operation, 1, "operation @b has no start time (t)"}},
     {"Dependence", K::Problem,
      [](Problem &p) { p.operations[1].startTime = 1; },
      Expected{Where::Operation, 1,

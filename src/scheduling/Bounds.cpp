@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <chrono>
 
 using namespace orvane::ssp::sched;
 using namespace orvane::ssp::sched::graph;
@@ -137,88 +136,91 @@ std::string graph::describeCycle(const Problem &problem,
 //===----------------------------------------------------------------------===//
 
 namespace {
-/// Label-correcting longest paths from an implicit source at 0 over a set of
-/// operations, by passes in topological order of the forward edges. Arrays
-/// are sized for the whole view once and reset per probe only on the set.
+/// Label-correcting longest paths over one set of operations (a component,
+/// or the whole graph) from an implicit source, by passes in topological
+/// order of the forward edges. The set is copied into a compact local graph
+/// once (`prepare`) so that the probes of RecMII sweep flat arrays.
 class LongestPathSolver {
 public:
-  LongestPathSolver(const Problem &problem, llvm::ArrayRef<unsigned> order,
-                    bool ignoreDistances, LatencyModel latency)
-      : problem(problem), edges(problem.dependences), order(order),
-        ignoreDistances(ignoreDistances), latency(latency) {
-    size_t n = problem.size();
-    rank.assign(n, 0);
-    for (unsigned r = 0, e = order.size(); r < e; ++r)
-      rank[order[r]] = r;
-    label.assign(n, 0);
-    parent.assign(n, kNone);
-    queued.assign(n, 0);
-    walkStamp.assign(n, 0);
+  LongestPathSolver(const Problem &problem, bool ignoreDistances,
+                    LatencyModel latency)
+      : problem(problem), ignoreDistances(ignoreDistances), latency(latency),
+        localOf(problem.size(), kNone) {}
+
+  /// Takes `nodes`, in topological order, as the set; edges leaving it are
+  /// dropped. Local indices are positions in `nodes`.
+  void prepare(llvm::ArrayRef<unsigned> nodes) {
+    this->nodes = nodes;
+    size_t k = nodes.size();
+    for (unsigned i = 0; i < k; ++i)
+      localOf[nodes[i]] = i;
+    offsets.assign(1, 0);
+    targets.clear();
+    distances.clear();
+    edgeIds.clear();
+    latencies.resize(k);
+    latencySum = 0;
+    for (unsigned i = 0; i < k; ++i) {
+      unsigned u = nodes[i];
+      latencies[i] = latency(problem, u);
+      latencySum += latencies[i];
+      for (unsigned e : problem.getOutEdges(u)) {
+        const Dependence &edge = problem.dependences[e];
+        unsigned w = localOf[edge.target];
+        if (w == kNone || w >= k || nodes[w] != edge.target)
+          continue;
+        targets.push_back(w);
+        distances.push_back(ignoreDistances ? 0 : edge.distance);
+        edgeIds.push_back(e);
+      }
+      offsets.push_back(targets.size());
+    }
+    label.assign(k, 0);
+    parent.assign(k, kNone);
+    queued.assign(k, 0);
+    walkStamp.assign(k, 0);
+    stamp = 0;
   }
 
-  /// Starts `nodes` at 0, or, with `component`, at what their predecessors
-  /// outside component `id` (all final) require.
-  void seed(llvm::ArrayRef<unsigned> nodes,
-            const std::vector<unsigned> *component, unsigned id) {
-    for (unsigned v : nodes) {
-      label[v] = 0;
-      parent[v] = kNone;
-      queued[v] = 0;
-      if (!component)
-        continue;
-      for (unsigned e : problem.getInEdges(v)) {
-        const Dependence &edge = edges[e];
-        if ((*component)[edge.source] == id)
-          continue;
-        __int128 candidate = (__int128)label[edge.source] +
-                             latency(problem, edge.source) -
-                             (__int128)getDistance(edge) * ii;
-        if (candidate > label[v])
-          label[v] = (int64_t)candidate;
-      }
+  /// Sets every label to 0 (`initial` empty) or to `initial[i]`.
+  void seed(llvm::ArrayRef<int64_t> initial = {}) {
+    for (size_t i = 0, k = nodes.size(); i < k; ++i) {
+      label[i] = initial.empty() ? 0 : initial[i];
+      parent[i] = kNone;
+      queued[i] = 0;
     }
   }
 
-  /// Longest paths over `nodes` (in topological order) from their seeded
-  /// labels, keeping to edges whose ends both have `component[v] == id`
-  /// when `component` is given. Returns false with a positive cycle in
-  /// `cycle` when there is one.
-  bool solve(llvm::ArrayRef<unsigned> nodes,
-             const std::vector<unsigned> *component, unsigned id,
-             std::vector<unsigned> &cycle) {
-    this->component = component;
-    this->id = id;
+  /// Longest paths from the seeded labels at `ii`. Returns false with a
+  /// positive cycle (global edge indices) in `cycle` when there is one.
+  bool solve(uint64_t ii, std::vector<unsigned> &cycle) {
+    this->ii = ii;
     cycle.clear();
     // Labels of a tree of strict improvements are at most a seed plus a
     // path weight, itself at most the sum of the latencies: beyond that the
     // parent graph has a cycle.
-    __int128 bound = 0, highestSeed = 0;
-    for (unsigned v : nodes) {
-      bound += latency(problem, v);
-      highestSeed = std::max<__int128>(highestSeed, label[v]);
-    }
-    bound += highestSeed;
+    int64_t highestSeed = 0;
+    for (int64_t value : label)
+      highestSeed = std::max(highestSeed, value);
+    __int128 bound = latencySum + highestSeed;
     labelBound = bound > INT64_MAX / 2 ? INT64_MAX / 2 : (int64_t)bound;
     checkEvery = nodes.size() + 16;
     sinceCheck = 0;
     current.clear();
     next.clear();
-    this->nodes = nodes;
 
-    for (unsigned u : nodes)
+    for (unsigned u = 0, k = nodes.size(); u < k; ++u)
       if (!relaxOut(u, /*firstPass=*/true, cycle))
         return false;
-    relaxations = 0; passes = 0;
     while (!next.empty()) {
-      ++passes;
       std::swap(current, next);
       next.clear();
       std::make_heap(current.begin(), current.end(), std::greater<>());
-      for (unsigned r : current)
-        queued[order[r]] &= ~kInNext, queued[order[r]] |= kInCurrent;
+      for (unsigned v : current)
+        queued[v] = kInCurrent | (queued[v] & ~kInNext);
       while (!current.empty()) {
         std::pop_heap(current.begin(), current.end(), std::greater<>());
-        unsigned u = order[current.back()];
+        unsigned u = current.back();
         current.pop_back();
         queued[u] &= ~kInCurrent;
         if (!relaxOut(u, /*firstPass=*/false, cycle))
@@ -228,44 +230,30 @@ public:
     return true;
   }
 
-  int64_t getLabel(unsigned v) const { return label[v]; }
-  size_t relaxations = 0, passes = 0;
-  void setII(uint64_t value) { ii = value; }
+  int64_t getLabel(unsigned i) const { return label[i]; }
 
 private:
   static constexpr uint8_t kInCurrent = 1, kInNext = 2;
 
-  bool inSet(unsigned v) const {
-    return !component || (*component)[v] == id;
-  }
-
-  uint64_t getDistance(const Dependence &edge) const {
-    return ignoreDistances ? 0 : edge.distance;
-  }
-
   bool relaxOut(unsigned u, bool firstPass, std::vector<unsigned> &cycle) {
-    __int128 base = (__int128)label[u] + latency(problem, u);
-    for (unsigned e : problem.getOutEdges(u)) {
-      const Dependence &edge = edges[e];
-      unsigned v = edge.target;
-      if (!inSet(v))
-        continue;
-      __int128 candidate = base - (__int128)getDistance(edge) * ii;
+    __int128 base = (__int128)label[u] + latencies[u];
+    for (unsigned j = offsets[u], end = offsets[u + 1]; j < end; ++j) {
+      unsigned v = targets[j];
+      __int128 candidate = base - (__int128)distances[j] * ii;
       if (candidate <= label[v])
         continue;
       label[v] = (int64_t)candidate;
-      parent[v] = e;
-      ++relaxations;
-      if (rank[v] > rank[u]) {
+      parent[v] = j;
+      if (v > u) {
         // Later in this pass; the first pass visits everything anyway.
         if (!firstPass && !(queued[v] & kInCurrent)) {
           queued[v] |= kInCurrent;
-          current.push_back(rank[v]);
+          current.push_back(v);
           std::push_heap(current.begin(), current.end(), std::greater<>());
         }
       } else if (!(queued[v] & kInNext)) {
         queued[v] |= kInNext;
-        next.push_back(rank[v]);
+        next.push_back(v);
       }
       if (++sinceCheck >= checkEvery || label[v] > labelBound) {
         sinceCheck = 0;
@@ -276,32 +264,35 @@ private:
     return true;
   }
 
-  /// A cycle in the parent graph over the current set, if there is one.
+  unsigned sourceOf(unsigned j) const {
+    return localOf[problem.dependences[edgeIds[j]].source];
+  }
+
+  /// A cycle in the parent graph, if there is one.
   bool findParentCycle(std::vector<unsigned> &cycle) {
     uint64_t checkStart = stamp + 1;
-    for (unsigned start : nodes) {
+    for (unsigned start = 0, k = nodes.size(); start < k; ++start) {
       if (walkStamp[start] >= checkStart)
         continue;
       uint64_t walk = ++stamp;
       unsigned v = start;
       while (v != kNone && walkStamp[v] < checkStart) {
         walkStamp[v] = walk;
-        v = parent[v] == kNone ? kNone : edges[parent[v]].source;
+        v = parent[v] == kNone ? kNone : sourceOf(parent[v]);
       }
       if (v == kNone || walkStamp[v] != walk)
         continue;
       // `v` is on a cycle: collect it forwards.
       cycle.clear();
+      __int128 weight = 0;
       unsigned w = v;
       do {
-        cycle.push_back(parent[w]);
-        w = edges[parent[w]].source;
+        unsigned j = parent[w];
+        cycle.push_back(edgeIds[j]);
+        w = sourceOf(j);
+        weight += (__int128)latencies[w] - (__int128)distances[j] * ii;
       } while (w != v);
       std::reverse(cycle.begin(), cycle.end());
-      __int128 weight = 0;
-      for (unsigned e : cycle)
-        weight += (__int128)latency(problem, edges[e].source) -
-                  (__int128)getDistance(edges[e]) * ii;
       if (weight > 0)
         return true;
       cycle.clear();
@@ -310,25 +301,28 @@ private:
   }
 
   const Problem &problem;
-  const std::vector<Dependence> &edges;
-  llvm::ArrayRef<unsigned> order;
   bool ignoreDistances;
   LatencyModel latency;
+  /// Global operation -> local index; stale entries are told apart by
+  /// checking `nodes`.
+  std::vector<unsigned> localOf;
 
-  std::vector<unsigned> rank;
+  llvm::ArrayRef<unsigned> nodes;
+  std::vector<unsigned> offsets, targets, edgeIds;
+  std::vector<uint64_t> distances, latencies;
+  __int128 latencySum = 0;
+
   std::vector<int64_t> label;
+  /// Local edge (index into `targets`) that set the label.
   std::vector<unsigned> parent;
   std::vector<uint8_t> queued;
   std::vector<uint64_t> walkStamp;
   uint64_t stamp = 0;
 
-  llvm::ArrayRef<unsigned> nodes;
   uint64_t ii = 0;
-  const std::vector<unsigned> *component = nullptr;
-  unsigned id = 0;
   int64_t labelBound = 0;
   size_t checkEvery = 0, sinceCheck = 0;
-  /// Ranks waiting in this pass (a min-heap) and for the next one.
+  /// Local indices waiting in this pass (a min-heap) and for the next one.
   std::vector<unsigned> current, next;
 };
 } // namespace
@@ -358,34 +352,67 @@ LongestPathResult graph::computeLongestPaths(const Problem &problem,
                                              std::vector<int64_t> &start,
                                              LatencyModel latency) {
   LongestPathResult result;
-  LongestPathSolver solver(problem, order, ignoreDistances, latency);
-  solver.setII(ii);
+  const std::vector<Dependence> &edges = problem.dependences;
   size_t n = problem.size();
+  start.assign(n, 0);
+  /// What the predecessors of v outside component `c` require (all of
+  /// them when c is kNone).
+  auto pull = [&](unsigned v, const std::vector<unsigned> *component,
+                  unsigned c) {
+    __int128 earliest = 0;
+    for (unsigned e : problem.getInEdges(v)) {
+      const Dependence &edge = edges[e];
+      if (component && (*component)[edge.source] == c)
+        continue;
+      __int128 candidate =
+          (__int128)start[edge.source] + latency(problem, edge.source) -
+          (__int128)(ignoreDistances ? 0 : edge.distance) * ii;
+      earliest = std::max(earliest, candidate);
+    }
+    return (int64_t)earliest;
+  };
+
   bool anyBackward =
-      !ignoreDistances && llvm::any_of(problem.dependences, [](auto &edge) {
+      !ignoreDistances && llvm::any_of(edges, [](const Dependence &edge) {
         return edge.distance != 0;
       });
   if (!anyBackward) {
-    // One pass in topological order settles a DAG.
-    solver.seed(order, nullptr, 0);
-    result.feasible = solver.solve(order, nullptr, 0, result.cycle);
-  } else {
-    // Component by component, sources first: each is settled once, from
-    // the final labels of the components before it, so improvements never
-    // travel through the rest of the graph again.
-    std::vector<unsigned> component, members, offset;
-    unsigned numComponents = computeComponents(problem, component);
-    groupByComponent(order, component, numComponents, members, offset);
-    for (unsigned c = numComponents; c-- > 0 && result.feasible;) {
-      llvm::ArrayRef<unsigned> nodes =
-          llvm::ArrayRef(members).slice(offset[c], offset[c + 1] - offset[c]);
-      solver.seed(nodes, &component, c);
-      result.feasible = solver.solve(nodes, &component, c, result.cycle);
-    }
+    // One sweep in topological order settles a DAG.
+    for (unsigned v : order)
+      start[v] = pull(v, nullptr, kNone);
+    return result;
   }
-  start.resize(n);
-  for (unsigned v = 0; v < n; ++v)
-    start[v] = solver.getLabel(v);
+
+  // Component by component, sources first: each is settled once, from the
+  // final start times of the components before it, so improvements never
+  // travel through the rest of the graph again.
+  std::vector<unsigned> component, members, offset;
+  unsigned numComponents = computeComponents(problem, component);
+  groupByComponent(order, component, numComponents, members, offset);
+  LongestPathSolver solver(problem, ignoreDistances, latency);
+  std::vector<int64_t> seeds;
+  for (unsigned c = numComponents; c-- > 0;) {
+    llvm::ArrayRef<unsigned> nodes =
+        llvm::ArrayRef(members).slice(offset[c], offset[c + 1] - offset[c]);
+    if (nodes.size() == 1 &&
+        llvm::none_of(problem.getOutEdges(nodes[0]), [&](unsigned e) {
+          return edges[e].target == nodes[0];
+        })) {
+      start[nodes[0]] = pull(nodes[0], nullptr, kNone);
+      continue;
+    }
+    seeds.clear();
+    for (unsigned v : nodes)
+      seeds.push_back(pull(v, &component, c));
+    solver.prepare(nodes);
+    solver.seed(seeds);
+    if (!solver.solve(ii, result.cycle)) {
+      result.feasible = false;
+      return result;
+    }
+    for (unsigned i = 0, k = nodes.size(); i < k; ++i)
+      start[nodes[i]] = solver.getLabel(i);
+  }
   return result;
 }
 
@@ -431,33 +458,46 @@ RecMIIResult graph::computeRecurrenceMII(const Problem &problem,
   unsigned numComponents = computeComponents(problem, component);
   groupByComponent(order, component, numComponents, members, offset);
 
-  LongestPathSolver solver(problem, order, /*ignoreDistances=*/false, latency);
+  LongestPathSolver solver(problem, /*ignoreDistances=*/false, latency);
   std::vector<unsigned> cycle;
+  std::vector<__int128> pathLatency(problem.size(), 0);
   for (unsigned c = 0; c < numComponents; ++c) {
     llvm::ArrayRef<unsigned> nodes =
         llvm::ArrayRef(members).slice(offset[c], offset[c + 1] - offset[c]);
     if (nodes.size() < 2)
       continue;
-    // Feasible at `high`: no simple cycle has more latency than the
-    // component. An infeasible probe at p yields a cycle that needs more
-    // than p, often exactly RecMII: probes alternate between the lowest II
-    // not ruled out and bisection, so neither weak cycles nor a wide range
-    // take many probes.
+    // Split a cycle after each edge of positive distance: each piece is
+    // that edge e = u -> v and a distance-0 path from v, with at most
+    // longest(v) latency, the longest such path. So no cycle needs more than
+    // max_e ceil(longest(v) / distance(e)): feasible at `high`. An
+    // infeasible probe at p yields a cycle that needs more than p, often
+    // RecMII itself: probes alternate between the lowest II not ruled out
+    // and bisection, so neither weak cycles nor a wide range cost many.
     uint64_t low = ii, high = ii;
-    {
-      __int128 sum = 0;
-      for (unsigned v : nodes)
-        sum += latency(problem, v);
-      high = std::max<uint64_t>(high, (uint64_t)std::min<__int128>(sum, UINT64_MAX));
+    for (unsigned u : llvm::reverse(nodes)) {
+      __int128 longest = 0;
+      for (unsigned e : problem.getOutEdges(u)) {
+        const Dependence &edge = edges[e];
+        if (edge.distance == 0 && component[edge.target] == c)
+          longest = std::max<__int128>(longest, pathLatency[edge.target]);
+      }
+      pathLatency[u] = longest + latency(problem, u);
     }
+    for (unsigned u : nodes)
+      for (unsigned e : problem.getOutEdges(u)) {
+        const Dependence &edge = edges[e];
+        if (edge.distance != 0 && component[edge.target] == c)
+          high = std::max(high, ceilDiv(pathLatency[edge.target], edge.distance));
+      }
+    if (low < high)
+      solver.prepare(nodes);
     for (bool bisect = false; low < high; bisect = !bisect) {
-      uint64_t probe = bisect ? low + (high - low) / 2 : low;
-      solver.setII(probe);
-      solver.seed(nodes, nullptr, 0);
-      auto t0 = std::chrono::steady_clock::now();
-      bool ok = solver.solve(nodes, &component, c, cycle);
-      if (getenv("SSP_DEBUG_RECMII"))
-        fprintf(stderr, "probe size %zu ii %llu -> %d (cycle %zu) %.3f s, relax %zu passes %zu\n", nodes.size(), (unsigned long long)probe, ok, cycle.size(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), solver.relaxations, solver.passes);
+      // The answer is usually near `low`: bisect within [low, 2 low].
+      uint64_t probe =
+          bisect ? low + std::min(high - low, std::max<uint64_t>(low, 2)) / 2
+                 : low;
+      solver.seed();
+      bool ok = solver.solve(probe, cycle);
       if (ok) {
         high = probe;
         continue;

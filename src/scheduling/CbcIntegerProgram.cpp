@@ -58,8 +58,6 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
     if (program.isInteger[c])
       solver.setInteger(c);
 
-  if (getenv("SSP_CBC_DUMP"))
-    solver.writeLp(getenv("SSP_CBC_DUMP"));
   CbcModel model(solver);
   model.setLogLevel(0);
   model.messageHandler()->setLogLevel(0);
@@ -83,15 +81,15 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
   }
   args.push_back("-solve");
   args.push_back("-quit");
-  if (getenv("SSP_CBC_MIN")) { args = {"ssp", "-solve", "-quit"}; }
-  int rc = CbcMain1(static_cast<int>(args.size()), args.data(), model, noCallback,
+  CbcMain1(static_cast<int>(args.size()), args.data(), model, noCallback,
            data);
-  if (getenv("SSP_CBC_DUMP")) fprintf(stderr, "rc %d\n", rc);
 
   MipSolution result;
   result.timeLimitReached = model.isSecondsLimitReached();
   const double *best = model.bestSolution();
-  bool haveSolution = best && model.getSolutionCount() > 0;
+  // The driver solves a preprocessed copy and puts the solution back without
+  // counting it, so the objective tells whether there is one.
+  bool haveSolution = best && model.getMinimizationObjValue() < 1e50;
   if (haveSolution) {
     result.values.assign(best, best + numColumns);
     result.objective = model.getObjValue();
@@ -126,7 +124,5 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
     result.status = MipSolution::Status::Error;
     result.solverStatus = "CBC: failed (" + detail + ")";
   }
-  if (getenv("SSP_CBC_DUMP"))
-    fprintf(stderr, "%s obj %g bound %g sols %d\n", result.solverStatus.c_str(), result.objective, result.bound, model.getSolutionCount());
   return result;
 }

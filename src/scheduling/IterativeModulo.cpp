@@ -14,7 +14,10 @@
 //   one that only has room in the table, which saves evictions;
 // - before II is raised, the same II is retried with other tie-breaks among
 //   operations of equal height (fixed seeds, so the result depends on the
-//   input alone), and at the lowest feasible II with larger budgets too;
+//   input alone) and with the operations of the tightest recurrences first
+//   (a recurrence without slack fixes its operations' relative steps, so
+//   they are best placed while the table is empty); at the lowest feasible
+//   II with larger budgets too;
 // - above MII + 16 II grows geometrically, and once it reaches the length of
 //   a serial schedule (one operation per step, which is always valid at that
 //   II) that schedule is taken. The default largest II is that length.
@@ -75,6 +78,9 @@ struct Loop {
   std::vector<unsigned> limits;
   /// Names of the compacted resources, for messages.
   std::vector<unsigned> resourceIndex;
+  /// Per operation, the smallest II its recurrences (its strongly connected
+  /// component) allow on their own; 0 outside any recurrence.
+  std::vector<uint64_t> recurrenceBound;
 };
 
 /// Usage and occupants of each (resource, slot). Dense when small, with a
@@ -255,6 +261,10 @@ bool computeHeights(const Loop &loop, uint64_t ii,
 struct Attempt {
   uint64_t seed;
   uint64_t budget;
+  /// Operations of the tightest recurrences first, before height: a
+  /// recurrence without slack at II leaves its operations one step each, so
+  /// they go in while the table is still empty.
+  bool recurrencesFirst = false;
 };
 
 /// One run of the iterative scheduler at a fixed II.
@@ -273,6 +283,7 @@ public:
     tieBreak.resize(n);
     for (unsigned i = 0; i < n; ++i)
       tieBreak[i] = attempt.seed == 0 ? i : splitMix(i ^ (attempt.seed << 32));
+    recurrencesFirst = attempt.recurrencesFirst;
     table.emplace(loop.limits, ii);
     queue = decltype(queue)(ByPriority{this});
     for (unsigned i = 0; i < n; ++i)
@@ -294,6 +305,11 @@ private:
   struct ByPriority {
     const IterativeScheduler *self;
     bool operator()(unsigned a, unsigned b) const {
+      if (self->recurrencesFirst) {
+        const std::vector<uint64_t> &r = self->loop.recurrenceBound;
+        if (r[a] != r[b])
+          return r[a] < r[b];
+      }
       const std::vector<int64_t> &h = self->height;
       if (h[a] != h[b])
         return h[a] < h[b];
@@ -429,6 +445,7 @@ private:
   std::vector<int64_t> time, previous;
   std::vector<char> scheduled;
   std::vector<uint64_t> tieBreak;
+  bool recurrencesFirst = false;
   std::optional<ModuloReservationTable> table;
   std::priority_queue<unsigned, std::vector<unsigned>, ByPriority> queue{
       ByPriority{this}};
@@ -564,6 +581,116 @@ static bool isValid(const Loop &loop, const std::vector<int64_t> &time,
   return true;
 }
 
+/// Whether the dependences among `nodes` (marked in `inside`) have a cycle
+/// of positive weight at `ii`: longest paths that keep growing.
+static bool hasPositiveCycle(const Problem &problem,
+                             llvm::ArrayRef<unsigned> nodes,
+                             const std::vector<unsigned> &component,
+                             unsigned id, uint64_t ii,
+                             std::vector<int64_t> &distance,
+                             std::vector<unsigned> &updates) {
+  std::queue<unsigned> work;
+  for (unsigned v : nodes) {
+    distance[v] = 0;
+    updates[v] = 0;
+    work.push(v);
+  }
+  size_t limit = nodes.size();
+  while (!work.empty()) {
+    unsigned u = work.front();
+    work.pop();
+    for (unsigned e : problem.getOutEdges(u)) {
+      const Dependence &dep = problem.dependences[e];
+      if (component[dep.target] != id)
+        continue;
+      int64_t candidate =
+          distance[u] + edgeWeight(problem.getLatency(u), dep.distance, ii);
+      if (candidate <= distance[dep.target])
+        continue;
+      distance[dep.target] = candidate;
+      if (++updates[dep.target] > limit)
+        return true;
+      work.push(dep.target);
+    }
+  }
+  return false;
+}
+
+/// Tarjan's strongly connected components, then the smallest II at which
+/// each recurrence holds on its own, by bisection up to `high` (where the
+/// serial schedule shows that every recurrence holds).
+static void computeRecurrenceBounds(Loop &loop, uint64_t high) {
+  const Problem &problem = loop.problem;
+  unsigned n = loop.size;
+  loop.recurrenceBound.assign(n, 0);
+  std::vector<unsigned> index(n, kNone), low(n, 0), component(n, kNone);
+  std::vector<char> onStack(n, 0);
+  std::vector<unsigned> stack;
+  // (node, next out-edge position) frames of the depth-first search.
+  std::vector<std::pair<unsigned, unsigned>> frames;
+  std::vector<int64_t> distance(n, 0);
+  std::vector<unsigned> updates(n, 0);
+  unsigned counter = 0, components = 0;
+  for (unsigned root = 0; root < n; ++root) {
+    if (index[root] != kNone)
+      continue;
+    frames.push_back({root, 0});
+    index[root] = low[root] = counter++;
+    stack.push_back(root);
+    onStack[root] = 1;
+    while (!frames.empty()) {
+      auto &[v, next] = frames.back();
+      llvm::ArrayRef<unsigned> out = problem.getOutEdges(v);
+      if (next < out.size()) {
+        unsigned w = problem.dependences[out[next++]].target;
+        if (index[w] == kNone) {
+          index[w] = low[w] = counter++;
+          stack.push_back(w);
+          onStack[w] = 1;
+          frames.push_back({w, 0});
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      unsigned done = v;
+      frames.pop_back();
+      if (!frames.empty())
+        low[frames.back().first] =
+            std::min(low[frames.back().first], low[done]);
+      if (low[done] != index[done])
+        continue;
+      llvm::SmallVector<unsigned, 8> members;
+      unsigned id = components++;
+      unsigned w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        onStack[w] = 0;
+        component[w] = id;
+        members.push_back(w);
+      } while (w != done);
+      bool cyclic = members.size() > 1;
+      if (!cyclic)
+        for (unsigned e : problem.getOutEdges(done))
+          cyclic |= problem.dependences[e].target == done;
+      if (!cyclic)
+        continue;
+      uint64_t lo = 1, hi = std::max<uint64_t>(1, high);
+      while (lo < hi) {
+        uint64_t mid = lo + (hi - lo) / 2;
+        if (hasPositiveCycle(problem, members, component, id, mid, distance,
+                             updates))
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      for (unsigned member : members)
+        loop.recurrenceBound[member] = lo;
+    }
+  }
+}
+
 /// The II after `ii` to try: one by one near the bound, then faster.
 static uint64_t nextII(uint64_t ii, uint64_t mii) {
   if (ii < mii + 16)
@@ -585,6 +712,7 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
 
   int64_t serialII;
   std::vector<int64_t> serial = serialSchedule(problem, order, serialII);
+  computeRecurrenceBounds(loop, serialII);
 
   // ResMII from the demands; RecMII from the bounds, checked below.
   std::vector<uint64_t> units(loop.limits.size(), 0);
@@ -638,9 +766,14 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     if (!first && !computeHeights(loop, ii, reverseOrder, height))
       continue;
     lastTried = ii;
-    llvm::SmallVector<Attempt, 6> attempts = {{0, base}, {1, base}};
+    llvm::SmallVector<Attempt, 8> attempts = {
+        {0, base}, {1, base}, {0, base, /*recurrencesFirst=*/true}};
     if (first)
-      attempts.append({{2, 2 * base}, {3, 4 * base}, {4, 4 * base}});
+      attempts.append({{2, 2 * base},
+                       {2, 2 * base, true},
+                       {3, 4 * base},
+                       {3, 4 * base, true},
+                       {4, 4 * base}});
     IterativeScheduler scheduler(loop, ii, height);
     for (const Attempt &attempt : attempts) {
       found = scheduler.run(attempt);

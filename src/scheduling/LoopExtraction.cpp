@@ -566,10 +566,34 @@ InstanceOp sched::buildInstance(OpBuilder &builder, Location loc,
       builder, loc, builder.getStringAttr("ModuloProblem"), ArrayAttr());
   instance.setSymName(name);
   builder.setInsertionPointToStart(&instance.getBody().front());
-  if (OperatorLibraryOp library = target.getOperatorLibrary())
-    builder.clone(*library);
-  if (ResourceLibraryOp library = target.getResourceLibrary())
-    builder.clone(*library);
+  // The types the graph uses, in the target's order, in libraries of the
+  // target's names: small instances are cheaper to build, verify and print.
+  llvm::SmallDenseSet<StringRef, 8> used;
+  for (const LoopGraph::Node &node : graph.nodes) {
+    used.insert(node.operatorType);
+    if (!node.resource.empty())
+      used.insert(node.resource);
+  }
+  auto copyUsed = [&](mlir::Operation *library) {
+    if (!library || llvm::none_of(library->getRegion(0).front(),
+                                  [&](mlir::Operation &type) {
+                                    auto symbol = type.getAttrOfType<StringAttr>(
+                                        SymbolTable::getSymbolAttrName());
+                                    return symbol &&
+                                           used.contains(symbol.getValue());
+                                  }))
+      return;
+    mlir::Operation *copy = builder.cloneWithoutRegions(*library);
+    Block *body = builder.createBlock(&copy->getRegion(0));
+    for (mlir::Operation &type : library->getRegion(0).front())
+      if (auto symbol = type.getAttrOfType<StringAttr>(
+              SymbolTable::getSymbolAttrName());
+          symbol && used.contains(symbol.getValue()))
+        body->push_back(type.clone());
+    builder.setInsertionPointAfter(copy);
+  };
+  copyUsed(target.getOperatorLibrary());
+  copyUsed(target.getResourceLibrary());
   auto graphOp = DependenceGraphOp::create(builder, loc);
   builder.setInsertionPointToStart(&graphOp.getBody().front());
 

@@ -288,22 +288,28 @@ std::optional<Violation> sched::checkInput(const Problem &problem,
 // Solution verification
 //===----------------------------------------------------------------------===//
 
+namespace {
+/// One unit of a resource in use: by an operation, in a step (or slot).
+struct Use {
+  unsigned step;
+  unsigned resource;
+};
+} // namespace
+
 /// At most `limit` units of each resource in each step (shared operators) or
 /// modulo slot (modulo). The violation reported is the one in the earliest
 /// step, for the first resource there, at the operation that goes over the
 /// limit. Resources with no more units in total than their limit cannot be
-/// over it and are skipped. Counting goes step by step over operations
-/// bucketed by step when the steps are dense, else through a hash map keyed
-/// by (resource, step).
+/// over it and are skipped. When the steps are dense, the uses are sorted by
+/// step (counting sort) and counted in one sweep; else they are counted in a
+/// hash map keyed by (resource, step).
 static std::optional<Violation> checkResources(const Problem &problem,
-                                               std::optional<uint64_t> ii) {
-  size_t n = problem.operations.size();
+                                               std::optional<uint64_t> ii,
+                                               llvm::ArrayRef<Use> uses) {
   size_t numResources = problem.resources.size();
   std::vector<unsigned> totalUnits(numResources, 0);
-  size_t units = 0;
-  for (const Operation &operation : problem.operations)
-    for (unsigned r : operation.resources)
-      ++totalUnits[r], ++units;
+  for (Use use : uses)
+    ++totalUnits[use.resource];
   std::vector<char> binds(numResources, 0);
   bool anyBinds = false;
   for (unsigned r = 0; r < numResources; ++r)
@@ -311,41 +317,30 @@ static std::optional<Violation> checkResources(const Problem &problem,
       binds[r] = 1, anyBinds = true;
   if (!anyBinds)
     return std::nullopt;
-  // Steps fit in 32 bits, as start times do; one division per operation.
-  std::vector<unsigned> steps(n);
   unsigned maxStep = 0;
   size_t bindingUnits = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    const Operation &operation = problem.operations[i];
-    uint64_t t = *operation.startTime;
-    steps[i] = unsigned(ii ? t % *ii : t);
-    for (unsigned r : operation.resources)
-      if (binds[r]) {
-        maxStep = std::max(maxStep, steps[i]);
-        ++bindingUnits;
-      }
-  }
+  for (Use use : uses)
+    if (binds[use.resource]) {
+      maxStep = std::max(maxStep, use.step);
+      ++bindingUnits;
+    }
 
   // The earliest (step, resource) over its limit.
   constexpr uint64_t kNoStep = ~uint64_t(0);
   uint64_t badStep = kNoStep;
   unsigned badResource = kNone;
   if (maxStep <= 2 * uint64_t(bindingUnits) + 1024) {
-    // The binding units' resources, by step: a counting sort, then one
-    // sequential pass with a counter per resource.
     std::vector<unsigned> offsets(size_t(maxStep) + 2, 0);
-    for (unsigned i = 0; i < n; ++i)
-      for (unsigned r : problem.operations[i].resources)
-        if (binds[r])
-          ++offsets[steps[i] + 1];
+    for (Use use : uses)
+      if (binds[use.resource])
+        ++offsets[use.step + 1];
     for (size_t s = 0; s <= maxStep; ++s)
       offsets[s + 1] += offsets[s];
     std::vector<unsigned> resourceByStep(bindingUnits);
     std::vector<unsigned> next(offsets.begin(), offsets.end() - 1);
-    for (unsigned i = 0; i < n; ++i)
-      for (unsigned r : problem.operations[i].resources)
-        if (binds[r])
-          resourceByStep[next[steps[i]]++] = r;
+    for (Use use : uses)
+      if (binds[use.resource])
+        resourceByStep[next[use.step]++] = use.resource;
     std::vector<unsigned> used(numResources, 0);
     llvm::SmallVector<unsigned, 16> touched;
     for (size_t s = 0; s <= maxStep && badStep == kNoStep; ++s) {
@@ -364,14 +359,13 @@ static std::optional<Violation> checkResources(const Problem &problem,
   } else {
     llvm::DenseMap<uint64_t, unsigned> used;
     used.reserve(bindingUnits);
-    for (unsigned i = 0; i < n; ++i) {
-      uint64_t step = steps[i];
-      for (unsigned r : problem.operations[i].resources)
-        if (binds[r] &&
-            ++used[(uint64_t(r) << 32) | step] > *problem.resources[r].limit &&
-            (step < badStep || (step == badStep && r < badResource)))
-          badStep = step, badResource = r;
-    }
+    for (Use use : uses)
+      if (binds[use.resource] &&
+          ++used[(uint64_t(use.resource) << 32) | use.step] >
+              *problem.resources[use.resource].limit &&
+          (use.step < badStep ||
+           (use.step == badStep && use.resource < badResource)))
+        badStep = use.step, badResource = use.resource;
   }
   if (badStep == kNoStep)
     return std::nullopt;
@@ -380,10 +374,11 @@ static std::optional<Violation> checkResources(const Problem &problem,
   unsigned r = badResource, limit = *problem.resources[r].limit;
   std::string users;
   unsigned count = 0, numUsers = 0, over = kNone;
-  for (unsigned k = 0; k < n; ++k) {
+  for (unsigned k = 0, n = problem.operations.size(); k < n; ++k) {
     const Operation &other = problem.operations[k];
     unsigned times = llvm::count(other.resources, r);
-    if (times == 0 || steps[k] != badStep)
+    uint64_t t = *other.startTime;
+    if (times == 0 || (ii ? t % *ii : t) != badStep)
       continue;
     count += times;
     if (count > limit && over == kNone)
@@ -438,15 +433,21 @@ std::optional<Violation> sched::verifySolution(const Problem &problem,
       return atInstance("instance has II 0; an II is at least 1");
     ii = *problem.initiationInterval;
   }
-  for (unsigned i = 0; i < n; ++i) {
-    const Operation &operation = problem.operations[i];
-    if (!operation.startTime)
+  // An operation without its part of the solution, reported at the first
+  // one from `from` on; the main loop finds that there is one.
+  auto unsolved = [&](const Operation &operation) {
+    return !operation.startTime || (chaining && !operation.startTimeInCycle);
+  };
+  auto firstUnsolved = [&](unsigned from) {
+    unsigned i = from;
+    while (!unsolved(problem.operations[i]))
+      ++i;
+    if (!problem.operations[i].startTime)
       return atOperation(i, "operation " + problem.describeOperation(i) +
                                 " has no start time (t)");
-    if (chaining && !operation.startTimeInCycle)
-      return atOperation(i, "operation " + problem.describeOperation(i) +
-                                " has no start time within its cycle (z)");
-  }
+    return atOperation(i, "operation " + problem.describeOperation(i) +
+                              " has no start time within its cycle (z)");
+  };
 
   // When operation i's result is ready within the cycle it appears in.
   auto readyTime = [&](unsigned i) {
@@ -456,9 +457,20 @@ std::optional<Violation> sched::verifySolution(const Problem &problem,
                : out;
   };
 
+  bool resources = hasResources(kind);
+  std::vector<Use> uses;
+  if (resources)
+    uses.reserve(n);
   for (unsigned j = 0; j < n; ++j) {
     const Operation &operation = problem.operations[j];
+    if (unsolved(operation))
+      return firstUnsolved(j);
     uint64_t tj = *operation.startTime;
+    if (resources) {
+      unsigned step = unsigned(ii ? tj % *ii : tj);
+      for (unsigned r : operation.resources)
+        uses.push_back({step, r});
+    }
     if (chaining) {
       double z = *operation.startTimeInCycle;
       double inc = problem.getIncomingDelay(j);
@@ -484,6 +496,9 @@ std::optional<Violation> sched::verifySolution(const Problem &problem,
     for (unsigned e : problem.getInEdges(j)) {
       const Dependence &edge = problem.dependences[e];
       unsigned i = edge.source;
+      // A later predecessor may not be solved; none before j is unsolved.
+      if (unsolved(problem.operations[i]))
+        return firstUnsolved(j + 1);
       uint64_t ti = *problem.operations[i].startTime;
       uint64_t latency = problem.getLatency(i);
       // The acyclic models ignore distances.
@@ -517,7 +532,7 @@ std::optional<Violation> sched::verifySolution(const Problem &problem,
     }
   }
 
-  if (hasResources(kind))
-    return checkResources(problem, ii);
+  if (resources)
+    return checkResources(problem, ii, uses);
   return std::nullopt;
 }

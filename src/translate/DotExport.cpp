@@ -166,24 +166,24 @@ static void writeInstance(raw_ostream &os, const InstanceView &view) {
     writeNodeId(os, dep.source);
     os << " -> ";
     writeNodeId(os, dep.target);
-    llvm::SmallVector<std::string, 4> attributes;
+    // Attributes as they apply, between brackets when there are any.
+    bool first = true;
+    auto attribute = [&]() -> raw_ostream & {
+      os << (first ? " [" : ", ");
+      first = false;
+      return os;
+    };
     if (dep.isAuxiliary)
-      attributes.push_back("style=dashed");
+      attribute() << "style=dashed";
     if (dep.isAuxiliary || dep.distance > 0)
-      attributes.push_back("label=\"dist " + std::to_string(dep.distance) +
-                           "\"");
+      attribute() << "label=\"dist " << dep.distance << '"';
     if (dep.distance > 0)
-      attributes.push_back("constraint=false");
-    if (critical.onEdge[e]) {
-      attributes.push_back(("color=\"" + kHighlight + "\"").str());
-      attributes.push_back(("fontcolor=\"" + kHighlight + "\"").str());
-      attributes.push_back("penwidth=2.5");
-    }
-    if (!attributes.empty()) {
-      os << " [";
-      llvm::interleave(attributes, os, ", ");
+      attribute() << "constraint=false";
+    if (critical.onEdge[e])
+      attribute() << "color=\"" << kHighlight << "\", fontcolor=\""
+                  << kHighlight << "\", penwidth=2.5";
+    if (!first)
       os << ']';
-    }
     os << ";\n";
   }
 

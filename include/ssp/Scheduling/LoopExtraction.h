@@ -116,7 +116,8 @@ std::optional<LoopGraph> analyzeLoop(mlir::Operation *loop,
                                      UnmodelledOp &unmodelled);
 
 /// Builds the ModuloProblem instance of `graph` at the builder's insertion
-/// point: copies of the target's libraries, then one `ssp.operation` per
+/// point: libraries of the target's names holding copies of the operator
+/// and resource types the graph uses, then one `ssp.operation` per
 /// node, named after it; loop-carried and memory dependences are auxiliary
 /// dependences with their distance.
 InstanceOp buildInstance(mlir::OpBuilder &builder, mlir::Location loc,

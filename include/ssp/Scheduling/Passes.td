@@ -77,8 +77,8 @@ def SSPExtractLoops : Pass<"ssp-extract-loops", "::mlir::ModuleOp"> {
     For every innermost `affine.for` and `scf.for`, builds an `ssp.instance`
     of "ModuloProblem" named `@<function>_loop<k>` (the k-th innermost loop
     of the function, counted from 0 in program order). Each instance holds
-    copies of the target's operator and resource libraries and one
-    operation per op of the loop body:
+    an operator and a resource library, named as the target's, with copies
+    of the types it uses, and one operation per op of the loop body:
 
     * the operator type comes from a table of op names (`arith`, `math`,
       `affine.apply`/`min`/`max`, `affine`/`memref` loads and stores);
