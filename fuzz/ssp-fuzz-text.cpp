@@ -25,6 +25,7 @@
 #include "ssp/Scheduling/Problem.h"
 #include "ssp/Scheduling/Schedulers.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -70,8 +71,9 @@ getCycleTimes(const sched::Problem &problem) {
     return {std::nullopt};
   double longest = 0;
   for (const sched::OperatorType &type : problem.operatorTypes)
-    longest = std::max({longest, type.incomingDelay.value_or(0.0),
-                        type.outgoingDelay.value_or(0.0)});
+    for (std::optional<double> delay : {type.incomingDelay, type.outgoingDelay})
+      if (delay && std::isfinite(*delay))
+        longest = std::max(longest, *delay);
   return {1.0, std::max(1.0, 2 * longest)};
 }
 
@@ -114,8 +116,7 @@ static void checkSchedules(ssp_fuzz::FuzzContext &fuzz, ModuleOp module,
                     input);
         sched::writeSolution(instance, *problem);
         if (failed(verify(instance)))
-          fuzz.fail("the instance does not verify with the schedule of " +
-                        what,
+          fuzz.fail("the instance does not verify with the schedule of " + what,
                     input, ssp_fuzz::print(instance));
         std::unique_ptr<sched::Problem> written = sched::buildProblem(instance);
         if (std::optional<sched::Violation> violation =

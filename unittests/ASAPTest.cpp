@@ -57,7 +57,8 @@ std::vector<unsigned> startTimes(const Problem &problem) {
   return times;
 }
 
-std::string verify(const Problem &problem, std::optional<double> cycleTime = {}) {
+std::string verify(const Problem &problem,
+                   std::optional<double> cycleTime = {}) {
   CheckOptions options;
   options.cycleTime = cycleTime;
   std::optional<Violation> violation = verifySolution(problem, options);
@@ -110,8 +111,13 @@ TEST(ASAPTest, StartTimes) {
   };
   const Case cases[] = {
       {"empty graph", ProblemKind::Problem, {}, {}, {}, {}, {}},
-      {"chain", ProblemKind::Problem, {{1}, {2}, {3}}, {{0, 1}, {1, 2}}, {},
-       {0, 1, 3}, {}},
+      {"chain",
+       ProblemKind::Problem,
+       {{1}, {2}, {3}},
+       {{0, 1}, {1, 2}},
+       {},
+       {0, 1, 3},
+       {}},
       {"the latest predecessor decides",
        ProblemKind::Problem,
        {{1}, {5}, {2}, {1}},
@@ -191,38 +197,55 @@ TEST(ASAPTest, Errors) {
   };
   constexpr unsigned kMax = 0xffffffffu;
   const Case cases[] = {
-      {"II below RecMII", ProblemKind::CyclicProblem,
+      {"II below RecMII",
+       ProblemKind::CyclicProblem,
        {{2}, {3}, {1}},
        {{0, 1}, {1, 2}, {2, 0, 2}},
-       2, {},
+       2,
+       {},
        "II 2 is below RecMII 3 (recurrence @op0 -> @op1 -> @op2 -> @op0)"},
-      {"II 0", ProblemKind::CyclicProblem, {{1}}, {}, 0, {},
+      {"II 0",
+       ProblemKind::CyclicProblem,
+       {{1}},
+       {},
+       0,
+       {},
        "II 0 is not positive"},
-      {"zero-distance cycle", ProblemKind::CyclicProblem,
+      {"zero-distance cycle",
+       ProblemKind::CyclicProblem,
        {{1}, {1}},
        {{0, 1}, {1, 0}},
-       {}, {},
+       {},
+       {},
        "the dependences form a cycle of total distance 0: @op0 -> @op1 -> "
        "@op0"},
-      {"cycle in an acyclic model", ProblemKind::Problem,
+      {"cycle in an acyclic model",
+       ProblemKind::Problem,
        {{1}, {1}},
        {{0, 1}, {1, 0, 1}},
-       {}, {},
+       {},
+       {},
        "the dependences form a cycle: @op0 -> @op1 -> @op0"},
-      {"RecMII past the largest II allowed", ProblemKind::CyclicProblem,
+      {"RecMII past the largest II allowed",
+       ProblemKind::CyclicProblem,
        {{9}},
        {{0, 0, 1}},
-       {}, 4,
+       {},
+       4,
        "RecMII 9 is more than the largest II allowed, 4"},
-      {"RecMII past 2^32 - 1", ProblemKind::CyclicProblem,
+      {"RecMII past 2^32 - 1",
+       ProblemKind::CyclicProblem,
        {{kMax}, {kMax}},
        {{0, 1}, {1, 0, 1}},
-       {}, {},
+       {},
+       {},
        "RecMII 8589934590 is more than the largest II, 4294967295"},
-      {"start time past 2^32 - 1", ProblemKind::Problem,
+      {"start time past 2^32 - 1",
+       ProblemKind::Problem,
        {{kMax}, {1}, {1}},
        {{0, 1}, {1, 2}},
-       {}, {},
+       {},
+       {},
        "the start time of @op2 would be 4294967296, more than 4294967295"},
   };
   for (const Case &c : cases) {
@@ -250,9 +273,9 @@ TEST(ASAPTest, RandomGraphsAreLeastSchedules) {
       else if (cyclic)
         edges.push_back({a, b, 1 + (unsigned)(rng() % 3)});
     }
-    auto problem = makeProblem(
-        cyclic ? ProblemKind::CyclicProblem : ProblemKind::Problem, types,
-        edges);
+    auto problem =
+        makeProblem(cyclic ? ProblemKind::CyclicProblem : ProblemKind::Problem,
+                    types, edges);
     std::optional<unsigned> givenII;
     if (cyclic && trial % 4 == 1)
       givenII = *getRecMII(*problem) + rng() % 3;
@@ -411,9 +434,19 @@ TEST(ChainingASAPTest, Errors) {
     const char *message;
   };
   const Case cases[] = {
-      {"no cycle time", ProblemKind::ChainingProblem, {{0, 1, 1}}, {}, {}, {},
+      {"no cycle time",
+       ProblemKind::ChainingProblem,
+       {{0, 1, 1}},
+       {},
+       {},
+       {},
        "chaining needs a cycle time (option cycle-time)"},
-      {"cycle time 0", ProblemKind::ChainingProblem, {{0, 1, 1}}, {}, 0.0, {},
+      {"cycle time 0",
+       ProblemKind::ChainingProblem,
+       {{0, 1, 1}},
+       {},
+       0.0,
+       {},
        "the cycle time 0 is not a positive number"},
       {"an incoming delay longer than the cycle",
        ProblemKind::ChainingProblem,
@@ -429,11 +462,16 @@ TEST(ChainingASAPTest, Errors) {
        5.0,
        {},
        "operator type @t0 has outgoing delay 6, more than the cycle time 5"},
-      {"a negative delay", ProblemKind::ChainingProblem, {{1, -1, 1}}, {}, 5.0,
+      {"a negative delay",
+       ProblemKind::ChainingProblem,
+       {{1, -1, 1}},
+       {},
+       5.0,
        {},
        "operator type @t0 has incoming delay -1, which is not a non-negative "
        "number"},
-      {"II below RecMII", ProblemKind::ChainingCyclicProblem,
+      {"II below RecMII",
+       ProblemKind::ChainingCyclicProblem,
        {{3, 1, 1}},
        {{0, 0, 1}},
        5.0,
@@ -453,16 +491,15 @@ TEST(ChainingASAPTest, Errors) {
     problem->initiationInterval = c.givenII;
     SchedulerOptions options;
     options.cycleTime = c.cycleTime;
-    EXPECT_EQ(run(scheduleChainingASAP, *problem, options), c.message)
-        << c.why;
+    EXPECT_EQ(run(scheduleChainingASAP, *problem, options), c.message) << c.why;
   }
 }
 
 TEST(ChainingASAPTest, InCycleStartsSurviveRoundingToFloat) {
   // Delays of 0.1 do not add up exactly in f32: each written z must still
   // be at or after the ready time computed from the written z before it.
-  auto problem = makeProblem(ProblemKind::ChainingProblem, {{0, 0.1, 0.1}},
-                             {}, std::vector<unsigned>(40, 0));
+  auto problem = makeProblem(ProblemKind::ChainingProblem, {{0, 0.1, 0.1}}, {},
+                             std::vector<unsigned>(40, 0));
   for (unsigned i = 0; i + 1 < 40; ++i)
     problem->addDependence(i, i + 1);
   problem->finalize();

@@ -51,8 +51,7 @@ TEST(BoundsTest, CriticalPath) {
   const CriticalPathCase cases[] = {
       {"no operations", ProblemKind::Problem, {}, {}, 0},
       {"one operation: its latency", ProblemKind::Problem, {3}, {}, 3},
-      {"chain 1 + 2 + 3", ProblemKind::Problem, {1, 2, 3}, {{0, 1}, {1, 2}},
-       6},
+      {"chain 1 + 2 + 3", ProblemKind::Problem, {1, 2, 3}, {{0, 1}, {1, 2}}, 6},
       {"diamond: the longer branch 1 + 5 + 1, not 1 + 2 + 1",
        ProblemKind::Problem,
        {1, 5, 2, 1},
@@ -63,7 +62,10 @@ TEST(BoundsTest, CriticalPath) {
        {1, 1, 4},
        {{0, 1}},
        4},
-      {"combinational operations only", ProblemKind::Problem, {0, 0}, {{0, 1}},
+      {"combinational operations only",
+       ProblemKind::Problem,
+       {0, 0},
+       {{0, 1}},
        0},
       {"cyclic: the distance-1 back edge does not count, 2 + 3",
        ProblemKind::CyclicProblem,
@@ -75,13 +77,18 @@ TEST(BoundsTest, CriticalPath) {
        {2, 3},
        {{0, 1}, {1, 0, 1}},
        std::nullopt},
-      {"cyclic: a cycle of distance 0", ProblemKind::CyclicProblem,
+      {"cyclic: a cycle of distance 0",
+       ProblemKind::CyclicProblem,
        {1, 1},
        {{0, 1}, {1, 0}},
        std::nullopt},
-      {"largest latency fits", ProblemKind::Problem, {kMax - 1, 1}, {{0, 1}},
+      {"largest latency fits",
+       ProblemKind::Problem,
+       {kMax - 1, 1},
+       {{0, 1}},
        kMax},
-      {"past 2^32 - 1 there is no bound to report", ProblemKind::Problem,
+      {"past 2^32 - 1 there is no bound to report",
+       ProblemKind::Problem,
        {kMax, 1},
        {{0, 1}},
        std::nullopt},
@@ -121,7 +128,9 @@ TEST(BoundsTest, ResMII) {
        3},
       {"a limit 0 with users allows no II", {0}, {{0}}, std::nullopt},
       {"a limit 0 without users binds nothing", {0, 1}, {{1}}, 1},
-      {"a resource without a limit binds nothing", {std::nullopt}, {{0}, {0}},
+      {"a resource without a limit binds nothing",
+       {std::nullopt},
+       {{0}, {0}},
        1},
   };
   for (const Case &c : cases) {
@@ -212,7 +221,8 @@ const RecMIICase kRecMIICases[] = {
 
 TEST(BoundsTest, RecMII) {
   for (const RecMIICase &c : kRecMIICases) {
-    auto problem = makeProblem(ProblemKind::CyclicProblem, c.latencies, c.edges);
+    auto problem =
+        makeProblem(ProblemKind::CyclicProblem, c.latencies, c.edges);
     std::optional<unsigned> recMII = getRecMII(*problem);
     EXPECT_EQ(recMII, c.expected) << c.why;
     if (!recMII)

@@ -26,8 +26,7 @@ struct LoopShape {
 /// A random loop body: a data-flow graph where each operation depends on up
 /// to two of the eight before it, plus recurrences back to earlier
 /// operations over one to three iterations.
-std::unique_ptr<Problem> makeRandomLoop(const LoopShape &shape,
-                                        uint64_t seed) {
+std::unique_ptr<Problem> makeRandomLoop(const LoopShape &shape, uint64_t seed) {
   std::mt19937_64 rng(seed);
   auto pick = [&](unsigned lo, unsigned hi) {
     return std::uniform_int_distribution<unsigned>(lo, hi)(rng);
@@ -118,9 +117,9 @@ TEST_P(IterativeModuloRandom, SchedulesAreValid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, IterativeModuloRandom,
-    testing::Values(LoopShape{1, 1, 5}, LoopShape{6, 1, 5},
-                    LoopShape{25, 2, 8}, LoopShape{60, 3, 12},
-                    LoopShape{40, 0, 9}, LoopShape{400, 4, 6},
+    testing::Values(LoopShape{1, 1, 5}, LoopShape{6, 1, 5}, LoopShape{25, 2, 8},
+                    LoopShape{60, 3, 12}, LoopShape{40, 0, 9},
+                    LoopShape{400, 4, 6},
                     // Recurrences of huge latency: II in the billions.
                     LoopShape{30, 2, 1u << 30}));
 

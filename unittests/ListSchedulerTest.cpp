@@ -60,8 +60,8 @@ std::unique_ptr<Problem> makeRandomDAG(unsigned size, uint64_t seed,
 unsigned makespan(const Problem &problem) {
   unsigned length = 0;
   for (unsigned i = 0; i < problem.size(); ++i)
-    length = std::max(length, *problem.operations[i].startTime +
-                                  problem.getLatency(i));
+    length = std::max(length,
+                      *problem.operations[i].startTime + problem.getLatency(i));
   return length;
 }
 
@@ -69,7 +69,8 @@ unsigned makespan(const Problem &problem) {
 void scheduleAndVerify(Problem &problem) {
   llvm::Expected<ScheduleOutcome> outcome =
       scheduleList(problem, SchedulerOptions());
-  ASSERT_TRUE(static_cast<bool>(outcome)) << llvm::toString(outcome.takeError());
+  ASSERT_TRUE(static_cast<bool>(outcome))
+      << llvm::toString(outcome.takeError());
   std::optional<Violation> violation = verifySolution(problem);
   ASSERT_FALSE(violation) << violation->message;
 }

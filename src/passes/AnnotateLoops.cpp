@@ -80,8 +80,7 @@ struct AnnotateLoopsPass
                                     << result.unmodelled.op->getName() << "' "
                                     << result.unmodelled.reason;
         if (result.unmodelled.op != result.loop)
-          remark.attachNote(result.unmodelled.op->getLoc())
-              << "the op is here";
+          remark.attachNote(result.unmodelled.op->getLoc()) << "the op is here";
         continue;
       }
       if (!result.failure.empty()) {
@@ -91,8 +90,8 @@ struct AnnotateLoopsPass
           result.loop->emitError() << "the schedule of @" << result.name
                                    << " is invalid: " << result.failure;
         } else {
-          result.loop->emitWarning() << "loop not scheduled: "
-                                     << result.failure;
+          result.loop->emitWarning()
+              << "loop not scheduled: " << result.failure;
         }
         continue;
       }

@@ -98,9 +98,8 @@ struct ExtractLoopsPass
   static void reportSkipped(Operation *loop,
                             const sched::UnmodelledOp &unmodelled) {
     InFlightDiagnostic remark = loop->emitRemark()
-                                << "loop skipped: '"
-                                << unmodelled.op->getName() << "' "
-                                << unmodelled.reason;
+                                << "loop skipped: '" << unmodelled.op->getName()
+                                << "' " << unmodelled.reason;
     if (unmodelled.op != loop)
       remark.attachNote(unmodelled.op->getLoc()) << "the op is here";
   }

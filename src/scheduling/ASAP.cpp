@@ -33,15 +33,13 @@ static llvm::Expected<uint64_t> chooseII(const Problem &problem,
         "the dependences form a cycle of total distance 0: " +
         describeCycle(problem, recMII.witness));
   case RecMIIResult::Status::TooLarge:
-    return llvm::createStringError(
-        "RecMII " + std::to_string(recMII.recMII) +
-        " is more than the largest II, 4294967295");
+    return llvm::createStringError("RecMII " + std::to_string(recMII.recMII) +
+                                   " is more than the largest II, 4294967295");
   }
   if (options.maxII && recMII.recMII > *options.maxII)
-    return llvm::createStringError(
-        "RecMII " + std::to_string(recMII.recMII) +
-        " is more than the largest II allowed, " +
-        std::to_string(*options.maxII));
+    return llvm::createStringError("RecMII " + std::to_string(recMII.recMII) +
+                                   " is more than the largest II allowed, " +
+                                   std::to_string(*options.maxII));
   return recMII.recMII;
 }
 
@@ -66,8 +64,8 @@ orvane::ssp::sched::scheduleASAP(Problem &problem,
   }
 
   std::vector<int64_t> start;
-  LongestPathResult paths =
-      computeLongestPaths(problem, ii, order, /*ignoreDistances=*/!cyclic, start);
+  LongestPathResult paths = computeLongestPaths(
+      problem, ii, order, /*ignoreDistances=*/!cyclic, start);
   if (!paths.feasible) {
     // Only an II given with the instance can be too small.
     RecMIIResult recMII = computeRecurrenceMII(problem);

@@ -37,7 +37,8 @@ bool graph::topologicalOrder(const Problem &problem, bool ignoreDistances,
   // `order` doubles as the FIFO queue.
   for (size_t head = 0; head < order.size(); ++head)
     for (unsigned e : problem.getOutEdges(order[head]))
-      if (isForward(edges[e], ignoreDistances) && --pending[edges[e].target] == 0)
+      if (isForward(edges[e], ignoreDistances) &&
+          --pending[edges[e].target] == 0)
         order.push_back(edges[e].target);
   if (order.size() == n)
     return true;
@@ -124,8 +125,8 @@ std::string graph::describeCycle(const Problem &problem,
                                  llvm::ArrayRef<unsigned> edges) {
   if (edges.empty())
     return "";
-  std::string text = problem.describeOperation(
-      problem.dependences[edges.front()].source);
+  std::string text =
+      problem.describeOperation(problem.dependences[edges.front()].source);
   for (unsigned e : edges)
     text += " -> " + problem.describeOperation(problem.dependences[e].target);
   return text;
@@ -327,9 +328,7 @@ private:
 };
 } // namespace
 
-/// The operations of each component, in `order`: those of component c are
-/// members[offset[c]..offset[c+1]).
-static void groupByComponent(llvm::ArrayRef<unsigned> order,
+void graph::groupByComponent(llvm::ArrayRef<unsigned> order,
                              const std::vector<unsigned> &component,
                              unsigned numComponents,
                              std::vector<unsigned> &members,
@@ -345,12 +344,10 @@ static void groupByComponent(llvm::ArrayRef<unsigned> order,
     members[fill[component[v]]++] = v;
 }
 
-LongestPathResult graph::computeLongestPaths(const Problem &problem,
-                                             uint64_t ii,
-                                             llvm::ArrayRef<unsigned> order,
-                                             bool ignoreDistances,
-                                             std::vector<int64_t> &start,
-                                             LatencyModel latency) {
+LongestPathResult
+graph::computeLongestPaths(const Problem &problem, uint64_t ii,
+                           llvm::ArrayRef<unsigned> order, bool ignoreDistances,
+                           std::vector<int64_t> &start, LatencyModel latency) {
   LongestPathResult result;
   const std::vector<Dependence> &edges = problem.dependences;
   size_t n = problem.size();
@@ -364,9 +361,9 @@ LongestPathResult graph::computeLongestPaths(const Problem &problem,
       const Dependence &edge = edges[e];
       if (component && (*component)[edge.source] == c)
         continue;
-      __int128 candidate =
-          (__int128)start[edge.source] + latency(problem, edge.source) -
-          (__int128)(ignoreDistances ? 0 : edge.distance) * ii;
+      __int128 candidate = (__int128)start[edge.source] +
+                           latency(problem, edge.source) -
+                           (__int128)(ignoreDistances ? 0 : edge.distance) * ii;
       earliest = std::max(earliest, candidate);
     }
     return (int64_t)earliest;
@@ -487,7 +484,8 @@ RecMIIResult graph::computeRecurrenceMII(const Problem &problem,
       for (unsigned e : problem.getOutEdges(u)) {
         const Dependence &edge = edges[e];
         if (edge.distance != 0 && component[edge.target] == c)
-          high = std::max(high, ceilDiv(pathLatency[edge.target], edge.distance));
+          high =
+              std::max(high, ceilDiv(pathLatency[edge.target], edge.distance));
       }
     if (low < high)
       solver.prepare(nodes);
@@ -502,8 +500,10 @@ RecMIIResult graph::computeRecurrenceMII(const Problem &problem,
         high = probe;
         continue;
       }
-      if (cycle.empty()) // not expected: a positive cycle has a witness
-        return result.status = RecMIIResult::Status::TooLarge, result;
+      if (cycle.empty()) { // not expected: keep the proven-feasible bound
+        low = high;
+        break;
+      }
       __int128 sumLatency = 0, sumDistance = 0;
       for (unsigned e : cycle) {
         sumLatency += latency(problem, edges[e].source);
@@ -534,7 +534,7 @@ RecMIIResult graph::computeRecurrenceMII(const Problem &problem,
 bool graph::hasPositiveCycle(const Problem &problem, uint64_t ii) {
   std::vector<unsigned> order;
   if (!topologicalOrder(problem, /*ignoreDistances=*/false, order))
-    return true; // a zero-distance cycle is positive at any II... or zero
+    return true; // a cycle of distance 0: no II helps
   std::vector<int64_t> start;
   return !computeLongestPaths(problem, ii, order, false, start).feasible;
 }

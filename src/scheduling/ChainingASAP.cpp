@@ -49,6 +49,9 @@ static double roundUpToFloat(double value) {
 }
 
 namespace {
+/// The least chaining schedule at a given II, component by component in
+/// topological order; within a component, passes in topological order of
+/// its distance-0 dependences until nothing changes.
 class ChainingSolver {
 public:
   enum class Result { Settled, NotSettled };
@@ -64,30 +67,133 @@ public:
     latency.resize(n);
     incoming.resize(n);
     outgoing.resize(n);
-    __int128 sum = 0;
     for (unsigned v = 0; v < n; ++v) {
       latency[v] = problem.getLatency(v);
       incoming[v] = problem.getIncomingDelay(v);
       outgoing[v] = problem.getOutgoingDelay(v);
-      sum += latency[v] + 1;
     }
-    // No step of the least schedule exceeds the longest path of
-    // latencies + 1 whenever that schedule's II is reached.
-    stepBound = sum > INT64_MAX / 4 ? INT64_MAX / 4 : (int64_t)sum;
+    if (cyclic) {
+      numComponents = computeComponents(problem, component);
+      groupByComponent(order, component, numComponents, members, offset);
+    }
   }
 
-  /// The least schedule at `ii`; gives up after `maxPasses` passes (0: no
-  /// limit) or when a step exceeds the bound.
+  /// The least schedule at `ii`. NotSettled when a recurrence provably
+  /// grows without end, or when a component needs more than `maxPasses`
+  /// passes (0: no limit).
   Result solve(uint64_t ii, size_t maxPasses) {
     this->ii = ii;
     size_t n = problem.size();
     step.assign(n, 0);
     inCycle.assign(n, 0.0);
+    parent.assign(n, kNone);
     queued.assign(n, 0);
+    walkStamp.assign(n, 0);
+    if (!cyclic) {
+      for (unsigned v : order)
+        update(v);
+      return Result::Settled;
+    }
+    for (unsigned c = numComponents; c-- > 0;) {
+      llvm::ArrayRef<unsigned> nodes =
+          llvm::ArrayRef(members).slice(offset[c], offset[c + 1] - offset[c]);
+      if (solveComponent(c, nodes, maxPasses) != Result::Settled)
+        return Result::NotSettled;
+    }
+    return Result::Settled;
+  }
+
+  int64_t getStep(unsigned v) const { return step[v]; }
+  double getInCycle(unsigned v) const { return inCycle[v]; }
+
+private:
+  static constexpr uint8_t kInCurrent = 1, kInNext = 2;
+
+  /// The (step, time) operation `v` may start at after `edge`'s source, in
+  /// its current place; the step may be negative.
+  std::pair<__int128, double> afterEdge(const Dependence &edge,
+                                        __int128 sourceStep,
+                                        double sourceTime) const {
+    unsigned u = edge.source;
+    __int128 candidate = sourceStep + latency[u];
+    if (!cyclic || edge.distance == 0)
+      return {candidate,
+              latency[u] == 0 ? sourceTime + outgoing[u] : outgoing[u]};
+    return {candidate - (__int128)edge.distance * ii, 0.0};
+  }
+
+  /// (step, time) moved to the next cycle if `v` does not fit there.
+  std::pair<__int128, double> place(unsigned v, __int128 bestStep,
+                                    double bestTime) const {
+    double z = roundUpToFloat(bestTime);
+    if (z > 0 && (z >= cycleTime || z + incoming[v] > cycleTime ||
+                  (latency[v] == 0 && z + outgoing[v] > cycleTime)))
+      return {bestStep + 1, 0.0};
+    return {bestStep, z};
+  }
+
+  /// Recomputes `v` from its predecessors; true when it changed.
+  bool update(unsigned v) {
+    __int128 bestStep = 0;
+    double bestTime = 0.0;
+    unsigned bestEdge = kNone;
+    for (unsigned e : problem.getInEdges(v)) {
+      auto [candidate, time] =
+          afterEdge(edges[e], step[edges[e].source], inCycle[edges[e].source]);
+      if (candidate > bestStep || (candidate == bestStep && time > bestTime)) {
+        bestStep = candidate;
+        bestTime = time;
+        bestEdge = e;
+      }
+    }
+    auto [newStep, z] = place(v, bestStep, bestTime);
+    if (newStep == step[v] && z == inCycle[v])
+      return false;
+    step[v] = (int64_t)std::min<__int128>(newStep, INT64_MAX / 4);
+    inCycle[v] = z;
+    parent[v] = bestEdge;
+    return true;
+  }
+
+  Result solveComponent(unsigned c, llvm::ArrayRef<unsigned> nodes,
+                        size_t maxPasses) {
+    bool selfLoop =
+        llvm::any_of(problem.getOutEdges(nodes[0]),
+                     [&](unsigned e) { return edges[e].target == nodes[0]; });
+    if (nodes.size() == 1 && !selfLoop) {
+      update(nodes[0]);
+      return Result::Settled;
+    }
+    size_t checkEvery = nodes.size() + 16, sinceCheck = 0;
     current.clear();
     next.clear();
-    for (unsigned u : order)
-      if (!update(u, /*firstPass=*/true))
+    auto visit = [&](unsigned v, bool firstPass) {
+      if (!update(v))
+        return true;
+      for (unsigned e : problem.getOutEdges(v)) {
+        unsigned w = edges[e].target;
+        if (component[w] != c)
+          continue;
+        if (rank[w] > rank[v]) {
+          if (!firstPass && !(queued[w] & kInCurrent)) {
+            queued[w] |= kInCurrent;
+            current.push_back(rank[w]);
+            std::push_heap(current.begin(), current.end(), std::greater<>());
+          }
+        } else if (!(queued[w] & kInNext)) {
+          queued[w] |= kInNext;
+          next.push_back(rank[w]);
+        }
+      }
+      if (++sinceCheck >= checkEvery) {
+        sinceCheck = 0;
+        if (hasGrowingCycle(c, nodes))
+          return false;
+      }
+      return true;
+    };
+    for (unsigned v : nodes)
+      if (!visit(v, /*firstPass=*/true))
         return Result::NotSettled;
     for (size_t pass = 1; !next.empty(); ++pass) {
       if (maxPasses && pass > maxPasses)
@@ -99,70 +205,63 @@ public:
         queued[order[r]] = kInCurrent | (queued[order[r]] & ~kInNext);
       while (!current.empty()) {
         std::pop_heap(current.begin(), current.end(), std::greater<>());
-        unsigned u = order[current.back()];
+        unsigned v = order[current.back()];
         current.pop_back();
-        queued[u] &= ~kInCurrent;
-        if (!update(u, /*firstPass=*/false))
+        queued[v] &= ~kInCurrent;
+        if (!visit(v, /*firstPass=*/false))
           return Result::NotSettled;
       }
     }
     return Result::Settled;
   }
 
-  int64_t getStep(unsigned v) const { return step[v]; }
-  double getInCycle(unsigned v) const { return inCycle[v]; }
-
-private:
-  static constexpr uint8_t kInCurrent = 1, kInNext = 2;
-
-  /// Recomputes `v` from its predecessors; queues its successors when it
-  /// changed. False when its step passes the bound.
-  bool update(unsigned v, bool firstPass) {
-    int64_t bestStep = 0;
-    double bestTime = 0.0;
-    for (unsigned e : problem.getInEdges(v)) {
-      const Dependence &edge = edges[e];
-      unsigned u = edge.source;
-      __int128 candidate = (__int128)step[u] + latency[u];
+  /// Is there a cycle in the parent graph of component `c` that proves the
+  /// II infeasible? Going once around from the target of an edge with a
+  /// distance, which always starts there at time 0, gives a step gain G
+  /// that no later round can lower; G >= 1 means no schedule at this II.
+  bool hasGrowingCycle(unsigned c, llvm::ArrayRef<unsigned> nodes) {
+    uint64_t checkStart = stamp + 1;
+    auto parentOf = [&](unsigned v) {
+      unsigned e = parent[v];
+      if (e == kNone || component[edges[e].source] != c)
+        return kNone;
+      return edges[e].source;
+    };
+    for (unsigned start : nodes) {
+      if (walkStamp[start] >= checkStart)
+        continue;
+      uint64_t walk = ++stamp;
+      unsigned v = start;
+      while (v != kNone && walkStamp[v] < checkStart) {
+        walkStamp[v] = walk;
+        v = parentOf(v);
+      }
+      if (v == kNone || walkStamp[v] != walk)
+        continue;
+      // The cycle's edges, forwards.
+      cycleEdges.clear();
+      unsigned w = v;
+      do {
+        cycleEdges.push_back(parent[w]);
+        w = edges[parent[w]].source;
+      } while (w != v);
+      std::reverse(cycleEdges.begin(), cycleEdges.end());
+      auto back = llvm::find_if(
+          cycleEdges, [&](unsigned e) { return edges[e].distance != 0; });
+      if (back == cycleEdges.end())
+        continue; // not expected: distance-0 edges are acyclic
+      std::rotate(cycleEdges.begin(), back + 1, cycleEdges.end());
+      __int128 gainStep = 0;
       double time = 0.0;
-      if (!cyclic || edge.distance == 0) {
-        time = latency[u] == 0 ? inCycle[u] + outgoing[u] : outgoing[u];
-      } else {
-        candidate -= (__int128)edge.distance * ii;
-        if (candidate < bestStep)
-          continue;
+      for (unsigned e : cycleEdges) {
+        auto [candidate, candidateTime] = afterEdge(edges[e], gainStep, time);
+        std::tie(gainStep, time) =
+            place(edges[e].target, candidate, candidateTime);
       }
-      if (candidate > bestStep || (candidate == bestStep && time > bestTime)) {
-        bestStep = (int64_t)candidate;
-        bestTime = time;
-      }
+      if (gainStep >= 1)
+        return true;
     }
-    double z = roundUpToFloat(bestTime);
-    if (z > 0 && (z >= cycleTime || z + incoming[v] > cycleTime ||
-                  (latency[v] == 0 && z + outgoing[v] > cycleTime))) {
-      ++bestStep;
-      z = 0.0;
-    }
-    if (bestStep == step[v] && z == inCycle[v])
-      return true;
-    step[v] = bestStep;
-    inCycle[v] = z;
-    if (bestStep > stepBound)
-      return false;
-    for (unsigned e : problem.getOutEdges(v)) {
-      unsigned w = edges[e].target;
-      if (rank[w] > rank[v]) {
-        if (!firstPass && !(queued[w] & kInCurrent)) {
-          queued[w] |= kInCurrent;
-          current.push_back(rank[w]);
-          std::push_heap(current.begin(), current.end(), std::greater<>());
-        }
-      } else if (!(queued[w] & kInNext)) {
-        queued[w] |= kInNext;
-        next.push_back(rank[w]);
-      }
-    }
-    return true;
+    return false;
   }
 
   const Problem &problem;
@@ -171,15 +270,21 @@ private:
   bool cyclic;
   double cycleTime;
   uint64_t ii = 0;
-  int64_t stepBound = 0;
 
   std::vector<unsigned> rank;
   std::vector<uint64_t> latency;
   std::vector<double> incoming, outgoing;
+  unsigned numComponents = 0;
+  std::vector<unsigned> component, members, offset;
+
   std::vector<int64_t> step;
   std::vector<double> inCycle;
+  /// The dependence that decided each operation's place.
+  std::vector<unsigned> parent;
   std::vector<uint8_t> queued;
-  std::vector<unsigned> current, next;
+  std::vector<uint64_t> walkStamp;
+  uint64_t stamp = 0;
+  std::vector<unsigned> current, next, cycleEdges;
 };
 } // namespace
 
@@ -201,8 +306,7 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
         "chaining needs a cycle time (option cycle-time)");
   double cycleTime = *options.cycleTime;
   if (!(cycleTime > 0) || !std::isfinite(cycleTime))
-    return llvm::createStringError("the cycle time " +
-                                   formatNumber(cycleTime) +
+    return llvm::createStringError("the cycle time " + formatNumber(cycleTime) +
                                    " is not a positive number");
 
   // An operator that does not fit into a cycle on its own cannot be placed.
@@ -214,14 +318,13 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
         continue;
       typeChecked[type] = 1;
     }
-    std::string what = type != kNone && type < typeChecked.size()
-                           ? "operator type @" +
-                                 problem.operatorTypes[type].name.str()
-                           : "operation " + problem.describeOperation(v);
-    for (auto [kind, delay] :
-         {std::pair<const char *, double>{"incoming",
-                                          problem.getIncomingDelay(v)},
-          {"outgoing", problem.getOutgoingDelay(v)}}) {
+    std::string what =
+        type != kNone && type < typeChecked.size()
+            ? "operator type @" + problem.operatorTypes[type].name.str()
+            : "operation " + problem.describeOperation(v);
+    for (auto [kind, delay] : {std::pair<const char *, double>{
+                                   "incoming", problem.getIncomingDelay(v)},
+                               {"outgoing", problem.getOutgoingDelay(v)}}) {
       if (!(delay >= 0))
         return llvm::createStringError(what + " has " + kind + " delay " +
                                        formatNumber(delay) +
@@ -229,10 +332,9 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
       // As lenient as the verification: an operator alone in its cycle
       // starts at 0.
       if (delay > cycleTime + kChainingTolerance)
-        return llvm::createStringError(what + " has " + kind + " delay " +
-                                       formatNumber(delay) +
-                                       ", more than the cycle time " +
-                                       formatNumber(cycleTime));
+        return llvm::createStringError(
+            what + " has " + kind + " delay " + formatNumber(delay) +
+            ", more than the cycle time " + formatNumber(cycleTime));
     }
   }
 
@@ -248,8 +350,7 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
   ChainingSolver solver(problem, order, cyclic, cycleTime);
   uint64_t ii = 0;
   if (!cyclic) {
-    if (solver.solve(0, 0) != ChainingSolver::Result::Settled)
-      return llvm::createStringError("the schedule is longer than 2^63 steps");
+    solver.solve(0, 0);
   } else {
     RecMIIResult recMII = computeRecurrenceMII(problem);
     if (recMII.status != RecMIIResult::Status::Ok)
@@ -296,8 +397,11 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
         return ok.takeError();
       if (!*ok)
         return llvm::createStringError(
-            "II " + std::to_string(ii) + " is too small for chaining at cycle "
-            "time " + formatNumber(cycleTime) + ": operations moved to the "
+            "II " + std::to_string(ii) +
+            " is too small for chaining at cycle "
+            "time " +
+            formatNumber(cycleTime) +
+            ": operations moved to the "
             "next cycle lengthen a recurrence beyond it");
     } else {
       uint64_t low = recMII.recMII;
@@ -322,10 +426,10 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
         ii = high;
       }
       if (options.maxII && ii > *options.maxII)
-        return llvm::createStringError(
-            "chaining needs II " + std::to_string(ii) +
-            ", more than the largest II allowed, " +
-            std::to_string(*options.maxII));
+        return llvm::createStringError("chaining needs II " +
+                                       std::to_string(ii) +
+                                       ", more than the largest II allowed, " +
+                                       std::to_string(*options.maxII));
       // Leave the solver with the schedule at `ii`.
       if (solvedAt != ii) {
         llvm::Expected<bool> settled = settles(ii);

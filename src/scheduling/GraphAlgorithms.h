@@ -1,4 +1,5 @@
-//===- GraphAlgorithms.h - Graph routines shared by the schedulers -*- C++ -*-===//
+//===- GraphAlgorithms.h - Graph routines shared by the schedulers -*- C++
+//-*-===//
 //
 // Private to the scheduling library. The routines every scheduler and bound
 // needs on the dependence graph of a finalized view:
@@ -64,6 +65,14 @@ bool topologicalOrder(const Problem &problem, bool ignoreDistances,
 unsigned computeComponents(const Problem &problem,
                            std::vector<unsigned> &component);
 
+/// The operations of each component, in `order`: those of component c are
+/// members[offset[c]..offset[c+1]). Tarjan numbers sinks first, so the
+/// components in decreasing number are in topological order.
+void groupByComponent(llvm::ArrayRef<unsigned> order,
+                      const std::vector<unsigned> &component,
+                      unsigned numComponents, std::vector<unsigned> &members,
+                      std::vector<unsigned> &offset);
+
 /// Latency used by the cycle-ratio routines: the view's latency plus
 /// `extra` (1 bounds the II the chaining models need).
 struct LatencyModel {
@@ -110,8 +119,8 @@ LongestPathResult computeLongestPaths(const Problem &problem, uint64_t ii,
                                       std::vector<int64_t> &start,
                                       LatencyModel latency = {});
 
-/// Does a cycle have positive weight under latency - distance * II? For
-/// tests of RecMII's tightness; linear-ish like one probe.
+/// Does a cycle have positive weight under latency - distance * II (a cycle
+/// of distance 0 counts as one)? For tests of RecMII's tightness.
 bool hasPositiveCycle(const Problem &problem, uint64_t ii);
 
 /// The operations of `edges`, as "@a -> @b -> @a", for messages.

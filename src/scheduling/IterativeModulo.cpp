@@ -16,8 +16,8 @@
 //   operations of equal height (fixed seeds, so the result depends on the
 //   input alone) and with the operations of the tightest recurrences first
 //   (a recurrence without slack fixes its operations' relative steps, so
-//   they are best placed while the table is empty); at the lowest feasible
-//   II with larger budgets too;
+//   they are best placed while the table is empty); at MII and MII + 1
+//   with more tie-breaks and larger budgets too;
 // - above MII + 16 II grows geometrically, and once it reaches the length of
 //   a serial schedule (one operation per step, which is always valid at that
 //   II) that schedule is taken. The default largest II is that length.
@@ -30,8 +30,8 @@
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "llvm/ADT/DenseMap.h"
-#include "llvm/ADT/bit.h"
 #include "llvm/ADT/SmallVector.h"
+#include "llvm/ADT/bit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -178,10 +178,10 @@ private:
     uint64_t &word = room[resource * words + slot / 64];
     uint64_t bit = uint64_t(1) << (slot % 64);
     word = hasRoom ? (word | bit) : (word & ~bit);
-    uint64_t &summaryWord =
-        summary[resource * summaryWords + slot / 64 / 64];
+    uint64_t &summaryWord = summary[resource * summaryWords + slot / 64 / 64];
     uint64_t summaryBit = uint64_t(1) << (slot / 64 % 64);
-    summaryWord = word ? (summaryWord | summaryBit) : (summaryWord & ~summaryBit);
+    summaryWord =
+        word ? (summaryWord | summaryBit) : (summaryWord & ~summaryBit);
   }
 
   /// The first slot >= `slot` with room, without wrapping around.
@@ -375,9 +375,10 @@ private:
       const Dependence &dep = problem.dependences[e];
       if (dep.source == op || !scheduled[dep.source])
         continue;
-      earliest = std::max(
-          earliest, time[dep.source] + edgeWeight(problem.getLatency(dep.source),
-                                                  dep.distance, ii));
+      earliest =
+          std::max(earliest,
+                   time[dep.source] + edgeWeight(problem.getLatency(dep.source),
+                                                 dep.distance, ii));
     }
     int64_t latest = earliest + static_cast<int64_t>(ii) - 1;
     // The latest step that keeps every scheduled successor in place.
@@ -386,9 +387,9 @@ private:
       const Dependence &dep = problem.dependences[e];
       if (dep.target == op || !scheduled[dep.target])
         continue;
-      keep = std::min(keep, time[dep.target] -
-                                edgeWeight(problem.getLatency(op),
-                                           dep.distance, ii));
+      keep =
+          std::min(keep, time[dep.target] - edgeWeight(problem.getLatency(op),
+                                                       dep.distance, ii));
     }
 
     std::optional<int64_t> step =
@@ -397,7 +398,7 @@ private:
       step = findRoom(op, std::max(earliest, keep + 1), latest);
     if (!step)
       step = (previous[op] < 0 || earliest > previous[op]) ? earliest
-                                                            : previous[op] + 1;
+                                                           : previous[op] + 1;
 
     // Make room: resource conflicts first, then broken dependences.
     uint64_t slot = static_cast<uint64_t>(*step) % ii;
@@ -470,8 +471,8 @@ static llvm::Error collectDemands(Loop &loop) {
         loop.resourceIndex.push_back(resource);
       }
       unsigned index = compact[resource];
-      auto it =
-          llvm::find_if(own, [&](const Demand &d) { return d.resource == index; });
+      auto it = llvm::find_if(
+          own, [&](const Demand &d) { return d.resource == index; });
       if (it == own.end())
         own.push_back({index, 1});
       else
@@ -483,10 +484,9 @@ static llvm::Error collectDemands(Loop &loop) {
           ("@" + problem.resources[loop.resourceIndex[demand.resource]].name)
               .str();
       if (limit == 0)
-        return llvm::createStringError("resource " + name +
-                                       " has limit 0 but " +
-                                       problem.describeOperation(i) +
-                                       " uses it");
+        return llvm::createStringError(
+            "resource " + name + " has limit 0 but " +
+            problem.describeOperation(i) + " uses it");
       if (demand.units > limit)
         return llvm::createStringError(
             problem.describeOperation(i) + " uses resource " + name + " " +
@@ -526,9 +526,9 @@ static llvm::Error sortIteration(const Problem &problem,
     return llvm::Error::success();
   for (unsigned i = 0; i < n; ++i)
     if (pending[i] != 0)
-      return llvm::createStringError(
-          "a cycle of dependences through " + problem.describeOperation(i) +
-          " has distance 0; no II can satisfy it");
+      return llvm::createStringError("a cycle of dependences through " +
+                                     problem.describeOperation(i) +
+                                     " has distance 0; no II can satisfy it");
   llvm_unreachable("an operation is left over");
 }
 
@@ -546,14 +546,14 @@ static std::vector<int64_t> serialSchedule(const Problem &problem,
     for (unsigned e : problem.getInEdges(op)) {
       const Dependence &dep = problem.dependences[e];
       if (dep.distance == 0)
-        step = std::max(step, time[dep.source] +
-                                  static_cast<int64_t>(
-                                      problem.getLatency(dep.source)));
+        step = std::max(
+            step, time[dep.source] +
+                      static_cast<int64_t>(problem.getLatency(dep.source)));
     }
     time[op] = step;
     next = step + 1;
-    length = std::max(
-        length, step + std::max<int64_t>(1, problem.getLatency(op)));
+    length =
+        std::max(length, step + std::max<int64_t>(1, problem.getLatency(op)));
   }
   return time;
 }
@@ -738,8 +738,8 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     uint64_t low = ii + 1, high = maxII;
     std::vector<int64_t> scratch;
     if (!computeHeights(loop, high, reverseOrder, scratch))
-      return llvm::createStringError(
-          "the recurrences allow no II up to " + std::to_string(maxII));
+      return llvm::createStringError("the recurrences allow no II up to " +
+                                     std::to_string(maxII));
     while (low < high) {
       uint64_t mid = low + (high - low) / 2;
       if (computeHeights(loop, mid, reverseOrder, scratch))
@@ -766,14 +766,12 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     if (!first && !computeHeights(loop, ii, reverseOrder, height))
       continue;
     lastTried = ii;
-    llvm::SmallVector<Attempt, 8> attempts = {
+    llvm::SmallVector<Attempt, 12> attempts = {
         {0, base}, {1, base}, {0, base, /*recurrencesFirst=*/true}};
-    if (first)
-      attempts.append({{2, 2 * base},
-                       {2, 2 * base, true},
-                       {3, 4 * base},
-                       {3, 4 * base, true},
-                       {4, 4 * base}});
+    // Most loops that miss MII miss it by one: both IIs get more tries.
+    if (ii <= mii + 1)
+      for (uint64_t seed = 2; seed < 10; ++seed)
+        attempts.push_back({seed, (seed < 4 ? 2 : 4) * base, seed % 2 == 1});
     IterativeScheduler scheduler(loop, ii, height);
     for (const Attempt &attempt : attempts) {
       found = scheduler.run(attempt);
@@ -818,7 +816,7 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   }
   problem.initiationInterval = static_cast<unsigned>(foundII);
   ScheduleOutcome outcome;
-  outcome.status = "II " + std::to_string(foundII) + ", MII " +
-                   std::to_string(mii);
+  outcome.status =
+      "II " + std::to_string(foundII) + ", MII " + std::to_string(mii);
   return outcome;
 }

@@ -129,8 +129,9 @@ struct LowerPriority {
 
 /// Groups each operation's resource entries by limited resource; a resource
 /// without a limit does not constrain the schedule.
-static llvm::Error collectDemands(const Problem &problem,
-                                  std::vector<llvm::SmallVector<Demand, 2>> &demands) {
+static llvm::Error
+collectDemands(const Problem &problem,
+               std::vector<llvm::SmallVector<Demand, 2>> &demands) {
   demands.assign(problem.size(), {});
   for (unsigned i = 0, n = problem.size(); i < n; ++i) {
     llvm::SmallVector<Demand, 2> &own = demands[i];
@@ -155,8 +156,8 @@ static llvm::Error collectDemands(const Problem &problem,
       if (demand.units > limit)
         return llvm::createStringError(
             problem.describeOperation(i) + " uses resource " + name + " " +
-            std::to_string(demand.units) + " times in one step but its limit is " +
-            std::to_string(limit));
+            std::to_string(demand.units) +
+            " times in one step but its limit is " + std::to_string(limit));
     }
   }
   return llvm::Error::success();

@@ -131,21 +131,19 @@ static bool isFree(mlir::Operation &op) {
 
 LoopTarget::LoopTarget(ModuleOp target) {
   for (mlir::Operation &op : target.getBody()->getOperations()) {
-    if (auto library = dyn_cast<OperatorLibraryOp>(op); library &&
-                                                        !operatorLibrary)
+    if (auto library = dyn_cast<OperatorLibraryOp>(op);
+        library && !operatorLibrary)
       operatorLibrary = library;
-    if (auto library = dyn_cast<ResourceLibraryOp>(op); library &&
-                                                        !resourceLibrary)
+    if (auto library = dyn_cast<ResourceLibraryOp>(op);
+        library && !resourceLibrary)
       resourceLibrary = library;
   }
   llvm::StringMap<StringRef> operatorTypes, resources;
   if (operatorLibrary)
-    for (auto type :
-         operatorLibrary.getBody().front().getOps<OperatorTypeOp>())
+    for (auto type : operatorLibrary.getBody().front().getOps<OperatorTypeOp>())
       operatorTypes[type.getSymName()] = type.getSymName();
   if (resourceLibrary)
-    for (auto type :
-         resourceLibrary.getBody().front().getOps<ResourceTypeOp>())
+    for (auto type : resourceLibrary.getBody().front().getOps<ResourceTypeOp>())
       resources[type.getSymName()] = type.getSymName();
 
   auto resolve = [&](StringRef candidates) -> std::optional<OpClass> {
@@ -319,13 +317,13 @@ unsigned LoopAnalyzer::addNode(mlir::Operation *op,
   return index;
 }
 
-void LoopAnalyzer::addEdge(unsigned source, unsigned target,
-                           unsigned distance, LoopGraph::EdgeKind kind) {
+void LoopAnalyzer::addEdge(unsigned source, unsigned target, unsigned distance,
+                           LoopGraph::EdgeKind kind) {
   // Of two auxiliary edges between the same operations, the one with the
   // smaller distance is the stronger constraint.
   bool isAuxiliary = kind != LoopGraph::EdgeKind::DefUse;
-  auto [it, inserted] =
-      edgeOfPair.try_emplace({source, target, unsigned(isAuxiliary)}, graph.edges.size());
+  auto [it, inserted] = edgeOfPair.try_emplace(
+      {source, target, unsigned(isAuxiliary)}, graph.edges.size());
   if (inserted) {
     graph.edges.push_back({source, target, distance, kind});
     return;
@@ -359,8 +357,8 @@ LogicalResult LoopAnalyzer::visitIf(affine::AffineIfOp ifOp,
                           kConditionTypes.str() + "' for its condition");
   std::optional<LoopTarget::OpClass> merge = target.getMergeClass();
   if (ifOp.getNumResults() && !merge)
-    return fail(ifOp, "the target has no operator type '" +
-                          kMergeTypes.str() + "' for its results");
+    return fail(ifOp, "the target has no operator type '" + kMergeTypes.str() +
+                          "' for its results");
   unsigned cond = addNode(ifOp, *condition);
   if (predicate != kNone)
     addEdge(predicate, cond, 0, LoopGraph::EdgeKind::DefUse);
@@ -447,8 +445,7 @@ void LoopAnalyzer::addLoopCarriedEdges() {
     if (source == nodeOfValue.end())
       continue;
     for (unsigned user : uses->second)
-      addEdge(source->second, user, distance,
-              LoopGraph::EdgeKind::LoopCarried);
+      addEdge(source->second, user, distance, LoopGraph::EdgeKind::LoopCarried);
   }
 }
 
@@ -471,8 +468,8 @@ void LoopAnalyzer::addMemoryEdges() {
   };
   // The accesses of one affine pair, for carried (depth) and same-iteration
   // (depth + 1) dependences.
-  auto checkAffine = [&](const Access &src, const Access &dst,
-                         unsigned atDepth, unsigned &distance) {
+  auto checkAffine = [&](const Access &src, const Access &dst, unsigned atDepth,
+                         unsigned &distance) {
     affine::MemRefAccess srcAccess(src.op), dstAccess(dst.op);
     SmallVector<affine::DependenceComponent, 2> components;
     DependenceResult result = affine::checkMemrefAccessDependence(
@@ -497,8 +494,8 @@ void LoopAnalyzer::addMemoryEdges() {
           continue;
         unsigned distance;
         // Carried by this loop, in both directions (once for a self pair).
-        for (auto [src, dst] : {std::pair(&first, &second),
-                                std::pair(&second, &first)}) {
+        for (auto [src, dst] :
+             {std::pair(&first, &second), std::pair(&second, &first)}) {
           DependenceResult::ResultEnum result =
               checkAffine(*src, *dst, depth, distance);
           if (result != DependenceResult::NoDependence)
@@ -575,19 +572,19 @@ InstanceOp sched::buildInstance(OpBuilder &builder, Location loc,
       used.insert(node.resource);
   }
   auto copyUsed = [&](mlir::Operation *library) {
-    if (!library || llvm::none_of(library->getRegion(0).front(),
-                                  [&](mlir::Operation &type) {
-                                    auto symbol = type.getAttrOfType<StringAttr>(
-                                        SymbolTable::getSymbolAttrName());
-                                    return symbol &&
-                                           used.contains(symbol.getValue());
-                                  }))
+    if (!library ||
+        llvm::none_of(library->getRegion(0).front(),
+                      [&](mlir::Operation &type) {
+                        auto symbol = type.getAttrOfType<StringAttr>(
+                            SymbolTable::getSymbolAttrName());
+                        return symbol && used.contains(symbol.getValue());
+                      }))
       return;
     mlir::Operation *copy = builder.cloneWithoutRegions(*library);
     Block *body = builder.createBlock(&copy->getRegion(0));
     for (mlir::Operation &type : library->getRegion(0).front())
-      if (auto symbol = type.getAttrOfType<StringAttr>(
-              SymbolTable::getSymbolAttrName());
+      if (auto symbol =
+              type.getAttrOfType<StringAttr>(SymbolTable::getSymbolAttrName());
           symbol && used.contains(symbol.getValue()))
         body->push_back(type.clone());
     builder.setInsertionPointAfter(copy);
@@ -623,8 +620,8 @@ InstanceOp sched::buildInstance(OpBuilder &builder, Location loc,
     for (const LoopGraph::Edge *edge : auxiliaryOf[i]) {
       ArrayAttr properties;
       if (edge->distance)
-        properties = builder.getArrayAttr(
-            DistanceAttr::get(context, edge->distance));
+        properties =
+            builder.getArrayAttr(DistanceAttr::get(context, edge->distance));
       dependences.push_back(DependenceAttr::get(
           context, operands.size() + dependences.size(),
           FlatSymbolRefAttr::get(context, graph.nodes[edge->source].name),

@@ -195,9 +195,10 @@ std::optional<Violation> sched::checkInput(const Problem &problem,
     return atInstance("the cycle time must be positive, not " +
                       num(*options.cycleTime));
 
-  // Operator types, checked once each, at the first operation using them.
+  // One pass over the operations: each operator type and resource is
+  // checked at the first operation that uses it.
   std::vector<char> typeChecked(problem.operatorTypes.size(), 0);
-  for (unsigned i = 0, n = problem.operations.size(); i < n; ++i) {
+  auto checkOperatorType = [&](unsigned i) -> std::optional<Violation> {
     unsigned type = problem.operations[i].operatorType;
     if (type == kNone)
       return atOperation(i, "operation " + problem.describeOperation(i) +
@@ -208,7 +209,7 @@ std::optional<Violation> sched::checkInput(const Problem &problem,
                                 std::to_string(type) +
                                 ", which does not exist");
     if (typeChecked[type])
-      continue;
+      return std::nullopt;
     typeChecked[type] = 1;
     const OperatorType &operatorType = problem.operatorTypes[type];
     std::string usedBy = " (used by " + problem.describeOperation(i) + ")";
@@ -217,7 +218,7 @@ std::optional<Violation> sched::checkInput(const Problem &problem,
                                       describeType(problem, type) +
                                       " has no latency" + usedBy);
     if (!chaining)
-      continue;
+      return std::nullopt;
     for (auto [delay, key] :
          {std::pair(operatorType.incomingDelay, "incDelay"),
           std::pair(operatorType.outgoingDelay, "outDelay")}) {
@@ -235,50 +236,59 @@ std::optional<Violation> sched::checkInput(const Problem &problem,
                       describeType(problem, type) + " exceeds the cycle time " +
                       num(*options.cycleTime));
     }
-  }
+    return std::nullopt;
+  };
 
-  if (hasResources(kind)) {
-    std::vector<char> resourceChecked(problem.resources.size(), 0);
-    llvm::SmallVector<unsigned, 8> sorted;
-    for (unsigned i = 0, n = problem.operations.size(); i < n; ++i) {
-      const Operation &operation = problem.operations[i];
-      for (unsigned r : operation.resources) {
-        if (r >= problem.resources.size())
-          return atOperation(i, "operation " + problem.describeOperation(i) +
-                                    " uses resource #" + std::to_string(r) +
-                                    ", which does not exist");
-        if (resourceChecked[r])
-          continue;
-        resourceChecked[r] = 1;
-        const Resource &resource = problem.resources[r];
-        if (!resource.limit)
-          return atResource(r, describeResource(problem, r) +
-                                   " has no limit, which a " + model +
-                                   " needs (used by " +
-                                   problem.describeOperation(i) + ")");
-        if (*resource.limit == 0)
-          return atResource(r, describeResource(problem, r) +
-                                   " has limit 0 but is used by " +
-                                   problem.describeOperation(i));
-      }
-      if (operation.resources.size() < 2)
+  std::vector<char> resourceChecked(problem.resources.size(), 0);
+  llvm::SmallVector<unsigned, 8> sorted;
+  auto checkResourceTypes = [&](unsigned i) -> std::optional<Violation> {
+    const Operation &operation = problem.operations[i];
+    for (unsigned r : operation.resources) {
+      if (r >= problem.resources.size())
+        return atOperation(i, "operation " + problem.describeOperation(i) +
+                                  " uses resource #" + std::to_string(r) +
+                                  ", which does not exist");
+      if (resourceChecked[r])
         continue;
-      // An operation that alone needs more units than there are can never
-      // be scheduled.
-      sorted.assign(operation.resources.begin(), operation.resources.end());
-      llvm::sort(sorted);
-      for (size_t b = 0, e; b < sorted.size(); b = e) {
-        for (e = b + 1; e < sorted.size() && sorted[e] == sorted[b]; ++e)
-          ;
-        unsigned limit = *problem.resources[sorted[b]].limit;
-        if (e - b > limit)
-          return atOperation(
-              i, "operation " + problem.describeOperation(i) + " uses " +
-                     describeResource(problem, sorted[b]) + " " +
-                     std::to_string(e - b) + " times, more than its limit " +
-                     std::to_string(limit));
-      }
+      resourceChecked[r] = 1;
+      const Resource &resource = problem.resources[r];
+      if (!resource.limit)
+        return atResource(r, describeResource(problem, r) +
+                                 " has no limit, which a " + model +
+                                 " needs (used by " +
+                                 problem.describeOperation(i) + ")");
+      if (*resource.limit == 0)
+        return atResource(r, describeResource(problem, r) +
+                                 " has limit 0 but is used by " +
+                                 problem.describeOperation(i));
     }
+    if (operation.resources.size() < 2)
+      return std::nullopt;
+    // An operation that alone needs more units than there are can never be
+    // scheduled.
+    sorted.assign(operation.resources.begin(), operation.resources.end());
+    llvm::sort(sorted);
+    for (size_t b = 0, e; b < sorted.size(); b = e) {
+      for (e = b + 1; e < sorted.size() && sorted[e] == sorted[b]; ++e)
+        ;
+      unsigned limit = *problem.resources[sorted[b]].limit;
+      if (e - b > limit)
+        return atOperation(
+            i, "operation " + problem.describeOperation(i) + " uses " +
+                   describeResource(problem, sorted[b]) + " " +
+                   std::to_string(e - b) + " times, more than its limit " +
+                   std::to_string(limit));
+    }
+    return std::nullopt;
+  };
+
+  bool resources = hasResources(kind);
+  for (unsigned i = 0, n = problem.operations.size(); i < n; ++i) {
+    if (std::optional<Violation> violation = checkOperatorType(i))
+      return violation;
+    if (resources)
+      if (std::optional<Violation> violation = checkResourceTypes(i))
+        return violation;
   }
 
   return findCycle(problem, isCyclic(kind));

@@ -292,6 +292,7 @@ SDCScheduler::run(const SchedulerOptions &options) {
   if (llvm::Error error = collectEdges())
     return std::move(error);
 
+  std::optional<unsigned> given = problem.initiationInterval;
   problem.clearSolution();
   unsigned n = problem.size();
   auto writeTimes = [&](std::optional<unsigned> ii) {
@@ -313,7 +314,6 @@ SDCScheduler::run(const SchedulerOptions &options) {
 
   // A given II is kept. Otherwise the smallest feasible II from RecMII up:
   // feasibility only grows with II, so search by doubling, then bisect.
-  std::optional<unsigned> given = problem.initiationInterval;
   if (given) {
     if (*given == 0)
       return llvm::createStringError("the instance's II is 0");

@@ -7,8 +7,8 @@
 using namespace orvane::ssp::sched;
 
 namespace {
-using SchedulerFn = llvm::Expected<ScheduleOutcome> (*)(
-    Problem &, const SchedulerOptions &);
+using SchedulerFn =
+    llvm::Expected<ScheduleOutcome> (*)(Problem &, const SchedulerOptions &);
 
 struct SchedulerEntry {
   llvm::StringLiteral name;
@@ -80,8 +80,7 @@ orvane::ssp::sched::schedule(Problem &problem,
     return llvm::createStringError(
         "unknown scheduler '" + name.str() +
         "'; known schedulers: asap, list, ims, sdc, ilp");
-  return llvm::createStringError("scheduler '" + name.str() +
-                                 "' does not apply to " +
-                                 getProblemKindName(kind).str() +
-                                 "; it schedules " + models);
+  return llvm::createStringError(
+      "scheduler '" + name.str() + "' does not apply to " +
+      getProblemKindName(kind).str() + "; it schedules " + models);
 }

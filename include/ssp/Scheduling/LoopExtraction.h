@@ -127,8 +127,7 @@ InstanceOp buildInstance(mlir::OpBuilder &builder, mlir::Location loc,
 /// Instance names for the innermost loops under `root`: "<f>_loop<k>" for
 /// the k-th innermost loop (counted from 0, extracted or not) of the
 /// function or other symbol `f` around it; "loop<k>" outside any symbol.
-std::vector<std::string>
-nameLoops(llvm::ArrayRef<mlir::Operation *> loops);
+std::vector<std::string> nameLoops(llvm::ArrayRef<mlir::Operation *> loops);
 
 } // namespace orvane::ssp::sched
 
