@@ -292,3 +292,36 @@ ssp.instance @cyclic_distance of "ChainingCyclicProblem" [II<1>] {
     operation<@mul> @b(%a) [t<2>, z<0.0 : f32>]
   }
 }
+
+// -----
+
+// Each instance gets its first violation, and only that one.
+ssp.instance @first of "Problem" {
+  library {
+    operator_type @add [latency<1>]
+  }
+  graph {
+    %a = operation<@add> @a() [t<3>]
+    // expected-error @below {{operation @b starts at 3, before its predecessor @a (start 3, latency 1) finishes}}
+    %b = operation<@add> @b(%a) [t<3>]
+    operation<@add> @c(%b) [t<3>]
+  }
+}
+ssp.instance @valid of "Problem" {
+  library {
+    operator_type @add [latency<1>]
+  }
+  graph {
+    operation<@add> @a() [t<0>]
+  }
+}
+ssp.instance @second of "Problem" {
+  library {
+    operator_type @add [latency<1>]
+  }
+  graph {
+    // expected-error @below {{operation @x has no start time (t)}}
+    %x = operation<@add> @x()
+    operation<@add> @y(%x) [t<1>]
+  }
+}

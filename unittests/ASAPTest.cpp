@@ -564,3 +564,43 @@ TEST(ChainingASAPTest, RandomGraphsVerify) {
   }
 }
 } // namespace
+
+namespace {
+TEST(ASAPTest, ViewsTheInputCheckWouldRefuse) {
+  // No crash on views that never passed the input check: without a model
+  // the view counts as acyclic, distances and all, so a self-loop is a
+  // cycle; an operation without operator type has latency 0.
+  Problem noModel;
+  unsigned type = noModel.addOperatorType("t", 2);
+  noModel.addOperation("a", type);
+  noModel.addOperation("b", kNone);
+  noModel.addOperation("c", type);
+  noModel.addDependence(0, 1);
+  noModel.addDependence(1, 2);
+  noModel.finalize();
+  ASSERT_EQ(run(scheduleASAP, noModel), "");
+  EXPECT_EQ(startTimes(noModel), (std::vector<unsigned>{0, 2, 2}));
+  EXPECT_EQ(computeBounds(noModel).criticalPath, 4u);
+  noModel.addDependence(1, 1, 3);
+  noModel.finalize();
+  EXPECT_EQ(run(scheduleASAP, noModel),
+            "the dependences form a cycle: @b -> @b");
+  Bounds bounds = computeBounds(noModel);
+  EXPECT_EQ(bounds.criticalPath, std::nullopt);
+  EXPECT_EQ(bounds.recMII, std::nullopt);
+
+  auto empty = makeProblem(ProblemKind::ChainingCyclicProblem, {}, {});
+  SchedulerOptions options;
+  options.cycleTime = 1.0;
+  ASSERT_EQ(run(scheduleChainingASAP, *empty, options), "");
+  EXPECT_EQ(empty->initiationInterval, 1u);
+  EXPECT_EQ(verify(*empty, 1.0), "");
+
+  // The II given with the instance may be far larger than needed.
+  auto loose =
+      makeProblem(ProblemKind::CyclicProblem, {{3}}, {{0, 0, 0xffffffffu}});
+  loose->initiationInterval = 0xffffffffu;
+  ASSERT_EQ(run(scheduleASAP, *loose), "");
+  EXPECT_EQ(startTimes(*loose), (std::vector<unsigned>{0}));
+}
+} // namespace

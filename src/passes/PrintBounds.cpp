@@ -133,6 +133,8 @@ void printText(llvm::raw_ostream &os, const Report &report) {
   }
   if (report.latency)
     os << "latency " << *report.latency << (report.cyclic ? "" : outcome);
+  else if (report.numScheduled == report.numOperations)
+    os << "latency beyond 32 bits";
   else
     os << "partial (" << report.numScheduled << " of " << report.numOperations
        << " operations have a start time)";

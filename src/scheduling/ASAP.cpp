@@ -46,7 +46,7 @@ static llvm::Expected<uint64_t> chooseII(const Problem &problem,
 llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::scheduleASAP(Problem &problem,
                                  const SchedulerOptions &options) {
-  bool cyclic = problem.kind && isCyclic(*problem.kind);
+  bool cyclic = !ignoresDistances(problem);
   std::vector<unsigned> order, cycle;
   if (!topologicalOrder(problem, /*ignoreDistances=*/!cyclic, order, &cycle))
     return llvm::createStringError(

@@ -543,12 +543,6 @@ bool graph::hasPositiveCycle(const Problem &problem, uint64_t ii) {
 // Bounds
 //===----------------------------------------------------------------------===//
 
-/// The acyclic models ignore distances; the others constrain within an
-/// iteration by the distance-0 dependences only.
-static bool ignoresDistances(const Problem &problem) {
-  return problem.kind && !isCyclic(*problem.kind);
-}
-
 std::optional<unsigned>
 orvane::ssp::sched::getCriticalPathLength(const Problem &problem) {
   bool ignore = ignoresDistances(problem);

@@ -338,7 +338,7 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
     }
   }
 
-  bool cyclic = problem.kind && isCyclic(*problem.kind);
+  bool cyclic = !ignoresDistances(problem);
   std::vector<unsigned> order, cycle;
   if (!topologicalOrder(problem, /*ignoreDistances=*/!cyclic, order, &cycle))
     return llvm::createStringError(

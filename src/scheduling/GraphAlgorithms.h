@@ -44,6 +44,12 @@ namespace orvane::ssp::sched::graph {
 /// The largest value a start time, latency or II may take in the IR.
 constexpr uint64_t kMaxValue = 0xffffffffull;
 
+/// The acyclic models (and a view without a model) ignore distances; the
+/// cyclic ones constrain an iteration by the distance-0 dependences only.
+inline bool ignoresDistances(const Problem &problem) {
+  return !problem.kind || !isCyclic(*problem.kind);
+}
+
 /// Does `edge` constrain within one iteration: distance 0, or any edge when
 /// distances are ignored (the acyclic models).
 inline bool isForward(const Dependence &edge, bool ignoreDistances) {

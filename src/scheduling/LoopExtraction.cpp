@@ -353,12 +353,12 @@ LogicalResult LoopAnalyzer::visitIf(affine::AffineIfOp ifOp,
                                     unsigned predicate) {
   std::optional<LoopTarget::OpClass> condition = target.getConditionClass();
   if (!condition)
-    return fail(ifOp, "the target has no operator type '" +
-                          kConditionTypes.str() + "' for its condition");
+    return fail(ifOp, "needs an operator type '" + kConditionTypes.str() +
+                          "' for its condition, which the target lacks");
   std::optional<LoopTarget::OpClass> merge = target.getMergeClass();
   if (ifOp.getNumResults() && !merge)
-    return fail(ifOp, "the target has no operator type '" + kMergeTypes.str() +
-                          "' for its results");
+    return fail(ifOp, "needs an operator type '" + kMergeTypes.str() +
+                          "' for its results, which the target lacks");
   unsigned cond = addNode(ifOp, *condition);
   if (predicate != kNone)
     addEdge(predicate, cond, 0, LoopGraph::EdgeKind::DefUse);

@@ -1,4 +1,7 @@
-//===- Bounds.h - Lower bounds on latency and II -----------------*- C++ -*-===//
+//===- Bounds.h - Lower bounds on latency and II -----------------*- C++
+//-*-===//
+// (rules: own build dir, no git commits, no existing-implementation code, test
+// rules).
 
 #ifndef SSP_SCHEDULING_BOUNDS_H
 #define SSP_SCHEDULING_BOUNDS_H
@@ -11,7 +14,9 @@ namespace orvane::ssp::sched {
 
 /// The length of the longest latency path over the distance-0 dependences,
 /// including the latency of its last operation: no schedule is shorter.
-/// Nothing when the distance-0 dependences have a cycle.
+/// The acyclic models (and a view without a model) ignore distances, as
+/// their constraints do. Nothing when those dependences have a cycle or the
+/// length exceeds 2^32 - 1.
 std::optional<unsigned> getCriticalPathLength(const Problem &problem);
 
 /// max over resources of ceil(units used / limit); 1 for an instance without
@@ -20,11 +25,12 @@ std::optional<unsigned> getResMII(const Problem &problem);
 
 /// The smallest II >= 1 for which no cycle has positive weight under
 /// latency - distance * II. Nothing when a cycle has distance 0 (no II
-/// helps).
+/// helps) or RecMII exceeds 2^32 - 1. Exact, and near-linear on loops.
 std::optional<unsigned> getRecMII(const Problem &problem);
 
-/// The latency of the solution: max over operations of t + latency; nothing
-/// when an operation has no start time.
+/// The latency of the solution: max over operations of t + latency (0
+/// without operations); nothing when an operation has no start time or it
+/// exceeds 2^32 - 1.
 std::optional<unsigned> getScheduleLatency(const Problem &problem);
 
 struct Bounds {
@@ -35,7 +41,12 @@ struct Bounds {
   std::optional<unsigned> mii;
 };
 
-/// The bounds that apply to the problem's model.
+/// The bounds that apply to the problem's model: the critical path for
+/// every model (for the cyclic ones it bounds the latency of an iteration);
+/// ResMII where resources bind, and 1 for the other cyclic models; RecMII
+/// and MII for the cyclic models. SharedOperatorsProblem gets ResMII, the
+/// number of distinct steps its busiest resource needs, but no MII: it has
+/// no II. A view without a known model gets the critical path only.
 Bounds computeBounds(const Problem &problem);
 
 } // namespace orvane::ssp::sched
