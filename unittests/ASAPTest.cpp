@@ -520,9 +520,53 @@ TEST(ChainingASAPTest, InCycleStartsSurviveRoundingToFloat) {
   EXPECT_EQ(verify(*problem, 1.0), "");
 }
 
+/// Does the plain fixpoint iteration of the chaining rule (every operation
+/// recomputed in index order, round after round) settle at `ii`? A
+/// reference for the scheduler's ordered passes, proofs and pass limits.
+static bool naiveChainingSettles(const Problem &problem, uint64_t ii,
+                                 double cycleTime) {
+  size_t n = problem.size();
+  std::vector<int64_t> t(n, 0);
+  std::vector<double> z(n, 0.0);
+  for (int round = 0; round < 3000; ++round) {
+    bool changed = false;
+    for (unsigned j = 0; j < n; ++j) {
+      int64_t bestStep = 0;
+      double bestTime = 0;
+      for (unsigned e : problem.getInEdges(j)) {
+        const Dependence &edge = problem.dependences[e];
+        unsigned i = edge.source;
+        int64_t step = t[i] + problem.getLatency(i);
+        double time = 0;
+        if (edge.distance == 0)
+          time = problem.getLatency(i) == 0 ? z[i] + problem.getOutgoingDelay(i)
+                                            : problem.getOutgoingDelay(i);
+        else
+          step -= (int64_t)edge.distance * ii;
+        if (step > bestStep || (step == bestStep && time > bestTime))
+          bestStep = step, bestTime = time;
+      }
+      float rounded = (float)bestTime;
+      if ((double)rounded < bestTime)
+        rounded = std::nextafter(rounded, INFINITY);
+      double start = rounded;
+      if (start > 0 && (start >= cycleTime ||
+                        start + problem.getIncomingDelay(j) > cycleTime ||
+                        (problem.getLatency(j) == 0 &&
+                         start + problem.getOutgoingDelay(j) > cycleTime)))
+        ++bestStep, start = 0;
+      if (bestStep != t[j] || start != z[j])
+        changed = true, t[j] = bestStep, z[j] = start;
+    }
+    if (!changed)
+      return true;
+  }
+  return false;
+}
+
 TEST(ChainingASAPTest, RandomGraphsVerify) {
   std::mt19937 rng(5);
-  for (int trial = 0; trial < 200; ++trial) {
+  for (int trial = 0; trial < 400; ++trial) {
     bool cyclic = trial % 2;
     ProblemKind kind = cyclic ? ProblemKind::ChainingCyclicProblem
                               : ProblemKind::ChainingProblem;
@@ -550,16 +594,13 @@ TEST(ChainingASAPTest, RandomGraphsVerify) {
         << "trial " << trial;
     EXPECT_EQ(verify(*problem, 3.0), "") << "trial " << trial;
     if (cyclic) {
-      // At least RecMII; and chaining ASAP at II - 1 must fail (or be
-      // below RecMII), or the II was not the smallest found.
+      // The smallest II at which the chaining schedule exists.
       unsigned ii = *problem->initiationInterval;
       EXPECT_GE(ii, *getRecMII(*problem));
-      if (ii > *getRecMII(*problem)) {
-        problem->clearSolution();
-        problem->initiationInterval = ii - 1;
-        EXPECT_NE(run(scheduleChainingASAP, *problem, options), "")
+      EXPECT_TRUE(naiveChainingSettles(*problem, ii, 3.0)) << "trial " << trial;
+      if (ii > 1)
+        EXPECT_FALSE(naiveChainingSettles(*problem, ii - 1, 3.0))
             << "trial " << trial;
-      }
     }
   }
 }

@@ -125,10 +125,18 @@ std::string graph::describeCycle(const Problem &problem,
                                  llvm::ArrayRef<unsigned> edges) {
   if (edges.empty())
     return "";
+  // A recurrence of a large loop may be long: name the first few.
+  constexpr size_t kShown = 8;
   std::string text =
       problem.describeOperation(problem.dependences[edges.front()].source);
-  for (unsigned e : edges)
-    text += " -> " + problem.describeOperation(problem.dependences[e].target);
+  for (size_t i = 0; i < edges.size(); ++i) {
+    if (i == kShown && edges.size() > kShown + 1) {
+      text += " -> ... (" + std::to_string(edges.size()) + " operations)";
+      break;
+    }
+    text += " -> " +
+            problem.describeOperation(problem.dependences[edges[i]].target);
+  }
   return text;
 }
 

@@ -15,8 +15,10 @@
 // Moving to the next cycle adds at most one step per dependence, so the
 // schedule of latencies + 1 with every z = 0 is always valid: its RecMII
 // bounds the II chaining needs. Between RecMII and that bound the II is
-// found by bisection; a probe that has not settled after |V| + 2 passes
-// counts as infeasible (only the upper bound is proven to settle).
+// found by bisection. A probe fails for certain when going once around a
+// recurrence gains a step (then every round does); one that has not settled
+// after |V| + 2 passes per component also counts as failed, unless it is at
+// the bound, which is proven to settle.
 //
 //===----------------------------------------------------------------------===//
 
@@ -358,31 +360,26 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
     size_t passCap = problem.size() + 2;
     // The II the solver holds the schedule of.
     std::optional<uint64_t> solvedAt;
-    // Computed only when RecMII itself does not suffice.
+    // Computed only when RecMII itself does not suffice; past the largest
+    // II nothing is proven to settle.
     std::optional<uint64_t> safeII;
-    auto getSafeII = [&]() -> llvm::Expected<uint64_t> {
+    auto getSafeII = [&]() -> uint64_t {
       if (!safeII) {
         RecMIIResult bound =
             computeRecurrenceMII(problem, LatencyModel{/*extra=*/1});
-        if (bound.status != RecMIIResult::Status::Ok)
-          return recMIIError(problem, bound);
-        safeII = std::max(bound.recMII, recMII.recMII);
+        safeII = bound.status == RecMIIResult::Status::Ok
+                     ? std::max(bound.recMII, recMII.recMII)
+                     : kMaxValue + 1;
       }
       return *safeII;
     };
-    auto settles = [&](uint64_t probe) -> llvm::Expected<bool> {
+    auto settles = [&](uint64_t probe) {
       solvedAt.reset();
-      if (solver.solve(probe, passCap) == ChainingSolver::Result::Settled)
-        return solvedAt = probe, true;
-      llvm::Expected<uint64_t> safe = getSafeII();
-      if (!safe)
-        return safe.takeError();
-      if (probe < *safe)
-        return false;
-      // Proven to settle: no pass limit.
-      if (solver.solve(probe, 0) != ChainingSolver::Result::Settled)
-        return false;
-      return solvedAt = probe, true;
+      if (solver.solve(probe, passCap) == ChainingSolver::Result::Settled ||
+          (probe >= getSafeII() &&
+           solver.solve(probe, 0) == ChainingSolver::Result::Settled))
+        solvedAt = probe;
+      return solvedAt.has_value();
     };
 
     if (problem.initiationInterval) {
@@ -392,53 +389,37 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
             "II " + std::to_string(ii) + " is below RecMII " +
             std::to_string(recMII.recMII) + " (recurrence " +
             describeCycle(problem, recMII.witness) + ")");
-      llvm::Expected<bool> ok = settles(ii);
-      if (!ok)
-        return ok.takeError();
-      if (!*ok)
+      if (!settles(ii))
         return llvm::createStringError(
-            "II " + std::to_string(ii) +
-            " is too small for chaining at cycle "
-            "time " +
-            formatNumber(cycleTime) +
-            ": operations moved to the "
-            "next cycle lengthen a recurrence beyond it");
+            "II " + std::to_string(ii) + " is too small for chaining at " +
+            "cycle time " + formatNumber(cycleTime) +
+            ": operations moved to the next cycle lengthen a recurrence " +
+            "beyond it");
     } else {
       uint64_t low = recMII.recMII;
-      llvm::Expected<bool> ok = settles(low);
-      if (!ok)
-        return ok.takeError();
-      if (*ok) {
+      if (settles(low)) {
         ii = low;
       } else {
-        llvm::Expected<uint64_t> safe = getSafeII();
-        if (!safe)
-          return safe.takeError();
         // Settles at `high`, not at `low`.
-        uint64_t high = *safe;
+        uint64_t high = getSafeII();
         while (high - low > 1) {
           uint64_t middle = low + (high - low) / 2;
-          llvm::Expected<bool> settled = settles(middle);
-          if (!settled)
-            return settled.takeError();
-          (*settled ? high : low) = middle;
+          (settles(middle) ? high : low) = middle;
         }
         ii = high;
       }
+      if (ii > kMaxValue)
+        return llvm::createStringError(
+            "chaining needs an II more than the largest, 4294967295");
       if (options.maxII && ii > *options.maxII)
         return llvm::createStringError("chaining needs II " +
                                        std::to_string(ii) +
                                        ", more than the largest II allowed, " +
                                        std::to_string(*options.maxII));
       // Leave the solver with the schedule at `ii`.
-      if (solvedAt != ii) {
-        llvm::Expected<bool> settled = settles(ii);
-        if (!settled)
-          return settled.takeError();
-        if (!*settled)
-          return llvm::createStringError("II " + std::to_string(ii) +
-                                         " does not settle");
-      }
+      if (solvedAt != ii && !settles(ii))
+        return llvm::createStringError("II " + std::to_string(ii) +
+                                       " does not settle");
     }
   }
 

@@ -740,7 +740,8 @@ scheduleModulo(Problem &problem, const Instance &instance,
     limit = std::min(limit, *options.maxII);
   if (mii > limit)
     return llvm::createStringError(llvm::formatv(
-        "no schedule with II <= {0}: the MII is {1}", limit, mii));
+        "the largest II allowed, {0}, is below the lower bound MII = {1}",
+        limit, mii));
 
   ScheduleOutcome outcome;
   std::optional<unsigned> unresolved;
@@ -778,7 +779,8 @@ scheduleModulo(Problem &problem, const Instance &instance,
   }
   if (!found && incumbent.ii > limit)
     return llvm::createStringError(llvm::formatv(
-        "no schedule with II <= {0}{1}", limit,
+        "no modulo schedule {0} with II from {1} to {2}{3}",
+        unresolved ? "found" : "exists", mii, limit,
         lastStatus.empty() ? std::string() : ": " + lastStatus));
 
   unsigned ii = incumbent.ii;

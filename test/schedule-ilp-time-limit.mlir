@@ -1,0 +1,10 @@
+// A time limit stops the exact scheduler early: it returns the best schedule
+// found, valid, with the best bound and a note that the limit was reached,
+// both as attributes and in --ssp-print-bounds. The numbers depend on where
+// the solver stopped, so only the shape is checked.
+// RUN: %python %S/gen-shared-units.py 50 2 > %t.mlir
+// RUN: ssp-opt %t.mlir --ssp-schedule="scheduler=ilp time-limit=0.01" --ssp-verify-schedule --ssp-print-bounds -o %t.out | FileCheck %s --check-prefix=BOUNDS
+// RUN: FileCheck %s --check-prefix=ATTRS < %t.out
+
+// BOUNDS: @ties (SharedOperatorsProblem): 250 operations, 150 dependences; bounds: critical path 5, ResMII 50; solution: latency {{[0-9]+}} (feasible, bound {{[0-9]+}}, time limit reached)
+// ATTRS: } {ssp.bound = {{[0-9]+}} : i64, ssp.optimal = false, ssp.time_limit_reached}
