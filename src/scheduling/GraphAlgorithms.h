@@ -1,5 +1,4 @@
-//===- GraphAlgorithms.h - Graph routines shared by the schedulers -*- C++
-//-*-===//
+//===- GraphAlgorithms.h - Graph routines of the schedulers ----*- C++ -*-===//
 //
 // Private to the scheduling library. The routines every scheduler and bound
 // needs on the dependence graph of a finalized view:
@@ -7,24 +6,29 @@
 //  - `topologicalOrder`: the operations ordered so that every distance-0
 //    dependence (every dependence, for the acyclic models) goes forward;
 //    fails on a cycle of such dependences.
-//  - `computeComponents`: strongly connected components over all
-//    dependences; only components with an inner dependence can hold a
-//    recurrence.
+//  - `computeComponents`, `groupByComponent`: strongly connected components
+//    over all dependences; only a component with an inner dependence can
+//    hold a recurrence.
 //  - `computeRecurrenceMII`: the exact RecMII with a witness cycle.
 //  - `computeLongestPaths`: earliest start times under
 //    t_j >= t_i + latency(i) - distance * II with t >= 0 (the ASAP schedule),
 //    or a cycle of positive weight that makes II infeasible.
 //
-// Longest paths are label-correcting passes in topological order of the
-// distance-0 subgraph: one pass settles a DAG, and each further pass only
-// visits the operations a backward edge improved. Positive cycles are found
-// in the parent graph (a cycle there always has positive weight), checked
-// after every |V| relaxations, so a probe stays linear-ish either way.
-// RecMII iterates over cycles: probe at the current II, and when a positive
-// cycle turns up, raise II to that cycle's ceil(latency / distance); the
-// last probe proves the bound and the last cycle proves it tight.
+// Longest paths go component by component in topological order, each
+// settled once from the final times of those before it. Within a component
+// they are label-correcting passes in topological order of its distance-0
+// edges: one pass settles a DAG, each further pass only visits what an edge
+// against that order improved. Positive cycles are found in the parent
+// graph (a cycle there always has positive weight), checked after every |V|
+// relaxations and whenever a label passes what a tree of paths allows.
+// RecMII probes each cyclic component between the II so far and an upper
+// bound from its longest distance-0 paths; an infeasible probe yields a
+// cycle, and II jumps to that cycle's ceil(latency / distance). Probes
+// alternate between that lowest candidate and bisection. The last feasible
+// probe proves the bound, the last cycle that raised it proves it tight.
 //
-// Everything is 64-bit inside; the implementations live in Bounds.cpp.
+// Everything is 64-bit inside (128-bit for products); the implementations
+// live in Bounds.cpp.
 //
 //===----------------------------------------------------------------------===//
 
@@ -34,7 +38,6 @@
 #include "ssp/Scheduling/Problem.h"
 
 #include "llvm/ADT/ArrayRef.h"
-#include "llvm/ADT/STLFunctionalExtras.h"
 
 #include <cstdint>
 #include <vector>
