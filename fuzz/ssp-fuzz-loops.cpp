@@ -120,7 +120,7 @@ static void testOneInput(const uint8_t *data, size_t size) {
 
   OwningOpRef<ModuleOp> scheduled =
       runPipeline(*module, "builtin.module(ssp-extract-loops,ssp-schedule,"
-                           "ssp.instance(ssp-verify-schedule))");
+                           "ssp-verify-schedule)");
   if (!scheduled)
     fuzz.fail("the extracted instances do not schedule and verify", original);
 

@@ -9,7 +9,7 @@
 // RUN:   --load-pass-plugin=%ssp_pass_plugin --pass-pipeline='builtin.module(ssp-extract-loops)' %s \
 // RUN:   | FileCheck %s
 
-// SCHED-COUNT-14: ssp.instance @{{.+}} of "ModuloProblem" [II<{{[0-9]+}}>]
+// SCHED-COUNT-16: ssp.instance @{{.+}} of "ModuloProblem" [II<{{[0-9]+}}>]
 
 // A value carried in iter_args: the add depends on itself one iteration
 // back; accesses to distinct memrefs are independent. Each instance holds
@@ -257,4 +257,29 @@ func.func @other(%x: f32) {
     %s = arith.divf %x, %x : f32
   }
   return
+}
+
+// -----
+
+// Functions of one name in two modules: the second instance name gets a
+// suffix.
+// CHECK-LABEL: ssp.instance @f_loop0 of
+// CHECK:         operation<@fadd> @addf_0()
+// CHECK-LABEL: ssp.instance @f_loop0_1 of
+// CHECK:         operation<@fmul> @mulf_0()
+module @a {
+  func.func @f(%x: f32) {
+    affine.for %i = 0 to 4 {
+      %s = arith.addf %x, %x : f32
+    }
+    return
+  }
+}
+module @b {
+  func.func @f(%x: f32) {
+    affine.for %i = 0 to 4 {
+      %s = arith.mulf %x, %x : f32
+    }
+    return
+  }
 }

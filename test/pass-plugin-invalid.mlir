@@ -1,5 +1,5 @@
 // A broken schedule is reported the same way through the packaged mlir-opt.
-// RUN: %mlir_opt --load-dialect-plugin=%ssp_plugin --load-pass-plugin=%ssp_pass_plugin --pass-pipeline='builtin.module(ssp.instance(ssp-verify-schedule{cycle-time=1.0}))' -split-input-file -verify-diagnostics --mlir-print-op-on-diagnostic=false %s
+// RUN: %mlir_opt --load-dialect-plugin=%ssp_plugin --load-pass-plugin=%ssp_pass_plugin --pass-pipeline='builtin.module(ssp-verify-schedule{cycle-time=1.0})' -split-input-file -verify-diagnostics --mlir-print-op-on-diagnostic=false %s
 
 ssp.instance @late of "Problem" {
   library {

@@ -1,7 +1,7 @@
 // The packaged mlir-opt runs the scheduling passes from the pass plugin.
 // Plugin passes are reached through a pipeline, nested on ssp.instance for
 // the per-instance ones.
-// RUN: %mlir_opt --load-dialect-plugin=%ssp_plugin --load-pass-plugin=%ssp_pass_plugin --pass-pipeline='builtin.module(ssp.instance(ssp-verify-schedule))' %s | FileCheck %s --check-prefix=IR
+// RUN: %mlir_opt --load-dialect-plugin=%ssp_plugin --load-pass-plugin=%ssp_pass_plugin --pass-pipeline='builtin.module(ssp-verify-schedule)' %s | FileCheck %s --check-prefix=IR
 // RUN: %mlir_opt --load-dialect-plugin=%ssp_plugin --load-pass-plugin=%ssp_pass_plugin --pass-pipeline='builtin.module(ssp-print-bounds{output=%t.txt})' %s -o /dev/null
 // RUN: FileCheck %s --check-prefix=BOUNDS < %t.txt
 

@@ -68,3 +68,23 @@ ssp.instance @tenths of "ChainingProblem" {
     operation<@op> @p4(%3)
   }
 }
+
+// -----
+
+// An earlier solution's z in f16 would round the new start below its input's
+// arrival (0.3 + 0.3 + 0.3 is not a half-precision number): the new z is
+// written in f32, and it still verifies.
+// CHECK-LABEL: ssp.instance @narrow_z of "ChainingProblem"
+// CHECK: @p1(%{{.*}}) [t<0>, z<3.000000e-01 : f32>]
+// CHECK: @p3(%{{.*}}) [t<0>, z<0.9{{[0-9]*}} : f32>]
+ssp.instance @narrow_z of "ChainingProblem" {
+  library {
+    operator_type @add [latency<0>, incDelay<0.3 : f32>, outDelay<0.3 : f32>]
+  }
+  graph {
+    %p0 = operation<@add> @p0() [t<0>, z<0.0 : f16>]
+    %p1 = operation<@add> @p1(%p0) [t<0>, z<0.0 : f16>]
+    %p2 = operation<@add> @p2(%p1) [t<0>, z<0.0 : f16>]
+    operation<@add> @p3(%p2) [t<0>, z<0.0 : f16>]
+  }
+}

@@ -9,7 +9,7 @@
 // RUN: diff %t.threads %t.single
 // Through the packaged mlir-opt and the plugins; the pass runs on the
 // module, not nested on each instance.
-// RUN: %mlir_opt --load-dialect-plugin=%ssp_plugin --load-pass-plugin=%ssp_pass_plugin --pass-pipeline='builtin.module(ssp-schedule,ssp.instance(ssp-verify-schedule))' %s | FileCheck %s
+// RUN: %mlir_opt --load-dialect-plugin=%ssp_plugin --load-pass-plugin=%ssp_pass_plugin --pass-pipeline='builtin.module(ssp-schedule,ssp-verify-schedule)' %s | FileCheck %s
 
 // An earlier solution is replaced and the II found goes in the place of the
 // old one; other properties and attributes keep their place. What an exact

@@ -1,32 +1,67 @@
 //===- VerifySchedule.cpp - The ssp-verify-schedule pass ------------------===//
+//
+// Runs on the op that holds the instances rather than on each instance: the
+// pass manager stops handing out instances once one fails, and every
+// instance must get its own first violation. The instances are verified in
+// parallel (reading only), then the violations are reported in IR order.
+//
+//===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
+
+#include "mlir/IR/Threading.h"
 
 namespace orvane::ssp {
 #define GEN_PASS_DEF_SSPVERIFYSCHEDULE
 #include "ssp/Scheduling/Passes.h.inc"
 } // namespace orvane::ssp
 
+using namespace mlir;
 using namespace orvane::ssp;
 
 namespace {
-struct VerifySchedulePass : impl::SSPVerifyScheduleBase<VerifySchedulePass> {
+struct Finding {
+  InstanceOp instance;
+  mlir::Operation *at = nullptr;
+  std::string message;
+};
+
+struct VerifySchedulePass
+    : orvane::ssp::impl::SSPVerifyScheduleBase<VerifySchedulePass> {
   using Base::Base;
 
   void runOnOperation() override {
     markAllAnalysesPreserved();
-    std::unique_ptr<sched::Problem> problem =
-        sched::buildProblem(getOperation());
+    std::vector<Finding> findings;
+    getOperation()->walk<WalkOrder::PreOrder>([&](InstanceOp instance) {
+      findings.push_back({instance, nullptr, {}});
+      return WalkResult::skip();
+    });
+
     sched::CheckOptions options;
     // 0 is the option's default, "not given"; a negative one is reported.
     if (cycleTime != 0)
       options.cycleTime = cycleTime;
-    if (std::optional<sched::Violation> violation =
-            sched::verifySolution(*problem, options)) {
-      violation->getOp(*problem)->emitError(violation->message);
-      signalPassFailure();
+    parallelForEach(&getContext(), findings, [&](Finding &finding) {
+      std::unique_ptr<sched::Problem> problem =
+          sched::buildProblem(finding.instance);
+      if (std::optional<sched::Violation> violation =
+              sched::verifySolution(*problem, options)) {
+        finding.at = violation->getOp(*problem);
+        finding.message = std::move(violation->message);
+      }
+    });
+
+    bool anyFailed = false;
+    for (Finding &finding : findings) {
+      if (!finding.at)
+        continue;
+      finding.at->emitError(finding.message);
+      anyFailed = true;
     }
+    if (anyFailed)
+      signalPassFailure();
   }
 };
 } // namespace

@@ -13,6 +13,8 @@
 #include <lemon/network_simplex.h>
 #include <lemon/smart_graph.h>
 
+#include <vector>
+
 using namespace orvane::ssp::sched::solver;
 
 DifferenceSolution
@@ -31,8 +33,38 @@ orvane::ssp::sched::solver::solveWithLemon(const DifferenceSystem &system) {
     Graph::Arc arc = graph.addArc(graph.nodeFromId(c.to), graph.nodeFromId(c.from));
     cost[arc] = -c.weight;
   }
+  // t[v] >= 0 follows from t[u] >= 0 for a constraint u -> v of weight >= 0;
+  // only the variables not reached that way get an arc to the source.
+  std::vector<std::vector<unsigned>> next(n);
+  std::vector<char> implied(n, 0);
+  for (const DifferenceSystem::Constraint &c : system.constraints)
+    if (c.weight >= 0 && c.from != c.to) {
+      next[c.from].push_back(c.to);
+      implied[c.to] = 1;
+    }
+  std::vector<char> anchored(n, 0);
+  std::vector<unsigned> stack;
+  auto anchor = [&](unsigned root) {
+    cost[graph.addArc(graph.nodeFromId(root), source)] = 0;
+    anchored[root] = 1;
+    stack.push_back(root);
+    while (!stack.empty()) {
+      unsigned v = stack.back();
+      stack.pop_back();
+      for (unsigned w : next[v])
+        if (!anchored[w]) {
+          anchored[w] = 1;
+          stack.push_back(w);
+        }
+    }
+  };
   for (unsigned v = 0; v < n; ++v)
-    cost[graph.addArc(graph.nodeFromId(v), source)] = 0;
+    if (!implied[v])
+      anchor(v);
+  // Cycles of such constraints have no way in: anchor one variable each.
+  for (unsigned v = 0; v < n; ++v)
+    if (!anchored[v])
+      anchor(v);
 
   Graph::NodeMap<int64_t> supply(graph);
   int64_t total = 0;
@@ -45,7 +77,16 @@ orvane::ssp::sched::solver::solveWithLemon(const DifferenceSystem &system) {
   lemon::NetworkSimplex<Graph, int64_t, int64_t> simplex(graph);
   simplex.costMap(cost).supplyMap(supply);
   DifferenceSolution solution;
-  switch (simplex.run()) {
+  using NS = lemon::NetworkSimplex<Graph, int64_t, int64_t>;
+  NS::PivotRule rule = NS::BLOCK_SEARCH;
+  if (const char *r = getenv("SSP_LEMON_PIVOT")) {
+    std::string name = r;
+    if (name == "first") rule = NS::FIRST_ELIGIBLE;
+    if (name == "best") rule = NS::BEST_ELIGIBLE;
+    if (name == "candidate") rule = NS::CANDIDATE_LIST;
+    if (name == "altering") rule = NS::ALTERING_LIST;
+  }
+  switch (simplex.run(rule)) {
   case lemon::NetworkSimplex<Graph, int64_t, int64_t>::OPTIMAL:
     break;
   case lemon::NetworkSimplex<Graph, int64_t, int64_t>::UNBOUNDED:

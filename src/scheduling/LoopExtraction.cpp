@@ -187,30 +187,18 @@ static bool isExtractableLoop(mlir::Operation *op) {
   return isa<affine::AffineForOp, scf::ForOp>(op);
 }
 
-bool sched::isInnermostLoop(mlir::Operation *op) {
-  if (!isExtractableLoop(op))
-    return false;
-  WalkResult result = op->walk([&](mlir::Operation *inner) {
-    if (inner != op && isa<LoopLikeOpInterface>(inner))
-      return WalkResult::interrupt();
-    return WalkResult::advance();
-  });
-  return !result.wasInterrupted();
-}
-
 void sched::collectInnermostLoops(mlir::Operation *root,
                                   SmallVectorImpl<mlir::Operation *> &loops) {
-  // Pre-order, so that loops come in program order; returns whether a loop
-  // was found under `op`.
+  // In program order; returns whether a loop was found under `op`. A loop
+  // of any kind inside an affine.for or scf.for makes it not innermost.
   std::function<bool(mlir::Operation *)> visit = [&](mlir::Operation *op) {
     bool hasLoop = false;
     for (Region &region : op->getRegions())
       for (Block &block : region)
         for (mlir::Operation &inner : block) {
-          size_t before = loops.size();
           bool innerHasLoop = visit(&inner);
           if (isExtractableLoop(&inner) && !innerHasLoop)
-            loops.insert(loops.begin() + before, &inner);
+            loops.push_back(&inner);
           hasLoop |= innerHasLoop || isa<LoopLikeOpInterface>(inner);
         }
     return hasLoop;
@@ -225,15 +213,17 @@ std::vector<std::string> sched::nameLoops(ArrayRef<mlir::Operation *> loops) {
   llvm::StringSet<> used;
   for (mlir::Operation *loop : loops) {
     mlir::Operation *symbol = loop->getParentOp();
-    while (symbol && !symbol->hasAttr(SymbolTable::getSymbolAttrName()))
+    StringAttr symbolName;
+    while (symbol && !(symbolName = symbol->getAttrOfType<StringAttr>(
+                           SymbolTable::getSymbolAttrName())))
       symbol = symbol->getParentOp();
     unsigned index = countOfSymbol[symbol]++;
     std::string base;
-    if (symbol)
-      base = (SymbolTable::getSymbolName(symbol).getValue() + "_").str();
+    if (symbolName)
+      base = (symbolName.getValue() + "_").str();
     base += "loop" + std::to_string(index);
-    // Two symbols may produce the same name (@f with loop 10, @f_loop1 with
-    // loop 0 do not, but @a_loop0 in two nested modules may).
+    // Symbols of one name in different symbol tables (functions @f in two
+    // nested modules) give the same names.
     std::string name = base;
     for (unsigned suffix = 1; !used.insert(name).second; ++suffix)
       name = base + "_" + std::to_string(suffix);

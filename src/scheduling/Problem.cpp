@@ -486,11 +486,14 @@ void sched::writeSolution(InstanceOp instance, const Problem &problem) {
       updated = replaceProperty<StartTimeAttr>(
           context, updated, StartTimeAttr::get(context, *operation.startTime));
     if (chaining && operation.startTimeInCycle) {
-      // Keep the float type of an earlier value.
+      // Keep the float type of an earlier value unless it is narrower than
+      // f32, which would round the start past its inputs' arrival.
       Type type = f32;
       if (auto old = findProperty<StartTimeInCycleAttr>(updated))
         if (FloatAttr value = old.getValue())
-          type = value.getType();
+          if (auto floatType = dyn_cast<FloatType>(value.getType()))
+            if (floatType.getWidth() >= 32)
+              type = floatType;
       updated = replaceProperty<StartTimeInCycleAttr>(
           context, updated,
           StartTimeInCycleAttr::get(

@@ -161,6 +161,14 @@ void SDCScheduler::addChainingEdges(llvm::ArrayRef<unsigned> order) {
           reach(edges[e].target, leaves);
     }
     int64_t latency = problem.getLatency(source);
+    // A direct dependence is strengthened in place rather than repeated.
+    for (unsigned e : problem.getOutEdges(source)) {
+      Edge &edge = edges[e];
+      if (edge.distance == 0 && broken[edge.target]) {
+        edge.latency = latency + 1;
+        broken[edge.target] = 0;
+      }
+    }
     for (unsigned op : touched) {
       if (broken[op])
         edges.push_back({source, op, latency + 1, 0});
@@ -271,6 +279,7 @@ llvm::Expected<ScheduleOutcome> SDCScheduler::scheduleAt(unsigned ii) {
   // not fit becomes one more constraint.
   for (unsigned round = 0;; ++round) {
     DifferenceSolution solution = solve(ii);
+    if (getenv("SSP_SDC_DEBUG")) fprintf(stderr, "round %u ii %u edges %zu\n", round, ii, edges.size());
     lastStatus = solution.solverStatus;
     if (solution.status != DifferenceSolution::Status::Optimal)
       return llvm::createStringError(solution.solverStatus);
@@ -341,13 +350,23 @@ SDCScheduler::run(const SchedulerOptions &options) {
     return llvm::createStringError(llvm::formatv(
         "RecMII {0} is above the largest II allowed ({1})", low, limit));
 
-  std::string failure;
+  // The schedule of the last feasible II tried; later probes overwrite the
+  // view's in-cycle starts and `times`.
+  std::string failure, feasibleStatus;
+  std::vector<int64_t> feasibleTimes;
+  std::vector<std::optional<double>> feasibleInCycle;
   auto feasible = [&](unsigned ii) {
     llvm::Expected<ScheduleOutcome> outcome = scheduleAt(ii);
-    if (outcome)
-      return true;
-    failure = llvm::toString(outcome.takeError());
-    return false;
+    if (!outcome) {
+      failure = llvm::toString(outcome.takeError());
+      return false;
+    }
+    feasibleTimes = times;
+    feasibleInCycle.clear();
+    for (const Operation &op : problem.operations)
+      feasibleInCycle.push_back(op.startTimeInCycle);
+    feasibleStatus = lastStatus;
+    return true;
   };
   unsigned high = low;
   unsigned infeasibleBelow = low - 1;
@@ -365,11 +384,12 @@ SDCScheduler::run(const SchedulerOptions &options) {
     else
       infeasibleBelow = mid;
   }
-  llvm::Expected<ScheduleOutcome> outcome = scheduleAt(high);
-  if (!outcome)
-    return outcome.takeError();
+  times = std::move(feasibleTimes);
   writeTimes(high);
-  outcome->status = lastStatus;
+  for (unsigned op = 0; op < n; ++op)
+    problem.operations[op].startTimeInCycle = feasibleInCycle[op];
+  ScheduleOutcome outcome;
+  outcome.status = feasibleStatus;
   return outcome;
 }
 

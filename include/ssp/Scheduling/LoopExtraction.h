@@ -100,10 +100,8 @@ struct UnmodelledOp {
   std::string reason;
 };
 
-/// Whether `op` is an `affine.for` or `scf.for` with no loop inside it.
-bool isInnermostLoop(mlir::Operation *op);
-
-/// The innermost loops under `root` (not `root` itself), in program order.
+/// The innermost loops under `root` (not `root` itself), in program order:
+/// each `affine.for` and `scf.for` with no loop of any kind inside it.
 void collectInnermostLoops(mlir::Operation *root,
                            llvm::SmallVectorImpl<mlir::Operation *> &loops);
 

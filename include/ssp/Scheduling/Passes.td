@@ -5,7 +5,7 @@
 
 include "mlir/Pass/PassBase.td"
 
-def SSPVerifySchedule : Pass<"ssp-verify-schedule", "::orvane::ssp::InstanceOp"> {
+def SSPVerifySchedule : Pass<"ssp-verify-schedule"> {
   let summary = "Check an instance against its model and verify its solution";
   let description = [{
     Reads the instance's model from its `problemName`, checks that the
@@ -13,6 +13,8 @@ def SSPVerifySchedule : Pass<"ssp-verify-schedule", "::orvane::ssp::InstanceOp">
     solution (`t`, `z`, `II`) meets every constraint. The first problem found
     is reported as an error at the op it concerns, naming both ends of a
     broken dependence and the numbers involved. The IR is never changed.
+    Every `ssp.instance` under the op it runs on is verified, in parallel,
+    and each gets its own first violation.
   }];
   let options = [
     Option<"cycleTime", "cycle-time", "double", "0.0",
