@@ -279,7 +279,6 @@ llvm::Expected<ScheduleOutcome> SDCScheduler::scheduleAt(unsigned ii) {
   // not fit becomes one more constraint.
   for (unsigned round = 0;; ++round) {
     DifferenceSolution solution = solve(ii);
-    if (getenv("SSP_SDC_DEBUG")) fprintf(stderr, "round %u ii %u edges %zu\n", round, ii, edges.size());
     lastStatus = solution.solverStatus;
     if (solution.status != DifferenceSolution::Status::Optimal)
       return llvm::createStringError(solution.solverStatus);
