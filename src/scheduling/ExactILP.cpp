@@ -361,6 +361,30 @@ static std::optional<std::string> checkUnits(const Problem &problem,
 // Resource-constrained scheduling
 //===----------------------------------------------------------------------===//
 
+/// No schedule (of one iteration) is shorter than its critical path, nor
+/// than the steps a resource needs for its units: at most `limit` units
+/// start per step, from the earliest start of its users on, and the last of
+/// them still has its tail to run.
+static int64_t lengthLowerBound(const Instance &instance,
+                                const std::vector<int64_t> &earliest,
+                                const std::vector<int64_t> &tail) {
+  int64_t lower = 0;
+  for (unsigned op = 0; op < instance.numOps; ++op)
+    lower = std::max(lower, earliest[op] + tail[op]);
+  for (const LimitedResource &resource : instance.resources) {
+    if (resource.users.empty() || resource.limit == 0)
+      continue;
+    int64_t head = INT64_MAX, end = INT64_MAX;
+    for (const Usage &use : resource.users) {
+      head = std::min(head, earliest[use.operation]);
+      end = std::min(end, tail[use.operation]);
+    }
+    int64_t steps = (resource.totalUnits + resource.limit - 1) / resource.limit;
+    lower = std::max(lower, head + steps - 1 + end);
+  }
+  return lower;
+}
+
 /// A better schedule than `incumbent`, if one exists, as a time-indexed
 /// program with makespan at most incumbent - 1. Fills `best` when it finds
 /// one.
@@ -489,23 +513,8 @@ scheduleResourceConstrained(Problem &problem, const Instance &instance,
       incumbent = std::move(*seed);
   int64_t upper = incumbent.length(instance);
 
-  // Critical path and, per resource, its units spread over the steps.
-  std::vector<int64_t> earliest = *earliestStarts(instance, 0);
-  std::vector<int64_t> tail = tails(instance, 0);
-  int64_t lower = 0;
-  for (unsigned op = 0; op < instance.numOps; ++op)
-    lower = std::max(lower, earliest[op] + tail[op]);
-  for (const LimitedResource &resource : instance.resources) {
-    if (resource.users.empty() || resource.limit == 0)
-      continue;
-    int64_t head = INT64_MAX, end = INT64_MAX;
-    for (const Usage &use : resource.users) {
-      head = std::min(head, earliest[use.operation]);
-      end = std::min(end, tail[use.operation]);
-    }
-    int64_t steps = (resource.totalUnits + resource.limit - 1) / resource.limit;
-    lower = std::max(lower, head + steps - 1 + end);
-  }
+  int64_t lower = lengthLowerBound(instance, *earliestStarts(instance, 0),
+                                   tails(instance, 0));
 
   ScheduleOutcome outcome;
   if (lower >= upper) {
@@ -790,9 +799,7 @@ scheduleModulo(Problem &problem, const Instance &instance,
   // The shortest schedule at that II.
   std::vector<int64_t> earliest = *earliestStarts(instance, ii);
   std::vector<int64_t> tail = tails(instance, ii);
-  int64_t lowerLength = 0;
-  for (unsigned op = 0; op < instance.numOps; ++op)
-    lowerLength = std::max(lowerLength, earliest[op] + tail[op]);
+  int64_t lowerLength = lengthLowerBound(instance, earliest, tail);
   int64_t length = incumbent.length(instance);
   std::string lengthStatus = "optimal";
   if (lowerLength < length) {
