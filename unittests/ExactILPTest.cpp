@@ -178,8 +178,39 @@ bool bruteForceModuloFeasible(const Problem &problem, unsigned ii) {
   return assign(0);
 }
 
-llvm::Expected<ScheduleOutcome> run(Problem &problem,
-                                    llvm::StringRef scheduler,
+/// `count` copies of a gadget on which list scheduling loses a step: @a and
+/// @b head equally long paths on one ALU, and only @b first lets its two
+/// successors use the memory port early. The first operations of all copies
+/// also share a bus of limit 2, which couples them.
+std::unique_ptr<Problem> makeGadgets(unsigned count) {
+  auto problem = std::make_unique<Problem>();
+  problem->kind = ProblemKind::SharedOperatorsProblem;
+  problem->problemName = "SharedOperatorsProblem";
+  unsigned two = problem->addOperatorType("two", 2);
+  unsigned three = problem->addOperatorType("three", 3);
+  unsigned bus = problem->addResource("bus", 2);
+  std::vector<unsigned> alu, mem;
+  for (unsigned k = 0; k < count; ++k) {
+    alu.push_back(
+        problem->addResource(problem->save("alu" + std::to_string(k)), 1));
+    mem.push_back(
+        problem->addResource(problem->save("mem" + std::to_string(k)), 1));
+  }
+  for (unsigned k = 0; k < count; ++k) {
+    unsigned a = problem->addOperation("", two, {alu[k], bus});
+    unsigned b = problem->addOperation("", two, {alu[k], bus});
+    unsigned c = problem->addOperation("", three, {alu[k]});
+    unsigned d = problem->addOperation("", two, {mem[k]});
+    unsigned e = problem->addOperation("", two, {mem[(k + 1) % count]});
+    problem->addDependence(a, c);
+    problem->addDependence(b, d);
+    problem->addDependence(b, e);
+  }
+  problem->finalize();
+  return problem;
+}
+
+llvm::Expected<ScheduleOutcome> run(Problem &problem, llvm::StringRef scheduler,
                                     double timeLimit = 10.0) {
   SchedulerOptions options;
   options.scheduler = scheduler.str();
@@ -246,19 +277,31 @@ TEST(ExactILPTest, IIMatchesExhaustiveSearch) {
   }
 }
 
-// The same instance gives the same schedule every time.
+// The same instance gives the same schedule every time, also when the
+// solver has to search (the gadgets) and on more threads.
 TEST(ExactILPTest, Deterministic) {
-  for (ProblemKind kind :
-       {ProblemKind::SharedOperatorsProblem, ProblemKind::ModuloProblem}) {
+  std::vector<std::function<std::unique_ptr<Problem>()>> makers = {
+      [] { return makeRandom(ProblemKind::SharedOperatorsProblem, 12, 7); },
+      [] { return makeRandom(ProblemKind::ModuloProblem, 12, 7); },
+      [] { return makeGadgets(8); }};
+  for (auto &make : makers) {
     std::vector<std::optional<unsigned>> first;
-    for (int round = 0; round < 3; ++round) {
-      std::unique_ptr<Problem> problem = makeRandom(kind, 12, 7);
-      ASSERT_TRUE(static_cast<bool>(run(*problem, "ilp")));
+    for (unsigned threads : {1u, 1u, 2u}) {
+      std::unique_ptr<Problem> problem = make();
+      SchedulerOptions options;
+      options.scheduler = "ilp";
+      options.threads = threads;
+      options.timeLimit = 0;
+      llvm::Expected<ScheduleOutcome> outcome = schedule(*problem, options);
+      ASSERT_TRUE(static_cast<bool>(outcome))
+          << llvm::toString(outcome.takeError());
+      EXPECT_TRUE(outcome->provenOptimal);
+      expectVerified(*problem);
       std::vector<std::optional<unsigned>> starts;
       for (const Operation &op : problem->operations)
         starts.push_back(op.startTime);
       starts.push_back(problem->initiationInterval);
-      if (round == 0)
+      if (first.empty())
         first = starts;
       EXPECT_EQ(starts, first);
     }
@@ -266,43 +309,19 @@ TEST(ExactILPTest, Deterministic) {
 }
 
 // Stopped by a very short time limit, the scheduler still returns a valid
-// schedule with a bound below or at its makespan.
+// schedule and a bound below its makespan, not claiming optimality.
 TEST(ExactILPTest, TimeLimitKeepsBestSchedule) {
-  // Fifty gadgets whose first operations share a bus of limit 2: the
-  // heuristic is off by one and closing the gap takes about a second.
-  Problem problem;
-  problem.kind = ProblemKind::SharedOperatorsProblem;
-  problem.problemName = "SharedOperatorsProblem";
-  unsigned two = problem.addOperatorType("two", 2);
-  unsigned three = problem.addOperatorType("three", 3);
-  unsigned bus = problem.addResource("bus", 2);
-  constexpr unsigned kGadgets = 50;
-  std::vector<unsigned> alu, mem;
-  for (unsigned k = 0; k < kGadgets; ++k) {
-    alu.push_back(problem.addResource(problem.save("alu" + std::to_string(k)),
-                                      1));
-    mem.push_back(problem.addResource(problem.save("mem" + std::to_string(k)),
-                                      1));
-  }
-  for (unsigned k = 0; k < kGadgets; ++k) {
-    unsigned a = problem.addOperation("", two, {alu[k], bus});
-    unsigned b = problem.addOperation("", two, {alu[k], bus});
-    unsigned c = problem.addOperation("", three, {alu[k]});
-    unsigned d = problem.addOperation("", two, {mem[k]});
-    unsigned e = problem.addOperation("", two, {mem[(k + 1) % kGadgets]});
-    problem.addDependence(a, c);
-    problem.addDependence(b, d);
-    problem.addDependence(b, e);
-  }
-  problem.finalize();
-  llvm::Expected<ScheduleOutcome> outcome = run(problem, "ilp", 0.01);
+  // Fifty gadgets: the heuristic is off by one and closing the gap takes
+  // about a second.
+  std::unique_ptr<Problem> problem = makeGadgets(50);
+  llvm::Expected<ScheduleOutcome> outcome = run(*problem, "ilp", 0.01);
   ASSERT_TRUE(static_cast<bool>(outcome))
       << llvm::toString(outcome.takeError());
-  expectVerified(problem);
+  expectVerified(*problem);
   EXPECT_TRUE(outcome->timeLimitReached);
   EXPECT_FALSE(outcome->provenOptimal);
   ASSERT_TRUE(outcome->bound.has_value());
-  EXPECT_LT(*outcome->bound, makespan(problem));
+  EXPECT_LT(*outcome->bound, makespan(*problem));
   EXPECT_NE(outcome->status.find("time limit"), std::string::npos)
       << outcome->status;
 }

@@ -50,8 +50,7 @@ std::unique_ptr<Problem> makeRandom(ProblemKind kind, unsigned size,
   return problem;
 }
 
-SchedulerOptions sdcOptions(llvm::StringRef objective,
-                            llvm::StringRef solver) {
+SchedulerOptions sdcOptions(llvm::StringRef objective, llvm::StringRef solver) {
   SchedulerOptions options;
   options.scheduler = "sdc";
   options.objective = objective.str();
@@ -99,8 +98,7 @@ unsigned makespan(const Problem &problem) {
 
 /// Can operation `op` start one step later (earlier with `delta` -1) with all
 /// others in place, within makespan `length`?
-bool canMove(const Problem &problem, unsigned op, int delta,
-             unsigned length) {
+bool canMove(const Problem &problem, unsigned op, int delta, unsigned length) {
   int64_t t = int64_t(*problem.operations[op].startTime) + delta;
   if (t < 0 || t + problem.getLatency(op) > length)
     return false;
@@ -191,8 +189,7 @@ TEST(SDCTest, ChainingCutsLongPaths) {
   scheduleAndVerify(problem, sdcOptions("sum", ""));
   for (unsigned i = 0; i < 6; ++i) {
     EXPECT_EQ(problem.operations[i].startTime, i / 2);
-    EXPECT_NEAR(*problem.operations[i].startTimeInCycle, (i % 2) * 0.45,
-                1e-9);
+    EXPECT_NEAR(*problem.operations[i].startTimeInCycle, (i % 2) * 0.45, 1e-9);
   }
 }
 

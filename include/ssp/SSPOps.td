@@ -372,6 +372,10 @@ def OperationOp : SSPOp<"operation", [HasParent<"DependenceGraphOp">,
     /// `sspProperties`, or null.
     LinkedOperatorTypeAttr getLinkedOperatorTypeAttr();
     LinkedResourceTypesAttr getLinkedResourceTypesAttr();
+
+    /// Prints the op name as MLIR does, without the temporary string it
+    /// builds for each op, and then the op.
+    static ::mlir::OperationName::PrintAssemblyFn getPrintAssemblyFn();
   }];
 }
 

@@ -26,6 +26,13 @@ mlir::OptionalParseResult parseAttributeByMnemonic(mlir::AsmParser &parser,
 llvm::LogicalResult printAttributeByMnemonic(mlir::Attribute attr,
                                              mlir::AsmPrinter &printer);
 
+/// Whether `printer` writes into a stream that discards everything, as MLIR's
+/// alias collection does before it prints. Only the attributes and types
+/// handed to such a printer matter, not the text around them, so printers
+/// may skip the text as long as they hand over the same attributes and types
+/// in the same order.
+bool discardsText(mlir::AsmPrinter &printer);
+
 } // namespace orvane::ssp::detail
 
 #endif // SSP_ATTRIBUTES_ATTRIBUTEDISPATCH_H

@@ -1,12 +1,16 @@
 //===- PropertyArray.cpp - Compact property-array syntax ------------------===//
 
 #include "ssp/PropertyArray.h"
+#include "ssp/SSPDialect.h"
 
 #include "attributes/AttributeDispatch.h"
 
 #include "mlir/IR/Builders.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallVector.h"
+#include "llvm/Support/raw_ostream.h"
+
+#include <cstring>
 
 using namespace mlir;
 
@@ -50,8 +54,41 @@ orvane::ssp::parseOptionalPropertyArray(ArrayAttr &result, AsmParser &parser,
   return success();
 }
 
+bool orvane::ssp::detail::discardsText(AsmPrinter &printer) {
+  // Compares the stream's dynamic type through its vtable pointer, which
+  // needs no RTTI; a stream of any other type, including one derived from a
+  // null stream, counts as keeping the text.
+  static const llvm::raw_null_ostream nullStream;
+  const void *streamVtable, *nullVtable;
+  std::memcpy(&streamVtable, &printer.getStream(), sizeof(streamVtable));
+  std::memcpy(&nullVtable, &nullStream, sizeof(nullVtable));
+  return streamVtable == nullVtable;
+}
+
+/// Hands to `printer` what printing `property` as an element would, without
+/// the text. The dialect's attributes hand over nothing but their attribute
+/// and type parameters, so those without any only write text.
+static void visitPropertyElement(Attribute property, AsmPrinter &printer) {
+  if (property && property.getDialect().getTypeID() ==
+                      TypeID::get<orvane::ssp::SSPDialect>()) {
+    bool hasSubElements = false;
+    property.walkImmediateSubElements([&](Attribute) { hasSubElements = true; },
+                                      [&](Type) { hasSubElements = true; });
+    if (!hasSubElements)
+      return;
+  }
+  if (failed(orvane::ssp::detail::printAttributeByMnemonic(property, printer)))
+    printer.printAttribute(property);
+}
+
 void orvane::ssp::printPropertyArray(ArrayAttr properties, AsmPrinter &printer,
                                      ArrayRef<Attribute> omittedProperties) {
+  if (detail::discardsText(printer)) {
+    for (Attribute property : properties)
+      if (!llvm::is_contained(omittedProperties, property))
+        visitPropertyElement(property, printer);
+    return;
+  }
   bool first = true;
   for (Attribute property : properties) {
     if (llvm::is_contained(omittedProperties, property))

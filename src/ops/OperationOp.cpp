@@ -3,6 +3,8 @@
 #include "ssp/PropertyArray.h"
 #include "ssp/SSPOps.h"
 
+#include "attributes/AttributeDispatch.h"
+
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/SymbolTable.h"
 #include "llvm/ADT/STLExtras.h"
@@ -360,15 +362,141 @@ static bool hasFurtherResourceTypes(ArrayAttr properties,
   });
 }
 
-void OperationOp::print(OpAsmPrinter &p) {
+namespace {
+/// Where the parts of an operation op go in its textual form.
+struct OperationLayout {
+  explicit OperationLayout(OperationOp op);
+
+  ArrayAttr sspProperties;
+  LinkedOperatorTypeAttr operatorType;
+  /// The references written as `uses[...]`, or null.
+  ArrayAttr uses;
+  /// Properties that stand elsewhere, left out of the trailing array.
   SmallVector<Attribute, 2> alreadyPrinted;
-  ArrayAttr sspProperties = getSspPropertiesAttr();
+  ArrayAttr dependences;
+  /// Whether the dependences are written in the entry list rather than in
+  /// the attribute dictionary.
+  bool dependencesInEntries;
+};
+} // namespace
+
+OperationLayout::OperationLayout(OperationOp op)
+    : sspProperties(op.getSspPropertiesAttr()),
+      dependences(op.getDependencesAttr()) {
+  // The first of each kind, as getLinkedOperatorTypeAttr and
+  // getLinkedResourceTypesAttr find them, in one pass.
+  LinkedResourceTypesAttr resources;
+  if (sspProperties) {
+    for (Attribute property : sspProperties) {
+      if (!operatorType)
+        if ((operatorType = dyn_cast_or_null<LinkedOperatorTypeAttr>(property)))
+          continue;
+      if (!resources)
+        resources = dyn_cast_or_null<LinkedResourceTypesAttr>(property);
+      if (operatorType && resources)
+        break;
+    }
+  }
+  if (operatorType)
+    alreadyPrinted.push_back(operatorType);
+
+  // Dependences whose numbering the entry list cannot express (only possible
+  // on an op that fails verification) go to the attribute dictionary
+  // instead, so that nothing is lost and the text reads back.
+  dependencesInEntries =
+      !dependences ||
+      succeeded(checkDependenceNumbering(dependences, op.getNumOperands(), {}));
+
+  // The first linked resource types go into `uses[...]`, which the parser
+  // accepts once and only with symbol references; anything else stays in the
+  // trailing property array. An empty one is dropped unless that would make
+  // a later one the first.
+  if (!resources)
+    return;
+  ArrayAttr references = resources.getValue();
+  if (!references || !llvm::all_of(references, [](Attribute reference) {
+        return isa_and_nonnull<SymbolRefAttr>(reference);
+      }))
+    return;
+  if (!references.empty()) {
+    uses = references;
+    alreadyPrinted.push_back(resources);
+  } else if (!hasFurtherResourceTypes(sspProperties, resources)) {
+    alreadyPrinted.push_back(resources);
+  }
+}
+
+/// Inherent attributes live in the property record; the dictionary holds
+/// only the discardable ones, and the dependences if they are not in the
+/// entries.
+static void printAttrDict(OperationOp op, const OperationLayout &layout,
+                          OpAsmPrinter &p) {
+  DictionaryAttr discardable = op->getDiscardableAttrDictionary();
+  if (layout.dependencesInEntries) {
+    p.printOptionalAttrDict(discardable.getValue());
+    return;
+  }
+  NamedAttrList attrs(discardable);
+  attrs.set(op.getDependencesAttrName(), layout.dependences);
+  p.printOptionalAttrDict(attrs.getAttrs());
+}
+
+/// Hands to a printer that discards the text, as MLIR's alias collection
+/// does, the same attributes in the same order as `print` does, and nothing
+/// else.
+static void visitPrintedAttributes(OperationOp op,
+                                   const OperationLayout &layout,
+                                   OpAsmPrinter &p) {
+  if (layout.operatorType)
+    p.printAttribute(layout.operatorType.getValue());
+  if (layout.dependences && layout.dependencesInEntries) {
+    // In entry order: the numbering puts every def-use dependence before the
+    // auxiliary ones.
+    for (Attribute element : layout.dependences) {
+      auto dependence = cast<DependenceAttr>(element);
+      ArrayAttr properties = dependence.getProperties();
+      if (FlatSymbolRefAttr source = dependence.getSourceRef()) {
+        p.printAttribute(source);
+        if (properties)
+          printPropertyArray(properties, p, {});
+      } else if (properties && !properties.empty()) {
+        p.printAttribute(properties);
+      }
+    }
+  }
+  if (layout.uses)
+    for (Attribute reference : layout.uses)
+      p.printAttribute(reference);
+  if (layout.sspProperties)
+    printPropertyArray(layout.sspProperties, p, layout.alreadyPrinted);
+  printAttrDict(op, layout, p);
+}
+
+OperationName::PrintAssemblyFn OperationOp::getPrintAssemblyFn() {
+  return [](Operation *op, OpAsmPrinter &p, StringRef defaultDialect) {
+    // The default dialect is elided when it is the name's only qualifier.
+    StringRef name = op->getName().getStringRef();
+    if (!detail::discardsText(p)) {
+      if (name.size() > defaultDialect.size() &&
+          name[defaultDialect.size()] == '.' &&
+          name.starts_with(defaultDialect) && name.count('.') == 1)
+        name = name.drop_front(defaultDialect.size() + 1);
+      p.getStream() << name;
+    }
+    cast<OperationOp>(op).print(p);
+  };
+}
+
+void OperationOp::print(OpAsmPrinter &p) {
+  OperationLayout layout(*this);
+  if (detail::discardsText(p)) {
+    visitPrintedAttributes(*this, layout, p);
+    return;
+  }
 
   p << '<';
-  if (LinkedOperatorTypeAttr operatorType = getLinkedOperatorTypeAttr()) {
-    p.printAttribute(operatorType.getValue());
-    alreadyPrinted.push_back(operatorType);
-  }
+  if (layout.operatorType)
+    p.printAttribute(layout.operatorType.getValue());
   p << '>';
 
   if (StringAttr symName = getSymNameAttr()) {
@@ -376,20 +504,12 @@ void OperationOp::print(OpAsmPrinter &p) {
     p.printSymbolName(symName.getValue());
   }
 
-  // Dependences whose numbering the entry list cannot express (only possible
-  // on an op that fails verification) go to the attribute dictionary
-  // instead, so that nothing is lost and the text reads back.
-  ArrayAttr dependences = getDependencesAttr();
-  bool dependencesInEntries =
-      !dependences ||
-      succeeded(checkDependenceNumbering(dependences, getNumOperands(), {}));
-
   // The numbering check guarantees that def-use dependences come first, in
   // operand order and at most one per operand, so one pass over them pairs
   // them with the operands.
   ArrayRef<Attribute> remaining;
-  if (dependences && dependencesInEntries)
-    remaining = dependences.getValue();
+  if (layout.dependences && layout.dependencesInEntries)
+    remaining = layout.dependences.getValue();
   p << '(';
   for (auto [idx, operand] : llvm::enumerate(getOperands())) {
     if (idx)
@@ -421,41 +541,18 @@ void OperationOp::print(OpAsmPrinter &p) {
   }
   p << ')';
 
-  // The first linked resource types go into `uses[...]`, which the parser
-  // accepts once and only with symbol references; anything else stays in the
-  // trailing property array. An empty one is dropped unless that would make
-  // a later one the first.
-  if (LinkedResourceTypesAttr resources = getLinkedResourceTypesAttr()) {
-    ArrayAttr references = resources.getValue();
-    if (references && llvm::all_of(references, [](Attribute reference) {
-          return isa_and_nonnull<SymbolRefAttr>(reference);
-        })) {
-      if (!references.empty()) {
-        p << " uses[";
-        llvm::interleaveComma(references, p, [&](Attribute reference) {
-          p.printAttribute(reference);
-        });
-        p << ']';
-        alreadyPrinted.push_back(resources);
-      } else if (!hasFurtherResourceTypes(sspProperties, resources)) {
-        alreadyPrinted.push_back(resources);
-      }
-    }
+  if (layout.uses) {
+    p << " uses[";
+    llvm::interleaveComma(layout.uses, p, [&](Attribute reference) {
+      p.printAttribute(reference);
+    });
+    p << ']';
   }
 
-  if (sspProperties) {
+  if (layout.sspProperties) {
     p << ' ';
-    printPropertyArray(sspProperties, p, alreadyPrinted);
+    printPropertyArray(layout.sspProperties, p, layout.alreadyPrinted);
   }
 
-  // Inherent attributes live in the property record; the dictionary holds
-  // only the discardable ones.
-  DictionaryAttr discardable = (*this)->getDiscardableAttrDictionary();
-  if (dependencesInEntries) {
-    p.printOptionalAttrDict(discardable.getValue());
-    return;
-  }
-  NamedAttrList attrs(discardable);
-  attrs.set(getDependencesAttrName(), dependences);
-  p.printOptionalAttrDict(attrs.getAttrs());
+  printAttrDict(*this, layout, p);
 }

@@ -67,22 +67,20 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
   CbcMain0(model, data);
   model.setLogLevel(0);
 
-  std::string seconds = std::to_string(options.timeLimit > 0 ? options.timeLimit
-                                                             : 1e12);
+  std::string seconds =
+      std::to_string(options.timeLimit > 0 ? options.timeLimit : 1e12);
   std::string threads = std::to_string(options.threads);
-  std::vector<const char *> args = {"ssp",        "-log",    "0",
-                                    "-slog",      "0",       "-seconds",
-                                    seconds.c_str(), "-threads",
-                                    threads.c_str(), "-randomSeed", "1",
-                                    "-randomCbcSeed", "1"};
+  std::vector<const char *> args = {
+      "ssp",      "-log",           "0",        "-slog",         "0",
+      "-seconds", seconds.c_str(),  "-threads", threads.c_str(), "-randomSeed",
+      "1",        "-randomCbcSeed", "1"};
   if (options.firstSolution) {
     args.push_back("-maxSolutions");
     args.push_back("1");
   }
   args.push_back("-solve");
   args.push_back("-quit");
-  CbcMain1(static_cast<int>(args.size()), args.data(), model, noCallback,
-           data);
+  CbcMain1(static_cast<int>(args.size()), args.data(), model, noCallback, data);
 
   MipSolution result;
   result.timeLimitReached = model.isSecondsLimitReached();
@@ -106,16 +104,16 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
     result.solverStatus = "CBC: optimal (" + detail + ")";
   } else if (haveSolution) {
     result.status = MipSolution::Status::Feasible;
-    result.solverStatus = std::string("CBC: feasible, ") +
-                          (result.timeLimitReached ? "time limit reached"
-                                                   : "stopped") +
-                          " (" + detail + ")";
+    result.solverStatus =
+        std::string("CBC: feasible, ") +
+        (result.timeLimitReached ? "time limit reached" : "stopped") + " (" +
+        detail + ")";
   } else if (model.status() == 1 || result.timeLimitReached) {
     result.status = MipSolution::Status::NoSolution;
-    result.solverStatus = std::string("CBC: no solution, ") +
-                          (result.timeLimitReached ? "time limit reached"
-                                                   : "stopped") +
-                          " (" + detail + ")";
+    result.solverStatus =
+        std::string("CBC: no solution, ") +
+        (result.timeLimitReached ? "time limit reached" : "stopped") + " (" +
+        detail + ")";
   } else if (model.status() == 0) {
     // Finished without a solution: the search space is empty.
     result.status = MipSolution::Status::Infeasible;

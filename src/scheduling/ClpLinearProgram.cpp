@@ -80,9 +80,9 @@ orvane::ssp::sched::solver::solveWithClp(const DifferenceSystem &system) {
     return solution;
   default:
     solution.status = DifferenceSolution::Status::Error;
-    solution.solverStatus =
-        "CLP: stopped with status " + std::to_string(model.status()) +
-        " (secondary " + std::to_string(model.secondaryStatus()) + ")";
+    solution.solverStatus = "CLP: stopped with status " +
+                            std::to_string(model.status()) + " (secondary " +
+                            std::to_string(model.secondaryStatus()) + ")";
     return solution;
   }
   const double *values = model.getColSolution();

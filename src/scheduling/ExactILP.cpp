@@ -43,7 +43,12 @@ namespace {
 
 /// Above this many matrix entries the dependences fall back to the one-row
 /// form, which keeps large programs loadable.
-constexpr size_t kAggregatedEntryBudget = 4'000'000;
+constexpr size_t kAggregatedEntryBudget = 1'000'000;
+
+/// CBC's presolve and root cuts do not watch the time limit; a program for
+/// the schedule length with more binaries than this is not attempted, the
+/// heuristic's length is kept with its lower bound.
+constexpr size_t kLengthProgramColumnBudget = 200'000;
 
 struct Edge {
   unsigned source, target;
@@ -297,9 +302,10 @@ static Schedule listSchedule(const Instance &instance) {
 
 /// Runs a heuristic scheduler on the problem and keeps its result when it is
 /// valid; the problem's solution is cleared either way.
-static std::optional<Schedule>
-heuristicSeed(Problem &problem, const Instance &instance,
-              const SchedulerOptions &options, bool cyclic) {
+static std::optional<Schedule> heuristicSeed(Problem &problem,
+                                             const Instance &instance,
+                                             const SchedulerOptions &options,
+                                             bool cyclic) {
   llvm::Expected<ScheduleOutcome> outcome =
       cyclic ? scheduleIterativeModulo(problem, options)
              : scheduleList(problem, options);
@@ -331,6 +337,8 @@ static bool isSolved(const MipSolution &solution) {
 
 /// A lower bound from a solver bound that may carry rounding noise.
 static int64_t ceilBound(double bound) {
+  if (!std::isfinite(bound) || bound < -1e15)
+    return INT64_MIN;
   return static_cast<int64_t>(std::ceil(bound - 1e-6));
 }
 
@@ -347,12 +355,11 @@ static std::optional<std::string> checkUnits(const Problem &problem,
   for (const LimitedResource &resource : instance.resources)
     for (const Usage &use : resource.users)
       if (use.units > resource.limit)
-        return llvm::formatv("{0} uses {1} unit(s) of '{2}', whose limit is "
-                             "{3}",
-                             problem.describeOperation(use.operation),
-                             use.units,
-                             problem.resources[resource.resource].name,
-                             resource.limit)
+        return llvm::formatv(
+                   "{0} uses {1} unit(s) of '{2}', whose limit is "
+                   "{3}",
+                   problem.describeOperation(use.operation), use.units,
+                   problem.resources[resource.resource].name, resource.limit)
             .str();
   return std::nullopt;
 }
@@ -677,9 +684,8 @@ buildModuloProgram(const Instance &instance, unsigned ii,
   }
 
   if (lengthBounds) {
-    model.lengthColumn = program.addColumn(double(lengthBounds->first),
-                                           double(lengthBounds->second), 1,
-                                           true);
+    model.lengthColumn = program.addColumn(
+        double(lengthBounds->first), double(lengthBounds->second), 1, true);
     for (unsigned op : instance.sinks) {
       addStart(op, 1);
       program.addEntry(model.lengthColumn, -1);
@@ -757,8 +763,7 @@ scheduleModulo(Problem &problem, const Instance &instance,
   std::string lastStatus;
   bool found = false;
   for (unsigned ii = mii; ii < incumbent.ii && ii <= limit; ++ii) {
-    std::optional<std::vector<int64_t>> earliest =
-        earliestStarts(instance, ii);
+    std::optional<std::vector<int64_t>> earliest = earliestStarts(instance, ii);
     if (!earliest)
       continue;
     std::optional<ModuloProgram> model = buildModuloProgram(
@@ -787,10 +792,10 @@ scheduleModulo(Problem &problem, const Instance &instance,
       unresolved = ii;
   }
   if (!found && incumbent.ii > limit)
-    return llvm::createStringError(llvm::formatv(
-        "no modulo schedule {0} with II from {1} to {2}{3}",
-        unresolved ? "found" : "exists", mii, limit,
-        lastStatus.empty() ? std::string() : ": " + lastStatus));
+    return llvm::createStringError(
+        llvm::formatv("no modulo schedule {0} with II from {1} to {2}{3}",
+                      unresolved ? "found" : "exists", mii, limit,
+                      lastStatus.empty() ? std::string() : ": " + lastStatus));
 
   unsigned ii = incumbent.ii;
   outcome.bound = unresolved.value_or(ii);
@@ -802,7 +807,12 @@ scheduleModulo(Problem &problem, const Instance &instance,
   int64_t lowerLength = lengthLowerBound(instance, earliest, tail);
   int64_t length = incumbent.length(instance);
   std::string lengthStatus = "optimal";
-  if (lowerLength < length) {
+  if (lowerLength < length &&
+      size_t(instance.numOps) * ii > kLengthProgramColumnBudget) {
+    lengthStatus =
+        llvm::formatv("feasible, bound {0}, too large to search", lowerLength)
+            .str();
+  } else if (lowerLength < length) {
     std::optional<ModuloProgram> model =
         buildModuloProgram(instance, ii, earliest, length - 1,
                            std::make_pair(lowerLength, length - 1));
@@ -817,21 +827,20 @@ scheduleModulo(Problem &problem, const Instance &instance,
       }
       if (solution.status != MipSolution::Status::Optimal &&
           solution.status != MipSolution::Status::Infeasible)
-        lengthStatus = llvm::formatv("feasible, bound {0}",
-                                     std::max(lowerLength,
-                                              ceilBound(solution.bound)))
-                           .str();
+        lengthStatus =
+            llvm::formatv("feasible, bound {0}",
+                          std::max(lowerLength, ceilBound(solution.bound)))
+                .str();
     }
   }
-  outcome.status = llvm::formatv("II {0} ({1}), schedule length {2} ({3})",
-                                 ii,
-                                 outcome.provenOptimal
-                                     ? std::string("optimal")
-                                     : llvm::formatv("feasible, bound {0}",
-                                                     *outcome.bound)
-                                           .str(),
-                                 incumbent.length(instance), lengthStatus)
-                       .str();
+  outcome.status =
+      llvm::formatv(
+          "II {0} ({1}), schedule length {2} ({3})", ii,
+          outcome.provenOptimal
+              ? std::string("optimal")
+              : llvm::formatv("feasible, bound {0}", *outcome.bound).str(),
+          incumbent.length(instance), lengthStatus)
+          .str();
 
   problem.clearSolution();
   for (unsigned op = 0; op < instance.numOps; ++op)

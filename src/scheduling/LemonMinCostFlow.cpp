@@ -30,7 +30,8 @@ orvane::ssp::sched::solver::solveWithLemon(const DifferenceSystem &system) {
 
   Graph::ArcMap<int64_t> cost(graph);
   for (const DifferenceSystem::Constraint &c : system.constraints) {
-    Graph::Arc arc = graph.addArc(graph.nodeFromId(c.to), graph.nodeFromId(c.from));
+    Graph::Arc arc =
+        graph.addArc(graph.nodeFromId(c.to), graph.nodeFromId(c.from));
     cost[arc] = -c.weight;
   }
   // t[v] >= 0 follows from t[u] >= 0 for a constraint u -> v of weight >= 0;

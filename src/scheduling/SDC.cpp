@@ -10,6 +10,14 @@
 //            lexicographic objective (n + 1) * L + sum(t);
 //   latency  min makespan, ties broken towards the latest starts, by
 //            (n + 1) * L - sum(t): results are produced just in time.
+// LEMON is the default: on 10^4 operations it is about 100 times faster than
+// CLP, whose simplex pivots through the degenerate vertices of these LPs.
+//
+// Chaining: a combinational path that does not fit the cycle time forces
+// its ends apart by one step. Paths over distance-0 dependences are added
+// up front; a chain across iterations (a dependence with a distance whose
+// target starts in the step the source's result appears in) is checked
+// after the solve and, when too long, becomes one more constraint.
 //
 //===----------------------------------------------------------------------===//
 
@@ -108,10 +116,10 @@ llvm::Error SDCScheduler::collectEdges() {
     double outgoing = problem.getOutgoingDelay(op);
     if (endDelay(op) > *cycleTime + kDelayTolerance ||
         outgoing > *cycleTime + kDelayTolerance)
-      return llvm::createStringError(llvm::formatv(
-          "{0} has a delay ({1}) longer than the cycle time {2}",
-          problem.describeOperation(op),
-          std::max(endDelay(op), outgoing), *cycleTime));
+      return llvm::createStringError(
+          llvm::formatv("{0} has a delay ({1}) longer than the cycle time {2}",
+                        problem.describeOperation(op),
+                        std::max(endDelay(op), outgoing), *cycleTime));
   }
   addChainingEdges(order);
   return llvm::Error::success();
@@ -268,8 +276,7 @@ std::optional<Edge> SDCScheduler::assignInCycleStarts(unsigned ii) {
         break;
     }
     return Edge{source, op,
-                static_cast<int64_t>(problem.getLatency(source)) + 1,
-                distance};
+                static_cast<int64_t>(problem.getLatency(source)) + 1, distance};
   }
   return std::nullopt;
 }
@@ -327,9 +334,9 @@ SDCScheduler::run(const SchedulerOptions &options) {
       return llvm::createStringError("the instance's II is 0");
     llvm::Expected<ScheduleOutcome> outcome = scheduleAt(*given);
     if (!outcome)
-      return llvm::createStringError(llvm::formatv(
-          "no schedule at the instance's II {0}: {1}", *given,
-          llvm::toString(outcome.takeError())));
+      return llvm::createStringError(
+          llvm::formatv("no schedule at the instance's II {0}: {1}", *given,
+                        llvm::toString(outcome.takeError())));
     writeTimes(*given);
     outcome->status = lastStatus;
     return outcome;
@@ -342,8 +349,8 @@ SDCScheduler::run(const SchedulerOptions &options) {
     if (edge.source != edge.target || edge.distance > 0)
       trivial += static_cast<uint64_t>(std::max<int64_t>(edge.latency, 0));
   trivial = std::min<uint64_t>(trivial, ~0u >> 1);
-  unsigned limit = options.maxII ? *options.maxII
-                                 : static_cast<unsigned>(trivial) * 2;
+  unsigned limit =
+      options.maxII ? *options.maxII : static_cast<unsigned>(trivial) * 2;
   unsigned low = std::max(1u, getRecMII(problem).value_or(1));
   if (low > limit)
     return llvm::createStringError(llvm::formatv(

@@ -1,4 +1,5 @@
-//===- SolverAdapters.h - The solvers behind the exact schedulers -*- C++ -*-===//
+//===- SolverAdapters.h - The solvers behind the exact schedulers -*- C++
+//-*-===//
 //
 // The schedulers build a model in these plain structures and hand it to one
 // adapter per solver: build the solver's model, solve, read back. A second
