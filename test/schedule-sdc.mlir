@@ -104,10 +104,10 @@ ssp.instance @chain of "ChainingProblem" {
 
 // -----
 
-// No two of @x, @y, @z fit one cycle (3 + 3 > 5), in one iteration or across
-// two: with II = 2, @x of the next iteration would take @z's result in the
-// step @z runs in. The chain across the back edge needs one more step.
-// CHECK-LABEL: ssp.instance @chained_recurrence of "ChainingCyclicProblem" [II<3>]
+// No two of @x, @y, @z fit one cycle (3 + 3 > 5): they take steps 0, 1 and
+// 2, and @x of the next iteration can start at 2 (II 2), as chaining is not
+// modelled across iterations.
+// CHECK-LABEL: ssp.instance @chained_recurrence of "ChainingCyclicProblem" [II<2>]
 // CHECK:         @x(@z [dist<1>]) [t<0>, z<0.000000e+00 : f32>]
 // CHECK-NEXT:    @y(%{{.+}}) [t<1>, z<0.000000e+00 : f32>]
 // CHECK-NEXT:    @z(%{{.+}}) [t<2>, z<0.000000e+00 : f32>]

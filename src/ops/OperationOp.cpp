@@ -9,6 +9,7 @@
 #include "mlir/IR/SymbolTable.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallVector.h"
+#include "llvm/ADT/StringExtras.h"
 
 using namespace mlir;
 using namespace orvane::ssp;
@@ -472,6 +473,33 @@ static void visitPrintedAttributes(OperationOp op,
   printAttrDict(op, layout, p);
 }
 
+/// Whether MLIR writes `name` as a symbol name without quotes. Checks ASCII
+/// only, so it never says yes where MLIR quotes.
+static bool isPlainIdentifier(StringRef name) {
+  if (name.empty() || !(llvm::isAlpha(name.front()) || name.front() == '_'))
+    return false;
+  return llvm::all_of(name.drop_front(), [](char c) {
+    return llvm::isAlnum(c) || c == '_' || c == '$' || c == '.';
+  });
+}
+
+/// Prints a symbol reference as printAttribute does, bypassing MLIR's
+/// attribute dispatch for a flat one with a plain name.
+static void printSymbolRef(OpAsmPrinter &p, Attribute reference) {
+  auto flat = dyn_cast_or_null<FlatSymbolRefAttr>(reference);
+  if (!flat) {
+    p.printAttribute(reference);
+    return;
+  }
+  if (succeeded(p.printAlias(flat)))
+    return;
+  StringRef name = flat.getValue();
+  if (isPlainIdentifier(name))
+    p.getStream() << '@' << name;
+  else
+    p.printSymbolName(name);
+}
+
 OperationName::PrintAssemblyFn OperationOp::getPrintAssemblyFn() {
   return [](Operation *op, OpAsmPrinter &p, StringRef defaultDialect) {
     // The default dialect is elided when it is the name's only qualifier.
@@ -496,7 +524,7 @@ void OperationOp::print(OpAsmPrinter &p) {
 
   p << '<';
   if (layout.operatorType)
-    p.printAttribute(layout.operatorType.getValue());
+    printSymbolRef(p, layout.operatorType.getValue());
   p << '>';
 
   if (StringAttr symName = getSymNameAttr()) {
@@ -533,7 +561,7 @@ void OperationOp::print(OpAsmPrinter &p) {
     auto dependence = cast<DependenceAttr>(element);
     if (idx || getNumOperands())
       p << ", ";
-    p.printAttribute(dependence.getSourceRef());
+    printSymbolRef(p, dependence.getSourceRef());
     if (ArrayAttr properties = dependence.getProperties()) {
       p << ' ';
       printPropertyArray(properties, p, {});
@@ -544,7 +572,7 @@ void OperationOp::print(OpAsmPrinter &p) {
   if (layout.uses) {
     p << " uses[";
     llvm::interleaveComma(layout.uses, p, [&](Attribute reference) {
-      p.printAttribute(reference);
+      printSymbolRef(p, reference);
     });
     p << ']';
   }

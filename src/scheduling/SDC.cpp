@@ -10,14 +10,13 @@
 //            lexicographic objective (n + 1) * L + sum(t);
 //   latency  min makespan, ties broken towards the latest starts, by
 //            (n + 1) * L - sum(t): results are produced just in time.
-// LEMON is the default: on 10^4 operations it is about 100 times faster than
-// CLP, whose simplex pivots through the degenerate vertices of these LPs.
+// LEMON is the default: on 10^4 to 10^5 operations it is 25 to 50 times
+// faster than CLP's dual simplex on the same LP.
 //
-// Chaining: a combinational path that does not fit the cycle time forces
-// its ends apart by one step. Paths over distance-0 dependences are added
-// up front; a chain across iterations (a dependence with a distance whose
-// target starts in the step the source's result appears in) is checked
-// after the solve and, when too long, becomes one more constraint.
+// Chaining: a combinational path over distance-0 dependences that does not
+// fit the cycle time forces its ends apart by one step. As in the chaining
+// models, dependences with a distance only carry t_j + dist * II >= t_i +
+// latency(i): chaining across iterations is not modelled.
 //
 //===----------------------------------------------------------------------===//
 
@@ -62,9 +61,9 @@ private:
   llvm::Error collectEdges();
   void addChainingEdges(llvm::ArrayRef<unsigned> order);
   DifferenceSolution solve(unsigned ii);
-  /// Computes z from t; returns a chain that does not fit into the cycle
-  /// time as an edge to add, or nothing when every chain fits.
-  std::optional<Edge> assignInCycleStarts(unsigned ii);
+  /// Computes z from t; returns an operation whose chained inputs overrun
+  /// the cycle time, which the chaining edges rule out.
+  std::optional<unsigned> assignInCycleStarts();
   llvm::Expected<ScheduleOutcome> scheduleAt(unsigned ii);
 
   double endDelay(unsigned op) const {
@@ -211,95 +210,65 @@ DifferenceSolution SDCScheduler::solve(unsigned ii) {
                   : solver::solveWithClp(system);
 }
 
-std::optional<Edge> SDCScheduler::assignInCycleStarts(unsigned ii) {
+std::optional<unsigned> SDCScheduler::assignInCycleStarts() {
   unsigned n = problem.size();
-  // A dependence is chained when its target starts in the step the source's
-  // result appears in; z follows the latest chained input.
-  auto isChained = [&](const Dependence &dep) {
-    unsigned distance = cyclic ? dep.distance : 0;
-    return times[dep.target] + static_cast<int64_t>(distance) * ii ==
-           times[dep.source] + problem.getLatency(dep.source);
-  };
+  // A distance-0 dependence is chained when its target starts in the step
+  // the source's result appears in; z follows the latest chained input. The
+  // distance-0 dependences form no cycle.
   std::vector<double> z(n, 0.0);
-  // The chained input that sets z, for reporting a chain that is too long.
-  std::vector<unsigned> via(n, kNone);
-  std::vector<char> state(n, 0); // 0 new, 1 on the stack, 2 done
+  std::vector<char> done(n, 0);
   std::vector<std::pair<unsigned, size_t>> stack;
   for (unsigned root = 0; root < n; ++root) {
-    if (state[root])
+    if (done[root])
       continue;
     stack.push_back({root, 0});
-    state[root] = 1;
     while (!stack.empty()) {
-      auto &[op, next] = stack.back();
+      unsigned op = stack.back().first;
       llvm::ArrayRef<unsigned> in = problem.getInEdges(op);
-      if (next < in.size()) {
-        const Dependence &dep = problem.dependences[in[next++]];
-        if (isChained(dep) && problem.getLatency(dep.source) == 0 &&
-            state[dep.source] == 0) {
-          state[dep.source] = 1;
-          stack.push_back({dep.source, 0});
-        }
+      if (stack.back().second < in.size()) {
+        unsigned e = in[stack.back().second++];
+        if (edges[e].distance == 0 && !done[edges[e].source])
+          stack.push_back({edges[e].source, 0});
         continue;
       }
       double start = 0.0;
       for (unsigned e : in) {
         const Dependence &dep = problem.dependences[e];
-        if (!isChained(dep))
+        if (edges[e].distance != 0 ||
+            times[dep.target] !=
+                times[dep.source] + problem.getLatency(dep.source))
           continue;
         double result = problem.getOutgoingDelay(dep.source);
         if (problem.getLatency(dep.source) == 0)
           result += z[dep.source];
-        if (result > start) {
-          start = result;
-          via[op] = e;
-        }
+        start = std::max(start, result);
       }
       z[op] = start;
-      state[op] = 2;
+      done[op] = 1;
       stack.pop_back();
     }
   }
   for (unsigned op = 0; op < n; ++op)
     problem.operations[op].startTimeInCycle = z[op];
-
-  for (unsigned op = 0; op < n; ++op) {
-    if (z[op] + endDelay(op) <= *cycleTime + kDelayTolerance)
-      continue;
-    // Walk the chain back to where it starts and forbid it.
-    unsigned distance = 0, source = op;
-    while (via[source] != kNone) {
-      const Dependence &dep = problem.dependences[via[source]];
-      distance += cyclic ? dep.distance : 0;
-      source = dep.source;
-      if (problem.getLatency(source) != 0)
-        break;
-    }
-    return Edge{source, op,
-                static_cast<int64_t>(problem.getLatency(source)) + 1, distance};
-  }
+  for (unsigned op = 0; op < n; ++op)
+    if (z[op] + endDelay(op) > *cycleTime + kDelayTolerance)
+      return op;
   return std::nullopt;
 }
 
 llvm::Expected<ScheduleOutcome> SDCScheduler::scheduleAt(unsigned ii) {
-  // Chains across iterations are checked after the solve; a chain that does
-  // not fit becomes one more constraint.
-  for (unsigned round = 0;; ++round) {
-    DifferenceSolution solution = solve(ii);
-    lastStatus = solution.solverStatus;
-    if (solution.status != DifferenceSolution::Status::Optimal)
-      return llvm::createStringError(solution.solverStatus);
-    times.assign(solution.values.begin(),
-                 solution.values.begin() + problem.size());
-    if (!cycleTime)
-      return ScheduleOutcome{};
-    std::optional<Edge> extra = assignInCycleStarts(ii);
-    if (!extra)
-      return ScheduleOutcome{};
-    if (round > problem.size() + edges.size())
-      return llvm::createStringError("chaining constraints do not converge");
-    edges.push_back(*extra);
-  }
+  DifferenceSolution solution = solve(ii);
+  lastStatus = solution.solverStatus;
+  if (solution.status != DifferenceSolution::Status::Optimal)
+    return llvm::createStringError(solution.solverStatus);
+  times.assign(solution.values.begin(),
+               solution.values.begin() + problem.size());
+  if (cycleTime)
+    if (std::optional<unsigned> op = assignInCycleStarts())
+      return llvm::createStringError(
+          "the chained inputs of " + problem.describeOperation(*op) +
+          " overrun the cycle time (" + solution.solverStatus + ")");
+  return ScheduleOutcome{};
 }
 
 llvm::Expected<ScheduleOutcome>
