@@ -51,3 +51,20 @@ ssp.instance @chain of "ChainingProblem" {
     operation<@and> @a()
   }
 }
+
+// -----
+
+// Latencies near 2^32 would need start times beyond 32 bits and a time
+// index of billions of steps: refused up front instead of running out of
+// memory or writing wrapped start times.
+// expected-error @+1 {{cannot schedule: the latencies sum to a horizon of 12884901888 steps, more than the exact scheduler indexes (4194304)}}
+ssp.instance @too_late of "SharedOperatorsProblem" {
+  library {
+    operator_type @slow [latency<4294967295>]
+  }
+  graph {
+    %a = operation<@slow> @a()
+    %b = operation<@slow> @b(%a)
+    operation<@slow> @c(%b)
+  }
+}

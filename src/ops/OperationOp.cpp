@@ -500,6 +500,31 @@ static void printSymbolRef(OpAsmPrinter &p, Attribute reference) {
     p.printSymbolName(name);
 }
 
+/// Starts fetching what printing the next operation ops reads first. Both
+/// printing passes walk the ops in order, but their attributes lie spread
+/// over more memory than the caches hold in large instances: the property
+/// and dependence arrays of the op after next, and the elements of those of
+/// the next op, which the previous call started fetching.
+static void prefetchFollowingOps(Operation *op) {
+  Operation *next = op->getNextNode();
+  if (!next)
+    return;
+  if (Operation *afterNext = next->getNextNode())
+    if (auto later = dyn_cast<OperationOp>(afterNext)) {
+      const OperationOp::Properties &properties = later.getProperties();
+      __builtin_prefetch(properties.sspProperties.getAsOpaquePointer());
+      __builtin_prefetch(properties.dependences.getAsOpaquePointer());
+    }
+  auto nextOp = dyn_cast<OperationOp>(next);
+  if (!nextOp)
+    return;
+  const OperationOp::Properties &properties = nextOp.getProperties();
+  for (ArrayAttr array : {properties.sspProperties, properties.dependences})
+    if (array)
+      for (Attribute element : array)
+        __builtin_prefetch(element.getAsOpaquePointer());
+}
+
 OperationName::PrintAssemblyFn OperationOp::getPrintAssemblyFn() {
   return [](Operation *op, OpAsmPrinter &p, StringRef defaultDialect) {
     // The default dialect is elided when it is the name's only qualifier.
@@ -516,6 +541,7 @@ OperationName::PrintAssemblyFn OperationOp::getPrintAssemblyFn() {
 }
 
 void OperationOp::print(OpAsmPrinter &p) {
+  prefetchFollowingOps(*this);
   OperationLayout layout(*this);
   if (detail::discardsText(p)) {
     visitPrintedAttributes(*this, layout, p);

@@ -300,6 +300,18 @@ static Schedule listSchedule(const Instance &instance) {
   return schedule;
 }
 
+/// Start times are stored as 32-bit unsigned properties; a schedule that
+/// needs later ones cannot be written.
+static llvm::Error checkStartsFit(const Problem &problem,
+                                  llvm::ArrayRef<int64_t> starts) {
+  for (unsigned op = 0, n = starts.size(); op < n; ++op)
+    if (starts[op] < 0 || starts[op] > int64_t(UINT32_MAX))
+      return llvm::createStringError(
+          "the schedule would start " + problem.describeOperation(op) +
+          " at " + std::to_string(starts[op]) + ", beyond 2^32-1");
+  return llvm::Error::success();
+}
+
 /// Runs a heuristic scheduler on the problem and keeps its result when it is
 /// valid; the problem's solution is cleared either way.
 static std::optional<Schedule> heuristicSeed(Problem &problem,
@@ -558,6 +570,8 @@ scheduleResourceConstrained(Problem &problem, const Instance &instance,
                                      solution.solverStatus);
     }
   }
+  if (llvm::Error error = checkStartsFit(problem, incumbent.start))
+    return std::move(error);
   problem.clearSolution();
   for (unsigned op = 0; op < instance.numOps; ++op)
     problem.operations[op].startTime =
@@ -842,6 +856,8 @@ scheduleModulo(Problem &problem, const Instance &instance,
           incumbent.length(instance), lengthStatus)
           .str();
 
+  if (llvm::Error error = checkStartsFit(problem, incumbent.start))
+    return std::move(error);
   problem.clearSolution();
   for (unsigned op = 0; op < instance.numOps; ++op)
     problem.operations[op].startTime =
@@ -860,6 +876,18 @@ orvane::ssp::sched::scheduleILP(Problem &problem,
     return llvm::createStringError(
         "the exact scheduler does not model chaining; it schedules Problem, "
         "CyclicProblem, SharedOperatorsProblem and ModuloProblem");
+  // The formulations index every step up to a horizon of about the sum of
+  // the latencies; beyond a few million steps neither the solver nor the
+  // reservation tables can hold them.
+  constexpr uint64_t kMaxHorizon = uint64_t(1) << 22;
+  uint64_t horizon = problem.size();
+  for (unsigned op = 0, n = problem.size(); op < n; ++op)
+    horizon += problem.getLatency(op);
+  if (horizon > kMaxHorizon)
+    return llvm::createStringError(
+        "the latencies sum to a horizon of " + std::to_string(horizon) +
+        " steps, more than the exact scheduler indexes (" +
+        std::to_string(kMaxHorizon) + ")");
   Instance instance = buildInstance(problem);
   if (isCyclic(*problem.kind))
     return scheduleModulo(problem, instance, options);

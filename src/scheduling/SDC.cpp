@@ -279,10 +279,17 @@ SDCScheduler::run(const SchedulerOptions &options) {
   std::optional<unsigned> given = problem.initiationInterval;
   problem.clearSolution();
   unsigned n = problem.size();
-  auto writeTimes = [&](std::optional<unsigned> ii) {
+  // Start times are 32-bit unsigned properties.
+  auto writeTimes = [&](std::optional<unsigned> ii) -> llvm::Error {
+    for (unsigned op = 0; op < n; ++op)
+      if (times[op] < 0 || times[op] > int64_t(UINT32_MAX))
+        return llvm::createStringError(
+            "the schedule would start " + problem.describeOperation(op) +
+            " at " + std::to_string(times[op]) + ", beyond 2^32-1");
     for (unsigned op = 0; op < n; ++op)
       problem.operations[op].startTime = static_cast<unsigned>(times[op]);
     problem.initiationInterval = ii;
+    return llvm::Error::success();
   };
 
   if (!cyclic) {
@@ -291,7 +298,8 @@ SDCScheduler::run(const SchedulerOptions &options) {
       return llvm::createStringError("the difference constraints have no "
                                      "solution: " +
                                      llvm::toString(outcome.takeError()));
-    writeTimes(std::nullopt);
+    if (llvm::Error error = writeTimes(std::nullopt))
+      return std::move(error);
     outcome->status = lastStatus;
     return outcome;
   }
@@ -306,7 +314,8 @@ SDCScheduler::run(const SchedulerOptions &options) {
       return llvm::createStringError(
           llvm::formatv("no schedule at the instance's II {0}: {1}", *given,
                         llvm::toString(outcome.takeError())));
-    writeTimes(*given);
+    if (llvm::Error error = writeTimes(*given))
+      return std::move(error);
     outcome->status = lastStatus;
     return outcome;
   }
@@ -360,7 +369,8 @@ SDCScheduler::run(const SchedulerOptions &options) {
       infeasibleBelow = mid;
   }
   times = std::move(feasibleTimes);
-  writeTimes(high);
+  if (llvm::Error error = writeTimes(high))
+    return std::move(error);
   for (unsigned op = 0; op < n; ++op)
     problem.operations[op].startTimeInCycle = feasibleInCycle[op];
   ScheduleOutcome outcome;
