@@ -506,6 +506,9 @@ static void printSymbolRef(OpAsmPrinter &p, Attribute reference) {
 /// and dependence arrays of the op after next, and the elements of those of
 /// the next op, which the previous call started fetching.
 static void prefetchFollowingOps(Operation *op) {
+  // An op outside a block, printed on its own, has no list to look into.
+  if (!op->getBlock())
+    return;
   Operation *next = op->getNextNode();
   if (!next)
     return;

@@ -341,7 +341,15 @@ std::unique_ptr<Problem> sched::buildProblem(InstanceOp instance) {
         if (auto operation = dyn_cast<OperationOp>(op))
           graphOps.push_back(operation);
   indexOfOp.reserve(graphOps.size());
+  indexOfName.reserve(graphOps.size());
   problem->operations.reserve(graphOps.size());
+  size_t numDependences = 0;
+  for (OperationOp op : graphOps) {
+    numDependences += op->getNumOperands();
+    if (ArrayAttr dependences = op.getDependencesAttr())
+      numDependences += dependences.size();
+  }
+  problem->dependences.reserve(numDependences);
   for (OperationOp op : graphOps) {
     unsigned index = problem->operations.size();
     Operation operation;
@@ -363,9 +371,30 @@ std::unique_ptr<Problem> sched::buildProblem(InstanceOp instance) {
   for (unsigned target = 0, n = graphOps.size(); target < n; ++target) {
     OperationOp op = graphOps[target];
     Operation &operation = problem->operations[target];
-    ArrayAttr properties = op.getSspPropertiesAttr();
+    // One scan of the properties; the first of each kind counts.
+    LinkedOperatorTypeAttr linkedType;
+    LinkedResourceTypesAttr linkedResources;
+    StartTimeAttr start;
+    StartTimeInCycleAttr startInCycle;
+    if (ArrayAttr properties = op.getSspPropertiesAttr()) {
+      for (Attribute element : properties) {
+        if (auto attr = dyn_cast<LinkedOperatorTypeAttr>(element)) {
+          if (!linkedType)
+            linkedType = attr;
+        } else if (auto attr = dyn_cast<LinkedResourceTypesAttr>(element)) {
+          if (!linkedResources)
+            linkedResources = attr;
+        } else if (auto attr = dyn_cast<StartTimeAttr>(element)) {
+          if (!start)
+            start = attr;
+        } else if (auto attr = dyn_cast<StartTimeInCycleAttr>(element)) {
+          if (!startInCycle)
+            startInCycle = attr;
+        }
+      }
+    }
 
-    if (auto linked = findProperty<LinkedOperatorTypeAttr>(properties)) {
+    if (auto linked = linkedType) {
       SymbolRefAttr reference = linked.getValue();
       operation.operatorType = types.resolveOperatorType(reference);
       if (operation.operatorType == kNone)
@@ -373,7 +402,7 @@ std::unique_ptr<Problem> sched::buildProblem(InstanceOp instance) {
                    "linked operator type " + printReference(reference) +
                        " does not name an operator type");
     }
-    if (auto linked = findProperty<LinkedResourceTypesAttr>(properties)) {
+    if (auto linked = linkedResources) {
       ArrayAttr references = linked.getValue();
       for (Attribute element : references ? references.getValue()
                                           : ArrayRef<Attribute>()) {
@@ -389,10 +418,10 @@ std::unique_ptr<Problem> sched::buildProblem(InstanceOp instance) {
         operation.resources.push_back(resource);
       }
     }
-    if (auto start = findProperty<StartTimeAttr>(properties))
+    if (start)
       operation.startTime = start.getValue();
-    if (auto z = findProperty<StartTimeInCycleAttr>(properties))
-      operation.startTimeInCycle = getFloatValue(z.getValue());
+    if (startInCycle)
+      operation.startTimeInCycle = getFloatValue(startInCycle.getValue());
 
     // Distances of the def-use dependences, by operand index.
     unsigned numOperands = op->getNumOperands();
