@@ -8,48 +8,17 @@
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Schedulers.h"
 
+#include "SchedulingTestSupport.h"
+
 #include "gtest/gtest.h"
 
 #include <cmath>
 #include <random>
 
 using namespace orvane::ssp::sched;
+using namespace orvane::ssp::sched::test;
 
 namespace {
-struct Edge {
-  unsigned source, target, distance = 0;
-};
-
-struct Type {
-  unsigned latency;
-  double incomingDelay = 0, outgoingDelay = 0;
-};
-
-/// Operation i has operator type `types[typeOf[i]]`, or `types[i]` when
-/// `typeOf` is empty.
-std::unique_ptr<Problem> makeProblem(ProblemKind kind, std::vector<Type> types,
-                                     std::vector<Edge> edges,
-                                     std::vector<unsigned> typeOf = {}) {
-  auto problem = std::make_unique<Problem>();
-  problem->kind = kind;
-  problem->problemName = getProblemKindName(kind).str();
-  for (unsigned i = 0; i < types.size(); ++i)
-    problem->addOperatorType(
-        "t" + std::to_string(i), types[i].latency,
-        isChaining(kind) ? std::optional(types[i].incomingDelay) : std::nullopt,
-        isChaining(kind) ? std::optional(types[i].outgoingDelay)
-                         : std::nullopt);
-  if (typeOf.empty())
-    for (unsigned i = 0; i < types.size(); ++i)
-      typeOf.push_back(i);
-  for (unsigned i = 0; i < typeOf.size(); ++i)
-    problem->addOperation("op" + std::to_string(i), typeOf[i]);
-  for (Edge edge : edges)
-    problem->addDependence(edge.source, edge.target, edge.distance);
-  problem->finalize();
-  return problem;
-}
-
 std::vector<unsigned> startTimes(const Problem &problem) {
   std::vector<unsigned> times;
   for (const Operation &operation : problem.operations)

@@ -4,6 +4,8 @@
 
 #include "../src/scheduling/GraphAlgorithms.h"
 
+#include "SchedulingTestSupport.h"
+
 #include "gtest/gtest.h"
 
 #include <random>
@@ -11,26 +13,16 @@
 using namespace orvane::ssp::sched;
 
 namespace {
-struct Edge {
-  unsigned source, target, distance = 0;
-};
+using test::Edge;
 
 /// One operator type per latency; operation i uses latencies[i].
 std::unique_ptr<Problem> makeProblem(ProblemKind kind,
-                                     std::vector<uint64_t> latencies,
+                                     const std::vector<uint64_t> &latencies,
                                      std::vector<Edge> edges) {
-  auto problem = std::make_unique<Problem>();
-  problem->kind = kind;
-  problem->problemName = getProblemKindName(kind).str();
-  for (unsigned i = 0; i < latencies.size(); ++i) {
-    unsigned type = problem->addOperatorType("t" + std::to_string(i),
-                                             (unsigned)latencies[i]);
-    problem->addOperation("op" + std::to_string(i), type);
-  }
-  for (Edge edge : edges)
-    problem->addDependence(edge.source, edge.target, edge.distance);
-  problem->finalize();
-  return problem;
+  std::vector<test::Type> types;
+  for (uint64_t latency : latencies)
+    types.push_back({(unsigned)latency});
+  return test::makeProblem(kind, std::move(types), std::move(edges));
 }
 
 constexpr uint64_t kMax = 0xffffffffull;

@@ -9,6 +9,8 @@
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Schedulers.h"
 
+#include "SchedulingTestSupport.h"
+
 #include "gtest/gtest.h"
 
 #include <algorithm>
@@ -16,19 +18,15 @@
 #include <random>
 
 using namespace orvane::ssp::sched;
+using test::makespan;
 
 namespace {
 /// A small random instance on two resources of limit 1 and 2; operations
 /// may use both, or one twice. Modulo instances get back edges.
 std::unique_ptr<Problem> makeRandom(ProblemKind kind, unsigned size,
                                     uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  auto pick = [&](unsigned lo, unsigned hi) {
-    return std::uniform_int_distribution<unsigned>(lo, hi)(rng);
-  };
-  auto problem = std::make_unique<Problem>();
-  problem->kind = kind;
-  problem->problemName = getProblemKindName(kind).str();
+  test::RandomPick pick(seed);
+  auto problem = test::makeEmptyProblem(kind);
   unsigned types[] = {problem->addOperatorType("one", 1),
                       problem->addOperatorType("two", 2),
                       problem->addOperatorType("three", 3),
@@ -66,31 +64,47 @@ std::unique_ptr<Problem> makeRandom(ProblemKind kind, unsigned size,
   return problem;
 }
 
-unsigned makespan(const Problem &problem) {
-  unsigned length = 0;
-  for (unsigned i = 0; i < problem.size(); ++i)
-    length = std::max(length,
-                      *problem.operations[i].startTime + problem.getLatency(i));
-  return length;
-}
+/// Units in use per resource and slot, for the exhaustive searches.
+class UnitTable {
+public:
+  UnitTable(const Problem &problem, unsigned slots)
+      : problem(problem),
+        units(problem.size(),
+              std::vector<unsigned>(problem.resources.size(), 0)),
+        used(problem.resources.size(), std::vector<unsigned>(slots, 0)) {
+    for (unsigned op = 0; op < problem.size(); ++op)
+      for (unsigned r : problem.operations[op].resources)
+        ++units[op][r];
+  }
 
-/// Units used per resource by each operation.
-std::vector<std::vector<unsigned>> unitsOf(const Problem &problem) {
-  std::vector<std::vector<unsigned>> units(
-      problem.size(), std::vector<unsigned>(problem.resources.size(), 0));
-  for (unsigned op = 0; op < problem.size(); ++op)
-    for (unsigned r : problem.operations[op].resources)
-      ++units[op][r];
-  return units;
-}
+  /// Do the units of `op` fit in `slot` beside those reserved?
+  bool fits(unsigned op, unsigned slot) const {
+    for (unsigned r = 0; r < units[op].size(); ++r)
+      if (used[r][slot] + units[op][r] > *problem.resources[r].limit)
+        return false;
+    return true;
+  }
+  void reserve(unsigned op, unsigned slot) {
+    for (unsigned r = 0; r < units[op].size(); ++r)
+      used[r][slot] += units[op][r];
+  }
+  void release(unsigned op, unsigned slot) {
+    for (unsigned r = 0; r < units[op].size(); ++r)
+      used[r][slot] -= units[op][r];
+  }
+
+private:
+  const Problem &problem;
+  /// Units used per resource by each operation.
+  std::vector<std::vector<unsigned>> units;
+  std::vector<std::vector<unsigned>> used;
+};
 
 /// The least makespan, by trying every start time up to `horizon` in the
 /// order of the operations (dependences go forwards).
 unsigned bruteForceMakespan(const Problem &problem, unsigned horizon) {
   unsigned n = problem.size();
-  std::vector<std::vector<unsigned>> units = unitsOf(problem);
-  std::vector<std::vector<unsigned>> used(
-      problem.resources.size(), std::vector<unsigned>(horizon + 1, 0));
+  UnitTable table(problem, horizon + 1);
   std::vector<unsigned> start(n);
   unsigned best = horizon + 1;
   std::function<void(unsigned, unsigned)> place = [&](unsigned op,
@@ -108,17 +122,12 @@ unsigned bruteForceMakespan(const Problem &problem, unsigned horizon) {
                           start[dep.source] + problem.getLatency(dep.source));
     }
     for (unsigned t = earliest; t + problem.getLatency(op) < best; ++t) {
-      bool fits = true;
-      for (unsigned r = 0; r < units[op].size(); ++r)
-        fits &= used[r][t] + units[op][r] <= *problem.resources[r].limit;
-      if (!fits)
+      if (!table.fits(op, t))
         continue;
-      for (unsigned r = 0; r < units[op].size(); ++r)
-        used[r][t] += units[op][r];
+      table.reserve(op, t);
       start[op] = t;
       place(op + 1, std::max(length, t + problem.getLatency(op)));
-      for (unsigned r = 0; r < units[op].size(); ++r)
-        used[r][t] -= units[op][r];
+      table.release(op, t);
     }
   };
   place(0, 0);
@@ -131,9 +140,7 @@ unsigned bruteForceMakespan(const Problem &problem, unsigned horizon) {
 /// positive cycles exactly when a schedule exists.
 bool bruteForceModuloFeasible(const Problem &problem, unsigned ii) {
   unsigned n = problem.size();
-  std::vector<std::vector<unsigned>> units = unitsOf(problem);
-  std::vector<std::vector<unsigned>> used(problem.resources.size(),
-                                          std::vector<unsigned>(ii, 0));
+  UnitTable table(problem, ii);
   std::vector<int64_t> residue(n);
   auto stagesFeasible = [&]() {
     std::vector<int64_t> k(n, 0);
@@ -159,17 +166,12 @@ bool bruteForceModuloFeasible(const Problem &problem, unsigned ii) {
     if (op == n)
       return stagesFeasible();
     for (unsigned r = 0; r < ii; ++r) {
-      bool fits = true;
-      for (unsigned x = 0; x < units[op].size(); ++x)
-        fits &= used[x][r] + units[op][x] <= *problem.resources[x].limit;
-      if (!fits)
+      if (!table.fits(op, r))
         continue;
-      for (unsigned x = 0; x < units[op].size(); ++x)
-        used[x][r] += units[op][x];
+      table.reserve(op, r);
       residue[op] = r;
       bool found = assign(op + 1);
-      for (unsigned x = 0; x < units[op].size(); ++x)
-        used[x][r] -= units[op][x];
+      table.release(op, r);
       if (found)
         return true;
     }
@@ -183,9 +185,7 @@ bool bruteForceModuloFeasible(const Problem &problem, unsigned ii) {
 /// successors use the memory port early. The first operations of all copies
 /// also share a bus of limit 2, which couples them.
 std::unique_ptr<Problem> makeGadgets(unsigned count) {
-  auto problem = std::make_unique<Problem>();
-  problem->kind = ProblemKind::SharedOperatorsProblem;
-  problem->problemName = "SharedOperatorsProblem";
+  auto problem = test::makeEmptyProblem(ProblemKind::SharedOperatorsProblem);
   unsigned two = problem->addOperatorType("two", 2);
   unsigned three = problem->addOperatorType("three", 3);
   unsigned bus = problem->addResource("bus", 2);

@@ -8,6 +8,8 @@
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Schedulers.h"
 
+#include "SchedulingTestSupport.h"
+
 #include "gtest/gtest.h"
 
 #include <random>
@@ -27,10 +29,7 @@ struct LoopShape {
 /// to two of the eight before it, plus recurrences back to earlier
 /// operations over one to three iterations.
 std::unique_ptr<Problem> makeRandomLoop(const LoopShape &shape, uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  auto pick = [&](unsigned lo, unsigned hi) {
-    return std::uniform_int_distribution<unsigned>(lo, hi)(rng);
-  };
+  test::RandomPick pick(seed);
   bool resources = shape.maxLimit > 0;
   auto problem = std::make_unique<Problem>();
   problem->kind =

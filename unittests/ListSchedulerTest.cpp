@@ -8,25 +8,23 @@
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Schedulers.h"
 
+#include "SchedulingTestSupport.h"
+
 #include "gtest/gtest.h"
 
 #include <algorithm>
 #include <random>
 
 using namespace orvane::ssp::sched;
+using test::makespan;
 
 namespace {
 /// A random data-flow graph of `size` operations on a few shared units: each
 /// operation depends on up to two of the eight before it.
 std::unique_ptr<Problem> makeRandomDAG(unsigned size, uint64_t seed,
                                        unsigned maxLimit) {
-  std::mt19937_64 rng(seed);
-  auto pick = [&](unsigned lo, unsigned hi) {
-    return std::uniform_int_distribution<unsigned>(lo, hi)(rng);
-  };
-  auto problem = std::make_unique<Problem>();
-  problem->kind = ProblemKind::SharedOperatorsProblem;
-  problem->problemName = "SharedOperatorsProblem";
+  test::RandomPick pick(seed);
+  auto problem = test::makeEmptyProblem(ProblemKind::SharedOperatorsProblem);
   unsigned load = problem->addOperatorType("load", pick(1, 3));
   unsigned mul = problem->addOperatorType("mul", pick(2, 4));
   unsigned add = problem->addOperatorType("add", 1);
@@ -55,14 +53,6 @@ std::unique_ptr<Problem> makeRandomDAG(unsigned size, uint64_t seed,
                              target);
   problem->finalize();
   return problem;
-}
-
-unsigned makespan(const Problem &problem) {
-  unsigned length = 0;
-  for (unsigned i = 0; i < problem.size(); ++i)
-    length = std::max(length,
-                      *problem.operations[i].startTime + problem.getLatency(i));
-  return length;
 }
 
 /// Schedules with the list scheduler and checks the result.

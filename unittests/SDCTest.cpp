@@ -9,12 +9,15 @@
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Schedulers.h"
 
+#include "SchedulingTestSupport.h"
+
 #include "gtest/gtest.h"
 
 #include <algorithm>
 #include <random>
 
 using namespace orvane::ssp::sched;
+using test::makespan;
 
 namespace {
 /// A random graph of `size` operations, each depending on up to two of the
@@ -22,13 +25,8 @@ namespace {
 /// combinational operators with delays.
 std::unique_ptr<Problem> makeRandom(ProblemKind kind, unsigned size,
                                     uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  auto pick = [&](unsigned lo, unsigned hi) {
-    return std::uniform_int_distribution<unsigned>(lo, hi)(rng);
-  };
-  auto problem = std::make_unique<Problem>();
-  problem->kind = kind;
-  problem->problemName = getProblemKindName(kind).str();
+  test::RandomPick pick(seed);
+  auto problem = test::makeEmptyProblem(kind);
   unsigned types[] = {
       problem->addOperatorType("and", 0, 0.3, 0.3),
       problem->addOperatorType("add", 0, 0.45, 0.45),
@@ -86,14 +84,6 @@ Solution solutionOf(const Problem &problem) {
   }
   solution.ii = problem.initiationInterval;
   return solution;
-}
-
-unsigned makespan(const Problem &problem) {
-  unsigned length = 0;
-  for (unsigned i = 0; i < problem.size(); ++i)
-    length = std::max(length,
-                      *problem.operations[i].startTime + problem.getLatency(i));
-  return length;
 }
 
 /// Can operation `op` start one step later (earlier with `delta` -1) with all

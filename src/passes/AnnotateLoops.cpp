@@ -1,11 +1,11 @@
 //===- AnnotateLoops.cpp - The ssp-annotate-loops pass --------------------===//
 
+#include "LoopPassSupport.h"
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/LoopExtraction.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/Schedulers.h"
-#include "ssp/Scheduling/TargetLibrary.h"
 
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Threading.h"
@@ -45,12 +45,8 @@ struct AnnotateLoopsPass
   using Base::Base;
 
   LogicalResult initialize(MLIRContext *context) override {
-    OwningOpRef<ModuleOp> loaded = sched::loadTargetLibrary(context, target);
-    if (!loaded)
-      return failure();
-    targetModule = std::make_shared<OwningOpRef<ModuleOp>>(std::move(loaded));
-    loopTarget = std::make_shared<sched::LoopTarget>(**targetModule);
-    return success();
+    loaded = sched::loadLoopTarget(context, target);
+    return success(loaded != nullptr);
   }
 
   void runOnOperation() override {
@@ -75,12 +71,7 @@ struct AnnotateLoopsPass
     bool invalid = false;
     for (LoopResult &result : results) {
       if (!result.graph) {
-        InFlightDiagnostic remark = result.loop->emitRemark()
-                                    << "loop skipped: '"
-                                    << result.unmodelled.op->getName() << "' "
-                                    << result.unmodelled.reason;
-        if (result.unmodelled.op != result.loop)
-          remark.attachNote(result.unmodelled.op->getLoc()) << "the op is here";
+        sched::reportSkippedLoop(result.loop, result.unmodelled);
         continue;
       }
       if (!result.failure.empty()) {
@@ -104,7 +95,7 @@ struct AnnotateLoopsPass
   void scheduleLoop(LoopResult &result,
                     const sched::SchedulerOptions &options) const {
     result.graph =
-        sched::analyzeLoop(result.loop, *loopTarget, result.unmodelled);
+        sched::analyzeLoop(result.loop, loaded->target, result.unmodelled);
     if (!result.graph)
       return;
     // The instance lives in a scratch module of this thread only.
@@ -113,7 +104,7 @@ struct AnnotateLoopsPass
     OpBuilder builder(loc.getContext());
     builder.setInsertionPointToEnd(scratch->getBody());
     InstanceOp instance = sched::buildInstance(builder, loc, result.name,
-                                               *result.graph, *loopTarget);
+                                               *result.graph, loaded->target);
     std::unique_ptr<sched::Problem> problem = sched::buildProblem(instance);
     if (std::optional<sched::Violation> violation =
             sched::checkInput(*problem)) {
@@ -180,8 +171,6 @@ struct AnnotateLoopsPass
       op->setAttr(kMergeStartTimesAttr, builder.getArrayAttr(times));
   }
 
-  // Shared by the clones of the pass; only read.
-  std::shared_ptr<OwningOpRef<ModuleOp>> targetModule;
-  std::shared_ptr<sched::LoopTarget> loopTarget;
+  std::shared_ptr<const sched::LoadedLoopTarget> loaded;
 };
 } // namespace

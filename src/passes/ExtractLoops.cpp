@@ -1,8 +1,8 @@
 //===- ExtractLoops.cpp - The ssp-extract-loops pass ----------------------===//
 
+#include "LoopPassSupport.h"
 #include "ssp/Scheduling/LoopExtraction.h"
 #include "ssp/Scheduling/Passes.h"
-#include "ssp/Scheduling/TargetLibrary.h"
 
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Threading.h"
@@ -25,12 +25,8 @@ struct ExtractLoopsPass
       return emitError(UnknownLoc::get(context))
              << "ssp-extract-loops: 'into' must be 'module' or 'beside', not '"
              << into << "'";
-    OwningOpRef<ModuleOp> loaded = sched::loadTargetLibrary(context, target);
-    if (!loaded)
-      return failure();
-    targetModule = std::make_shared<OwningOpRef<ModuleOp>>(std::move(loaded));
-    loopTarget = std::make_shared<sched::LoopTarget>(**targetModule);
-    return success();
+    loaded = sched::loadLoopTarget(context, target);
+    return success(loaded != nullptr);
   }
 
   void runOnOperation() override {
@@ -53,12 +49,12 @@ struct ExtractLoopsPass
     parallelFor(&getContext(), 0, extractions.size(), [&](size_t i) {
       Extraction &extraction = extractions[i];
       std::optional<sched::LoopGraph> graph = sched::analyzeLoop(
-          extraction.loop, *loopTarget, extraction.unmodelled);
+          extraction.loop, loaded->target, extraction.unmodelled);
       if (!graph)
         return;
       OpBuilder builder(extraction.loop->getContext());
       extraction.instance = sched::buildInstance(
-          builder, extraction.loop->getLoc(), names[i], *graph, *loopTarget);
+          builder, extraction.loop->getLoc(), names[i], *graph, loaded->target);
     });
 
     Block *body = module.getBody();
@@ -68,7 +64,7 @@ struct ExtractLoopsPass
       Operation *lastHolder = nullptr, *insertAfter = nullptr;
       for (Extraction &extraction : extractions) {
         if (!extraction.instance) {
-          reportSkipped(extraction.loop, extraction.unmodelled);
+          sched::reportSkippedLoop(extraction.loop, extraction.unmodelled);
           continue;
         }
         Operation *holder = extraction.loop;
@@ -88,24 +84,13 @@ struct ExtractLoopsPass
     }
     for (Extraction &extraction : extractions)
       if (!extraction.instance)
-        reportSkipped(extraction.loop, extraction.unmodelled);
+        sched::reportSkippedLoop(extraction.loop, extraction.unmodelled);
     body->clear();
     for (Extraction &extraction : extractions)
       if (extraction.instance)
         body->push_back(extraction.instance);
   }
 
-  static void reportSkipped(Operation *loop,
-                            const sched::UnmodelledOp &unmodelled) {
-    InFlightDiagnostic remark = loop->emitRemark()
-                                << "loop skipped: '" << unmodelled.op->getName()
-                                << "' " << unmodelled.reason;
-    if (unmodelled.op != loop)
-      remark.attachNote(unmodelled.op->getLoc()) << "the op is here";
-  }
-
-  // Shared by the clones of the pass; only read.
-  std::shared_ptr<OwningOpRef<ModuleOp>> targetModule;
-  std::shared_ptr<sched::LoopTarget> loopTarget;
+  std::shared_ptr<const sched::LoadedLoopTarget> loaded;
 };
 } // namespace

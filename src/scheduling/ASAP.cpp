@@ -25,17 +25,8 @@ static llvm::Expected<uint64_t> chooseII(const Problem &problem,
     return *problem.initiationInterval;
   }
   RecMIIResult recMII = computeRecurrenceMII(problem);
-  switch (recMII.status) {
-  case RecMIIResult::Status::Ok:
-    break;
-  case RecMIIResult::Status::ZeroDistanceCycle:
-    return llvm::createStringError(
-        "the dependences form a cycle of total distance 0: " +
-        describeCycle(problem, recMII.witness));
-  case RecMIIResult::Status::TooLarge:
-    return llvm::createStringError("RecMII " + std::to_string(recMII.recMII) +
-                                   " is more than the largest II, 4294967295");
-  }
+  if (recMII.status != RecMIIResult::Status::Ok)
+    return recMIIError(problem, recMII);
   if (options.maxII && recMII.recMII > *options.maxII)
     return llvm::createStringError("RecMII " + std::to_string(recMII.recMII) +
                                    " is more than the largest II allowed, " +
@@ -47,13 +38,9 @@ llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::scheduleASAP(Problem &problem,
                                  const SchedulerOptions &options) {
   bool cyclic = !ignoresDistances(problem);
-  std::vector<unsigned> order, cycle;
-  if (!topologicalOrder(problem, /*ignoreDistances=*/!cyclic, order, &cycle))
-    return llvm::createStringError(
-        std::string(cyclic ? "the dependences form a cycle of total distance "
-                             "0: "
-                           : "the dependences form a cycle: ") +
-        describeCycle(problem, cycle));
+  std::vector<unsigned> order;
+  if (llvm::Error error = scheduleOrder(problem, order))
+    return std::move(error);
 
   uint64_t ii = 0;
   if (cyclic) {

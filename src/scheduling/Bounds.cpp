@@ -9,9 +9,11 @@
 #include "GraphAlgorithms.h"
 
 #include "llvm/ADT/STLExtras.h"
+#include "llvm/ADT/Sequence.h"
 
 #include <algorithm>
 #include <functional>
+#include <queue>
 
 using namespace orvane::ssp::sched;
 using namespace orvane::ssp::sched::graph;
@@ -69,6 +71,51 @@ bool graph::topologicalOrder(const Problem &problem, bool ignoreDistances,
     cycle->assign(walk.rbegin(), walk.rend() - stepOf[v]);
   }
   return false;
+}
+
+unsigned graph::lowestIndexFirstOrder(const Problem &problem,
+                                      bool ignoreDistances,
+                                      std::vector<unsigned> &order) {
+  unsigned n = problem.size();
+  std::vector<unsigned> pending(n, 0);
+  for (const Dependence &dep : problem.dependences)
+    if (isForward(dep, ignoreDistances))
+      ++pending[dep.target];
+  std::priority_queue<unsigned, std::vector<unsigned>, std::greater<unsigned>>
+      ready;
+  for (unsigned i = 0; i < n; ++i)
+    if (pending[i] == 0)
+      ready.push(i);
+  order.clear();
+  order.reserve(n);
+  while (!ready.empty()) {
+    unsigned op = ready.top();
+    ready.pop();
+    order.push_back(op);
+    for (unsigned e : problem.getOutEdges(op)) {
+      const Dependence &dep = problem.dependences[e];
+      if (isForward(dep, ignoreDistances) && --pending[dep.target] == 0)
+        ready.push(dep.target);
+    }
+  }
+  if (order.size() == n)
+    return kNone;
+  for (unsigned i = 0; i < n; ++i)
+    if (pending[i] != 0)
+      return i;
+  llvm_unreachable("an operation is left over");
+}
+
+llvm::Error graph::scheduleOrder(const Problem &problem,
+                                 std::vector<unsigned> &order) {
+  bool cyclic = !ignoresDistances(problem);
+  std::vector<unsigned> cycle;
+  if (topologicalOrder(problem, /*ignoreDistances=*/!cyclic, order, &cycle))
+    return llvm::Error::success();
+  return llvm::createStringError(
+      std::string(cyclic ? "the dependences form a cycle of total distance 0: "
+                         : "the dependences form a cycle: ") +
+      describeCycle(problem, cycle));
 }
 
 unsigned graph::computeComponents(const Problem &problem,
@@ -187,8 +234,7 @@ public:
     label.assign(k, 0);
     parent.assign(k, kNone);
     queued.assign(k, 0);
-    walkStamp.assign(k, 0);
-    stamp = 0;
+    cycles.reset(k);
   }
 
   /// Sets every label to 0 (`initial` empty) or to `initial[i]`.
@@ -279,34 +325,27 @@ private:
 
   /// A cycle in the parent graph, if there is one.
   bool findParentCycle(std::vector<unsigned> &cycle) {
-    uint64_t checkStart = stamp + 1;
-    for (unsigned start = 0, k = nodes.size(); start < k; ++start) {
-      if (walkStamp[start] >= checkStart)
-        continue;
-      uint64_t walk = ++stamp;
-      unsigned v = start;
-      while (v != kNone && walkStamp[v] < checkStart) {
-        walkStamp[v] = walk;
-        v = parent[v] == kNone ? kNone : sourceOf(parent[v]);
-      }
-      if (v == kNone || walkStamp[v] != walk)
-        continue;
-      // `v` is on a cycle: collect it forwards.
-      cycle.clear();
-      __int128 weight = 0;
-      unsigned w = v;
-      do {
-        unsigned j = parent[w];
-        cycle.push_back(edgeIds[j]);
-        w = sourceOf(j);
-        weight += (__int128)latencies[w] - (__int128)distances[j] * ii;
-      } while (w != v);
-      std::reverse(cycle.begin(), cycle.end());
-      if (weight > 0)
-        return true;
-      cycle.clear();
-    }
-    return false;
+    auto parentOf = [&](unsigned v) {
+      return parent[v] == kNone ? kNone : sourceOf(parent[v]);
+    };
+    return cycles.find(
+        llvm::seq<unsigned>(0, nodes.size()), parentOf, [&](unsigned v) {
+          // `v` is on a cycle: collect it forwards.
+          cycle.clear();
+          __int128 weight = 0;
+          unsigned w = v;
+          do {
+            unsigned j = parent[w];
+            cycle.push_back(edgeIds[j]);
+            w = sourceOf(j);
+            weight += (__int128)latencies[w] - (__int128)distances[j] * ii;
+          } while (w != v);
+          std::reverse(cycle.begin(), cycle.end());
+          if (weight > 0)
+            return true;
+          cycle.clear();
+          return false;
+        });
   }
 
   const Problem &problem;
@@ -325,8 +364,7 @@ private:
   /// Local edge (index into `targets`) that set the label.
   std::vector<unsigned> parent;
   std::vector<uint8_t> queued;
-  std::vector<uint64_t> walkStamp;
-  uint64_t stamp = 0;
+  ParentCycleFinder cycles;
 
   uint64_t ii = 0;
   int64_t labelBound = 0;
@@ -427,6 +465,16 @@ graph::computeLongestPaths(const Problem &problem, uint64_t ii,
 
 static uint64_t ceilDiv(__int128 a, __int128 b) {
   return (uint64_t)std::min<__int128>((a + b - 1) / b, UINT64_MAX);
+}
+
+llvm::Error graph::recMIIError(const Problem &problem,
+                               const RecMIIResult &result) {
+  if (result.status == RecMIIResult::Status::ZeroDistanceCycle)
+    return llvm::createStringError(
+        "the dependences form a cycle of total distance 0: " +
+        describeCycle(problem, result.witness));
+  return llvm::createStringError("RecMII " + std::to_string(result.recMII) +
+                                 " is more than the largest II, 4294967295");
 }
 
 RecMIIResult graph::computeRecurrenceMII(const Problem &problem,

@@ -90,7 +90,7 @@ public:
     inCycle.assign(n, 0.0);
     parent.assign(n, kNone);
     queued.assign(n, 0);
-    walkStamp.assign(n, 0);
+    cycles.reset(n);
     if (!cyclic) {
       for (unsigned v : order)
         update(v);
@@ -222,24 +222,13 @@ private:
   /// distance, which always starts there at time 0, gives a step gain G
   /// that no later round can lower; G >= 1 means no schedule at this II.
   bool hasGrowingCycle(unsigned c, llvm::ArrayRef<unsigned> nodes) {
-    uint64_t checkStart = stamp + 1;
     auto parentOf = [&](unsigned v) {
       unsigned e = parent[v];
       if (e == kNone || component[edges[e].source] != c)
         return kNone;
       return edges[e].source;
     };
-    for (unsigned start : nodes) {
-      if (walkStamp[start] >= checkStart)
-        continue;
-      uint64_t walk = ++stamp;
-      unsigned v = start;
-      while (v != kNone && walkStamp[v] < checkStart) {
-        walkStamp[v] = walk;
-        v = parentOf(v);
-      }
-      if (v == kNone || walkStamp[v] != walk)
-        continue;
+    return cycles.find(nodes, parentOf, [&](unsigned v) {
       // The cycle's edges, forwards.
       cycleEdges.clear();
       unsigned w = v;
@@ -251,7 +240,7 @@ private:
       auto back = llvm::find_if(
           cycleEdges, [&](unsigned e) { return edges[e].distance != 0; });
       if (back == cycleEdges.end())
-        continue; // not expected: distance-0 edges are acyclic
+        return false; // not expected: distance-0 edges are acyclic
       std::rotate(cycleEdges.begin(), back + 1, cycleEdges.end());
       __int128 gainStep = 0;
       double time = 0.0;
@@ -260,10 +249,8 @@ private:
         std::tie(gainStep, time) =
             place(edges[e].target, candidate, candidateTime);
       }
-      if (gainStep >= 1)
-        return true;
-    }
-    return false;
+      return gainStep >= 1;
+    });
   }
 
   const Problem &problem;
@@ -284,21 +271,10 @@ private:
   /// The dependence that decided each operation's place.
   std::vector<unsigned> parent;
   std::vector<uint8_t> queued;
-  std::vector<uint64_t> walkStamp;
-  uint64_t stamp = 0;
+  ParentCycleFinder cycles;
   std::vector<unsigned> current, next, cycleEdges;
 };
 } // namespace
-
-static llvm::Error recMIIError(const Problem &problem,
-                               const RecMIIResult &result) {
-  if (result.status == RecMIIResult::Status::ZeroDistanceCycle)
-    return llvm::createStringError(
-        "the dependences form a cycle of total distance 0: " +
-        describeCycle(problem, result.witness));
-  return llvm::createStringError("RecMII " + std::to_string(result.recMII) +
-                                 " is more than the largest II, 4294967295");
-}
 
 llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
@@ -341,13 +317,9 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
   }
 
   bool cyclic = !ignoresDistances(problem);
-  std::vector<unsigned> order, cycle;
-  if (!topologicalOrder(problem, /*ignoreDistances=*/!cyclic, order, &cycle))
-    return llvm::createStringError(
-        std::string(cyclic ? "the dependences form a cycle of total distance "
-                             "0: "
-                           : "the dependences form a cycle: ") +
-        describeCycle(problem, cycle));
+  std::vector<unsigned> order;
+  if (llvm::Error error = scheduleOrder(problem, order))
+    return std::move(error);
 
   ChainingSolver solver(problem, order, cyclic, cycleTime);
   uint64_t ii = 0;

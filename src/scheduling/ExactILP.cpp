@@ -137,12 +137,15 @@ static Instance buildInstance(const Problem &problem) {
   return instance;
 }
 
-/// The earliest start of every operation (t >= 0) under the edge weights at
-/// `ii`; nothing when a cycle has positive weight.
-static std::optional<std::vector<int64_t>>
-earliestStarts(const Instance &instance, unsigned ii) {
+/// Longest paths by FIFO label correction over the edges `adjacency` lists
+/// per operation: forwards (an edge raises its target's label) or backwards
+/// (its source's). With `detectCycles`, false once a label has improved more
+/// than once per operation: a cycle of positive weight.
+static bool correctLabels(const Instance &instance, unsigned ii,
+                          const std::vector<std::vector<unsigned>> &adjacency,
+                          bool backward, bool detectCycles,
+                          std::vector<int64_t> &label) {
   unsigned n = instance.numOps;
-  std::vector<int64_t> start(n, 0);
   std::vector<unsigned> relaxed(n, 0);
   std::vector<char> queued(n, 1);
   std::deque<unsigned> queue(n);
@@ -151,20 +154,32 @@ earliestStarts(const Instance &instance, unsigned ii) {
     unsigned op = queue.front();
     queue.pop_front();
     queued[op] = 0;
-    for (unsigned e : instance.outEdges[op]) {
+    for (unsigned e : adjacency[op]) {
       const Edge &edge = instance.edges[e];
-      int64_t at = start[op] + edge.weight(ii);
-      if (at <= start[edge.target])
+      unsigned next = backward ? edge.source : edge.target;
+      int64_t offer = label[op] + edge.weight(ii);
+      if (offer <= label[next])
         continue;
-      start[edge.target] = at;
-      if (++relaxed[edge.target] > n)
-        return std::nullopt;
-      if (!queued[edge.target]) {
-        queued[edge.target] = 1;
-        queue.push_back(edge.target);
+      label[next] = offer;
+      if (detectCycles && ++relaxed[next] > n)
+        return false;
+      if (!queued[next]) {
+        queued[next] = 1;
+        queue.push_back(next);
       }
     }
   }
+  return true;
+}
+
+/// The earliest start of every operation (t >= 0) under the edge weights at
+/// `ii`; nothing when a cycle has positive weight.
+static std::optional<std::vector<int64_t>>
+earliestStarts(const Instance &instance, unsigned ii) {
+  std::vector<int64_t> start(instance.numOps, 0);
+  if (!correctLabels(instance, ii, instance.outEdges, /*backward=*/false,
+                     /*detectCycles=*/true, start))
+    return std::nullopt;
   return start;
 }
 
@@ -172,31 +187,13 @@ earliestStarts(const Instance &instance, unsigned ii) {
 /// max(latency, w + tail(target)) over its edges. Assumes no positive cycle.
 static std::vector<int64_t> tails(const Instance &instance, unsigned ii,
                                   bool distanceZeroOnly = false) {
-  unsigned n = instance.numOps;
-  std::vector<std::vector<unsigned>> inEdges(n);
+  std::vector<std::vector<unsigned>> inEdges(instance.numOps);
   for (unsigned e = 0; e < instance.edges.size(); ++e)
     if (!distanceZeroOnly || instance.edges[e].distance == 0)
       inEdges[instance.edges[e].target].push_back(e);
   std::vector<int64_t> tail(instance.latency);
-  std::vector<char> queued(n, 1);
-  std::deque<unsigned> queue(n);
-  std::iota(queue.begin(), queue.end(), 0u);
-  while (!queue.empty()) {
-    unsigned op = queue.front();
-    queue.pop_front();
-    queued[op] = 0;
-    for (unsigned e : inEdges[op]) {
-      const Edge &edge = instance.edges[e];
-      int64_t need = edge.weight(ii) + tail[op];
-      if (need <= tail[edge.source])
-        continue;
-      tail[edge.source] = need;
-      if (!queued[edge.source]) {
-        queued[edge.source] = 1;
-        queue.push_back(edge.source);
-      }
-    }
-  }
+  correctLabels(instance, ii, inEdges, /*backward=*/true,
+                /*detectCycles=*/false, tail);
   return tail;
 }
 
@@ -307,8 +304,19 @@ static llvm::Error checkStartsFit(const Problem &problem,
   for (unsigned op = 0, n = starts.size(); op < n; ++op)
     if (starts[op] < 0 || starts[op] > int64_t(UINT32_MAX))
       return llvm::createStringError(
-          "the schedule would start " + problem.describeOperation(op) +
-          " at " + std::to_string(starts[op]) + ", beyond 2^32-1");
+          "the schedule would start " + problem.describeOperation(op) + " at " +
+          std::to_string(starts[op]) + ", beyond 2^32-1");
+  return llvm::Error::success();
+}
+
+/// Replaces the problem's solution by `starts`, when they fit.
+static llvm::Error writeStarts(Problem &problem,
+                               llvm::ArrayRef<int64_t> starts) {
+  if (llvm::Error error = checkStartsFit(problem, starts))
+    return error;
+  problem.clearSolution();
+  for (unsigned op = 0, n = starts.size(); op < n; ++op)
+    problem.operations[op].startTime = static_cast<unsigned>(starts[op]);
   return llvm::Error::success();
 }
 
@@ -570,12 +578,8 @@ scheduleResourceConstrained(Problem &problem, const Instance &instance,
                                      solution.solverStatus);
     }
   }
-  if (llvm::Error error = checkStartsFit(problem, incumbent.start))
+  if (llvm::Error error = writeStarts(problem, incumbent.start))
     return std::move(error);
-  problem.clearSolution();
-  for (unsigned op = 0; op < instance.numOps; ++op)
-    problem.operations[op].startTime =
-        static_cast<unsigned>(incumbent.start[op]);
   return outcome;
 }
 
@@ -856,12 +860,8 @@ scheduleModulo(Problem &problem, const Instance &instance,
           incumbent.length(instance), lengthStatus)
           .str();
 
-  if (llvm::Error error = checkStartsFit(problem, incumbent.start))
+  if (llvm::Error error = writeStarts(problem, incumbent.start))
     return std::move(error);
-  problem.clearSolution();
-  for (unsigned op = 0; op < instance.numOps; ++op)
-    problem.operations[op].startTime =
-        static_cast<unsigned>(incumbent.start[op]);
   problem.initiationInterval = ii;
   return outcome;
 }

@@ -38,6 +38,7 @@
 #include "ssp/Scheduling/Problem.h"
 
 #include "llvm/ADT/ArrayRef.h"
+#include "llvm/Support/Error.h"
 
 #include <cstdint>
 #include <vector>
@@ -67,6 +68,17 @@ inline bool isForward(const Dependence &edge, bool ignoreDistances) {
 bool topologicalOrder(const Problem &problem, bool ignoreDistances,
                       std::vector<unsigned> &order,
                       std::vector<unsigned> *cycle = nullptr);
+
+/// Like `topologicalOrder`, but the ready operation of lowest index always
+/// goes next. Returns kNone, or on a cycle of forward edges the operation of
+/// lowest index it leaves out of `order`.
+unsigned lowestIndexFirstOrder(const Problem &problem, bool ignoreDistances,
+                               std::vector<unsigned> &order);
+
+/// `topologicalOrder` of the edges that constrain one iteration under the
+/// view's model (see `ignoresDistances`), for a scheduler: a cycle of them
+/// is an error that names it.
+llvm::Error scheduleOrder(const Problem &problem, std::vector<unsigned> &order);
 
 /// Strongly connected components over all dependences. Returns the number of
 /// components; `component[v]` is v's. A component is cyclic when it holds a
@@ -112,6 +124,9 @@ struct RecMIIResult {
 RecMIIResult computeRecurrenceMII(const Problem &problem,
                                   LatencyModel latency = {});
 
+/// Why a `computeRecurrenceMII` result that is not Ok has no II.
+llvm::Error recMIIError(const Problem &problem, const RecMIIResult &result);
+
 struct LongestPathResult {
   /// No positive cycle: `start` holds the least solution.
   bool feasible = true;
@@ -127,6 +142,42 @@ LongestPathResult computeLongestPaths(const Problem &problem, uint64_t ii,
                                       bool ignoreDistances,
                                       std::vector<int64_t> &start,
                                       LatencyModel latency = {});
+
+/// Finds the cycles of a graph in which each node has at most one parent
+/// (the tree of a longest-path search): walks up from each start, seeing
+/// each node at most once per `find`.
+class ParentCycleFinder {
+public:
+  void reset(size_t numNodes) {
+    walkStamp.assign(numNodes, 0);
+    stamp = 0;
+  }
+
+  /// Calls `onCycle(v)` with a node `v` on each cycle reached from
+  /// `starts`; `parentOf(v)` is v's parent or kNone. Stops, returning true,
+  /// once `onCycle` does.
+  template <typename Starts, typename ParentOf, typename OnCycle>
+  bool find(const Starts &starts, ParentOf parentOf, OnCycle onCycle) {
+    uint64_t checkStart = stamp + 1;
+    for (unsigned start : starts) {
+      if (walkStamp[start] >= checkStart)
+        continue;
+      uint64_t walk = ++stamp;
+      unsigned v = start;
+      while (v != kNone && walkStamp[v] < checkStart) {
+        walkStamp[v] = walk;
+        v = parentOf(v);
+      }
+      if (v != kNone && walkStamp[v] == walk && onCycle(v))
+        return true;
+    }
+    return false;
+  }
+
+private:
+  std::vector<uint64_t> walkStamp;
+  uint64_t stamp = 0;
+};
 
 /// Does a cycle have positive weight under latency - distance * II (a cycle
 /// of distance 0 counts as one)? For tests of RecMII's tightness.

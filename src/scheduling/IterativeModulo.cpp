@@ -26,6 +26,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "GraphAlgorithms.h"
+#include "ResourceDemands.h"
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Schedulers.h"
 
@@ -42,13 +44,6 @@
 using namespace orvane::ssp::sched;
 
 namespace {
-/// Units of one limited resource an operation takes in its start step.
-struct Demand {
-  /// Index among the limited resources that some operation uses.
-  unsigned resource;
-  unsigned units;
-};
-
 constexpr int64_t kMaxStep = std::numeric_limits<uint32_t>::max();
 /// Far beyond any start time; keeps the arithmetic on times in range.
 constexpr int64_t kFar = int64_t(1) << 60;
@@ -73,7 +68,8 @@ uint64_t splitMix(uint64_t x) {
 struct Loop {
   const Problem &problem;
   unsigned size = 0;
-  std::vector<llvm::SmallVector<Demand, 2>> demands;
+  /// Resources numbered among the limited ones that some operation uses.
+  std::vector<DemandList> demands;
   /// Limits of the compacted resources.
   std::vector<unsigned> limits;
   /// Names of the compacted resources, for messages.
@@ -454,82 +450,36 @@ private:
 } // namespace
 
 /// Groups each operation's resource entries by limited resource and numbers
-/// the limited resources in use.
-static llvm::Error collectDemands(Loop &loop) {
+/// the limited resources in use, in the order of first use.
+static llvm::Error collectLoopDemands(Loop &loop) {
   const Problem &problem = loop.problem;
+  if (llvm::Error error = collectDemands(problem, loop.demands))
+    return error;
   std::vector<unsigned> compact(problem.resources.size(), kNone);
-  loop.demands.assign(loop.size, {});
-  for (unsigned i = 0; i < loop.size; ++i) {
-    llvm::SmallVector<Demand, 2> &own = loop.demands[i];
-    for (unsigned resource : problem.operations[i].resources) {
-      if (resource >= problem.resources.size() ||
-          !problem.resources[resource].limit)
-        continue;
-      if (compact[resource] == kNone) {
-        compact[resource] = loop.limits.size();
-        loop.limits.push_back(*problem.resources[resource].limit);
-        loop.resourceIndex.push_back(resource);
+  for (DemandList &own : loop.demands)
+    for (Demand &demand : own) {
+      unsigned &index = compact[demand.resource];
+      if (index == kNone) {
+        index = loop.limits.size();
+        loop.limits.push_back(*problem.resources[demand.resource].limit);
+        loop.resourceIndex.push_back(demand.resource);
       }
-      unsigned index = compact[resource];
-      auto it = llvm::find_if(
-          own, [&](const Demand &d) { return d.resource == index; });
-      if (it == own.end())
-        own.push_back({index, 1});
-      else
-        ++it->units;
+      demand.resource = index;
     }
-    for (const Demand &demand : own) {
-      unsigned limit = loop.limits[demand.resource];
-      std::string name =
-          ("@" + problem.resources[loop.resourceIndex[demand.resource]].name)
-              .str();
-      if (limit == 0)
-        return llvm::createStringError(
-            "resource " + name + " has limit 0 but " +
-            problem.describeOperation(i) + " uses it");
-      if (demand.units > limit)
-        return llvm::createStringError(
-            problem.describeOperation(i) + " uses resource " + name + " " +
-            std::to_string(demand.units) +
-            " times in one step but its limit is " + std::to_string(limit));
-    }
-  }
   return llvm::Error::success();
 }
 
-/// Kahn's algorithm over the distance-0 dependences, lowest index first.
+/// The operations in an order of the distance-0 dependences, lowest index
+/// first.
 static llvm::Error sortIteration(const Problem &problem,
                                  std::vector<unsigned> &order) {
-  unsigned n = problem.size();
-  std::vector<unsigned> pending(n, 0);
-  for (const Dependence &dep : problem.dependences)
-    if (dep.distance == 0)
-      ++pending[dep.target];
-  std::priority_queue<unsigned, std::vector<unsigned>, std::greater<unsigned>>
-      ready;
-  for (unsigned i = 0; i < n; ++i)
-    if (pending[i] == 0)
-      ready.push(i);
-  order.clear();
-  order.reserve(n);
-  while (!ready.empty()) {
-    unsigned op = ready.top();
-    ready.pop();
-    order.push_back(op);
-    for (unsigned e : problem.getOutEdges(op)) {
-      const Dependence &dep = problem.dependences[e];
-      if (dep.distance == 0 && --pending[dep.target] == 0)
-        ready.push(dep.target);
-    }
-  }
-  if (order.size() == n)
+  unsigned left =
+      graph::lowestIndexFirstOrder(problem, /*ignoreDistances=*/false, order);
+  if (left == kNone)
     return llvm::Error::success();
-  for (unsigned i = 0; i < n; ++i)
-    if (pending[i] != 0)
-      return llvm::createStringError("a cycle of dependences through " +
-                                     problem.describeOperation(i) +
-                                     " has distance 0; no II can satisfy it");
-  llvm_unreachable("an operation is left over");
+  return llvm::createStringError("a cycle of dependences through " +
+                                 problem.describeOperation(left) +
+                                 " has distance 0; no II can satisfy it");
 }
 
 /// One operation per step in the order of the iteration, each after its
@@ -703,7 +653,7 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
                                             const SchedulerOptions &options) {
   Loop loop{problem};
   loop.size = problem.size();
-  if (llvm::Error error = collectDemands(loop))
+  if (llvm::Error error = collectLoopDemands(loop))
     return std::move(error);
   std::vector<unsigned> order;
   if (llvm::Error error = sortIteration(problem, order))

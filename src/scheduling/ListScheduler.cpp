@@ -20,6 +20,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "GraphAlgorithms.h"
+#include "ResourceDemands.h"
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "llvm/ADT/DenseMap.h"
@@ -34,12 +36,6 @@
 using namespace orvane::ssp::sched;
 
 namespace {
-/// Units of one limited resource an operation takes in its start step.
-struct Demand {
-  unsigned resource;
-  unsigned units;
-};
-
 /// The latest step the `t` property can hold.
 constexpr uint64_t kMaxStep = std::numeric_limits<uint32_t>::max();
 
@@ -110,7 +106,7 @@ private:
 /// The shared state of one list-scheduling run.
 struct ListContext {
   const Problem &problem;
-  std::vector<llvm::SmallVector<Demand, 2>> demands;
+  std::vector<DemandList> demands;
   std::vector<uint64_t> height;
   /// Operations in an order in which every edge goes forward.
   std::vector<unsigned> topological;
@@ -127,71 +123,15 @@ struct LowerPriority {
 };
 } // namespace
 
-/// Groups each operation's resource entries by limited resource; a resource
-/// without a limit does not constrain the schedule.
-static llvm::Error
-collectDemands(const Problem &problem,
-               std::vector<llvm::SmallVector<Demand, 2>> &demands) {
-  demands.assign(problem.size(), {});
-  for (unsigned i = 0, n = problem.size(); i < n; ++i) {
-    llvm::SmallVector<Demand, 2> &own = demands[i];
-    for (unsigned resource : problem.operations[i].resources) {
-      if (resource >= problem.resources.size() ||
-          !problem.resources[resource].limit)
-        continue;
-      auto it = llvm::find_if(
-          own, [&](const Demand &d) { return d.resource == resource; });
-      if (it == own.end())
-        own.push_back({resource, 1});
-      else
-        ++it->units;
-    }
-    for (const Demand &demand : own) {
-      unsigned limit = *problem.resources[demand.resource].limit;
-      std::string name = ("@" + problem.resources[demand.resource].name).str();
-      if (limit == 0)
-        return llvm::createStringError(
-            "resource " + name + " has limit 0 but " +
-            problem.describeOperation(i) + " uses it");
-      if (demand.units > limit)
-        return llvm::createStringError(
-            problem.describeOperation(i) + " uses resource " + name + " " +
-            std::to_string(demand.units) +
-            " times in one step but its limit is " + std::to_string(limit));
-    }
-  }
-  return llvm::Error::success();
-}
-
-/// Kahn's algorithm, lowest index first among the ready operations.
+/// The operations in an order of the dependences, lowest index first.
 static llvm::Error sortTopologically(const Problem &problem,
                                      std::vector<unsigned> &order) {
-  unsigned n = problem.size();
-  std::vector<unsigned> pending(n);
-  std::priority_queue<unsigned, std::vector<unsigned>, std::greater<unsigned>>
-      ready;
-  for (unsigned i = 0; i < n; ++i) {
-    pending[i] = problem.getInEdges(i).size();
-    if (pending[i] == 0)
-      ready.push(i);
-  }
-  order.clear();
-  order.reserve(n);
-  while (!ready.empty()) {
-    unsigned op = ready.top();
-    ready.pop();
-    order.push_back(op);
-    for (unsigned e : problem.getOutEdges(op))
-      if (--pending[problem.dependences[e].target] == 0)
-        ready.push(problem.dependences[e].target);
-  }
-  if (order.size() == n)
+  unsigned left =
+      graph::lowestIndexFirstOrder(problem, /*ignoreDistances=*/true, order);
+  if (left == kNone)
     return llvm::Error::success();
-  for (unsigned i = 0; i < n; ++i)
-    if (pending[i] != 0)
-      return llvm::createStringError("the dependences form a cycle through " +
-                                     problem.describeOperation(i));
-  llvm_unreachable("an operation is left over");
+  return llvm::createStringError("the dependences form a cycle through " +
+                                 problem.describeOperation(left));
 }
 
 /// The earliest step the scheduled predecessors of `op` allow.

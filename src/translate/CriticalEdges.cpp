@@ -2,6 +2,8 @@
 
 #include "CriticalEdges.h"
 
+#include "../scheduling/GraphAlgorithms.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -66,52 +68,6 @@ static bool markCriticalPath(const Problem &problem, Usable usable,
   return true;
 }
 
-/// Strongly connected components (Tarjan, without recursion): the component
-/// of each operation.
-static std::vector<unsigned> findComponents(const Problem &problem) {
-  size_t n = problem.size();
-  std::vector<unsigned> index(n, kNone), low(n, 0), component(n, kNone);
-  std::vector<unsigned> stack, callStack, nextEdge(n, 0);
-  std::vector<bool> onStack(n, false);
-  unsigned counter = 0, components = 0;
-  for (unsigned root = 0; root < n; ++root) {
-    if (index[root] != kNone)
-      continue;
-    callStack.push_back(root);
-    while (!callStack.empty()) {
-      unsigned v = callStack.back();
-      if (index[v] == kNone) {
-        index[v] = low[v] = counter++;
-        stack.push_back(v);
-        onStack[v] = true;
-      }
-      llvm::ArrayRef<unsigned> out = problem.getOutEdges(v);
-      if (nextEdge[v] < out.size()) {
-        unsigned w = problem.dependences[out[nextEdge[v]++]].target;
-        if (index[w] == kNone)
-          callStack.push_back(w);
-        else if (onStack[w])
-          low[v] = std::min(low[v], index[w]);
-        continue;
-      }
-      callStack.pop_back();
-      if (!callStack.empty())
-        low[callStack.back()] = std::min(low[callStack.back()], low[v]);
-      if (low[v] == index[v]) {
-        unsigned w;
-        do {
-          w = stack.back();
-          stack.pop_back();
-          onStack[w] = false;
-          component[w] = components;
-        } while (w != v);
-        ++components;
-      }
-    }
-  }
-  return component;
-}
-
 /// Marks a cycle with positive weight under latency - distance * ii, found
 /// by a queue-based Bellman-Ford for longest paths on the edges inside the
 /// components; a cycle among the parent edges is such a cycle. False when
@@ -119,7 +75,8 @@ static std::vector<unsigned> findComponents(const Problem &problem) {
 static bool markRecurrence(const Problem &problem, unsigned ii,
                            CriticalEdges &result) {
   size_t n = problem.size();
-  std::vector<unsigned> component = findComponents(problem);
+  std::vector<unsigned> component;
+  sched::graph::computeComponents(problem, component);
   auto inside = [&](unsigned e) {
     const sched::Dependence &dep = problem.dependences[e];
     return component[dep.source] == component[dep.target];
