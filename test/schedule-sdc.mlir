@@ -121,3 +121,20 @@ ssp.instance @chained_recurrence of "ChainingCyclicProblem" {
     operation<@op> @z(%y)
   }
 }
+
+// -----
+
+// @a's result arrives exactly at the end of the cycle: @b, which adds no
+// delay, cannot start at z = 5 (z lies in [0, 5)) and moves to the next step.
+// CHECK-LABEL: ssp.instance @at_cycle_end
+// CHECK: @b(%{{.*}}) [t<1>, z<0.000000e+00 : f32>]
+ssp.instance @at_cycle_end of "ChainingProblem" {
+  library {
+    operator_type @full [latency<0>, incDelay<0.0 : f32>, outDelay<5.0 : f32>]
+    operator_type @wire [latency<0>, incDelay<0.0 : f32>, outDelay<0.0 : f32>]
+  }
+  graph {
+    %a = operation<@full> @a()
+    operation<@wire> @b(%a)
+  }
+}

@@ -156,7 +156,10 @@ void SDCScheduler::addChainingEdges(llvm::ArrayRef<unsigned> order) {
     while (!queue.empty()) {
       unsigned op = queue.top().second;
       queue.pop();
-      if (arrival[op] + endDelay(op) > *cycleTime + kDelayTolerance) {
+      // An operation starts strictly inside its cycle (z < C): an input
+      // that arrives at the cycle's end breaks the chain as well.
+      if (arrival[op] + endDelay(op) > *cycleTime + kDelayTolerance ||
+          arrival[op] >= *cycleTime - kDelayTolerance) {
         broken[op] = 1;
         continue;
       }
@@ -251,7 +254,8 @@ std::optional<unsigned> SDCScheduler::assignInCycleStarts() {
   for (unsigned op = 0; op < n; ++op)
     problem.operations[op].startTimeInCycle = z[op];
   for (unsigned op = 0; op < n; ++op)
-    if (z[op] + endDelay(op) > *cycleTime + kDelayTolerance)
+    if (z[op] + endDelay(op) > *cycleTime + kDelayTolerance ||
+        z[op] >= *cycleTime)
       return op;
   return std::nullopt;
 }
