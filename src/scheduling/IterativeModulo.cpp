@@ -261,14 +261,58 @@ struct Attempt {
   /// recurrence without slack at II leaves its operations one step each, so
   /// they go in while the table is still empty.
   bool recurrencesFirst = false;
+  /// Operations of least slack first (between the earliest and latest start
+  /// the dependences alone allow), each kept at or after its earliest start
+  /// and preferably before its latest: near RecMII the critical recurrences
+  /// have no slack, and placing them by height alone breaks them apart.
+  bool bySlack = false;
 };
+
+/// Earliest starts at `ii` from the dependences alone: longest paths from
+/// step 0 under latency - distance * II (no positive cycle at or above the
+/// recurrence bound).
+static void computeEarliest(const Loop &loop, uint64_t ii,
+                            const std::vector<unsigned> &order,
+                            std::vector<int64_t> &earliest) {
+  const Problem &problem = loop.problem;
+  unsigned n = loop.size;
+  earliest.assign(n, 0);
+  std::vector<char> queued(n, 1);
+  std::vector<unsigned> updates(n, 0);
+  std::queue<unsigned> work;
+  for (unsigned op : order)
+    work.push(op);
+  while (!work.empty()) {
+    unsigned v = work.front();
+    work.pop();
+    queued[v] = 0;
+    for (unsigned e : problem.getOutEdges(v)) {
+      const Dependence &dep = problem.dependences[e];
+      unsigned w = dep.target;
+      int64_t candidate =
+          earliest[v] + edgeWeight(problem.getLatency(v), dep.distance, ii);
+      if (candidate <= earliest[w])
+        continue;
+      // Only a positive cycle keeps growing; callers check II first.
+      if (++updates[w] > n)
+        return;
+      earliest[w] = candidate;
+      if (!queued[w]) {
+        queued[w] = 1;
+        work.push(w);
+      }
+    }
+  }
+}
 
 /// One run of the iterative scheduler at a fixed II.
 class IterativeScheduler {
 public:
   IterativeScheduler(const Loop &loop, uint64_t ii,
-                     const std::vector<int64_t> &height)
-      : loop(loop), problem(loop.problem), ii(ii), height(height) {}
+                     const std::vector<int64_t> &height,
+                     const std::vector<unsigned> &order)
+      : loop(loop), problem(loop.problem), ii(ii), height(height),
+        order(order) {}
 
   /// The start times, or nothing when the budget ran out.
   std::optional<std::vector<int64_t>> run(const Attempt &attempt) {
@@ -280,6 +324,18 @@ public:
     for (unsigned i = 0; i < n; ++i)
       tieBreak[i] = attempt.seed == 0 ? i : splitMix(i ^ (attempt.seed << 32));
     recurrencesFirst = attempt.recurrencesFirst;
+    bySlack = attempt.bySlack;
+    if (bySlack && asap.empty()) {
+      computeEarliest(loop, ii, order, asap);
+      // The latest start keeping the iteration as short as its critical
+      // path: horizon - height.
+      int64_t horizon = 0;
+      for (unsigned i = 0; i < n; ++i)
+        horizon = std::max(horizon, asap[i] + height[i]);
+      slack.resize(n);
+      for (unsigned i = 0; i < n; ++i)
+        slack[i] = std::max<int64_t>(0, horizon - height[i] - asap[i]);
+    }
     table.emplace(loop.limits, ii);
     queue = decltype(queue)(ByPriority{this});
     for (unsigned i = 0; i < n; ++i)
@@ -301,6 +357,11 @@ private:
   struct ByPriority {
     const IterativeScheduler *self;
     bool operator()(unsigned a, unsigned b) const {
+      if (self->bySlack) {
+        const std::vector<int64_t> &s = self->slack;
+        if (s[a] != s[b])
+          return s[a] > s[b];
+      }
       if (self->recurrencesFirst) {
         const std::vector<uint64_t> &r = self->loop.recurrenceBound;
         if (r[a] != r[b])
@@ -376,6 +437,8 @@ private:
                    time[dep.source] + edgeWeight(problem.getLatency(dep.source),
                                                  dep.distance, ii));
     }
+    if (bySlack)
+      earliest = std::max(earliest, asap[op]);
     int64_t latest = earliest + static_cast<int64_t>(ii) - 1;
     // The latest step that keeps every scheduled successor in place.
     int64_t keep = kFar;
@@ -388,8 +451,12 @@ private:
                                                        dep.distance, ii));
     }
 
-    std::optional<int64_t> step =
-        findRoom(op, earliest, std::min(latest, keep));
+    std::optional<int64_t> step;
+    if (bySlack)
+      step = findRoom(op, earliest,
+                      std::min({latest, keep, asap[op] + slack[op]}));
+    if (!step)
+      step = findRoom(op, earliest, std::min(latest, keep));
     if (!step)
       step = findRoom(op, std::max(earliest, keep + 1), latest);
     if (!step)
@@ -439,7 +506,11 @@ private:
   const Problem &problem;
   uint64_t ii;
   const std::vector<int64_t> &height;
+  const std::vector<unsigned> &order;
   std::vector<int64_t> time, previous;
+  /// Earliest start and slack from the dependences alone, for bySlack.
+  std::vector<int64_t> asap, slack;
+  bool bySlack = false;
   std::vector<char> scheduled;
   std::vector<uint64_t> tieBreak;
   bool recurrencesFirst = false;
@@ -641,6 +712,51 @@ static void computeRecurrenceBounds(Loop &loop, uint64_t high) {
   }
 }
 
+
+#include <cstdio>
+#include <cstdlib>
+/// DIAG: whether operations tied rigidly at ii collide on a resource.
+static bool rigidCollision(const Loop &loop, uint64_t ii) {
+  const Problem &problem = loop.problem;
+  unsigned n = loop.size;
+  // all-pairs longest paths restricted to ops with recurrenceBound > 0
+  std::vector<unsigned> nodes;
+  for (unsigned i = 0; i < n; ++i)
+    if (loop.recurrenceBound[i])
+      nodes.push_back(i);
+  std::vector<int> idx(n, -1);
+  for (unsigned k = 0; k < nodes.size(); ++k)
+    idx[nodes[k]] = k;
+  size_t m = nodes.size();
+  std::vector<int64_t> d(m * m, -kFar);
+  for (size_t k = 0; k < m; ++k) d[k * m + k] = 0;
+  for (const Dependence &dep : problem.dependences) {
+    int a = idx[dep.source], b = idx[dep.target];
+    if (a < 0 || b < 0) continue;
+    d[a * m + b] = std::max(d[a * m + b], edgeWeight(problem.getLatency(dep.source), dep.distance, ii));
+  }
+  for (size_t k = 0; k < m; ++k)
+    for (size_t i = 0; i < m; ++i) {
+      if (d[i * m + k] <= -kFar / 2) continue;
+      for (size_t j = 0; j < m; ++j)
+        if (d[k * m + j] > -kFar / 2)
+          d[i * m + j] = std::max(d[i * m + j], d[i * m + k] + d[k * m + j]);
+    }
+  for (size_t i = 0; i < m; ++i) {
+    // ops rigidly tied to i: offsets
+    std::vector<std::vector<unsigned>> use(loop.limits.size(), std::vector<unsigned>(ii, 0));
+    for (size_t j = 0; j < m; ++j) {
+      if (d[i * m + j] <= -kFar / 2 || d[j * m + i] <= -kFar / 2) continue;
+      if (d[i * m + j] + d[j * m + i] != 0) continue;
+      int64_t off = ((d[i * m + j] % (int64_t)ii) + ii) % ii;
+      for (const Demand &dem : loop.demands[nodes[j]])
+        if ((use[dem.resource][off] += dem.units) > loop.limits[dem.resource])
+          return true;
+    }
+  }
+  return false;
+}
+
 /// The II after `ii` to try: one by one near the bound, then faster.
 static uint64_t nextII(uint64_t ii, uint64_t mii) {
   if (ii < mii + 16)
@@ -703,7 +819,7 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   }
 
   uint64_t base = std::max<uint64_t>(1, loop.size) *
-                  static_cast<uint64_t>(options.budgetFactor);
+                  static_cast<uint64_t>(options.budgetFactor) * 100;
   std::optional<std::vector<int64_t>> found;
   uint64_t foundII = 0;
   uint64_t lastTried = ii;
@@ -716,13 +832,21 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     if (!first && !computeHeights(loop, ii, reverseOrder, height))
       continue;
     lastTried = ii;
+    if (getenv("K_DIAG") && loop.size <= 1000)
+      fprintf(stderr, "n=%u ii=%llu rigid=%d\n", loop.size, (unsigned long long)ii, (int)rigidCollision(loop, ii));
     llvm::SmallVector<Attempt, 12> attempts = {
         {0, base}, {1, base}, {0, base, /*recurrencesFirst=*/true}};
     // Most loops that miss MII miss it by one: both IIs get more tries.
     if (ii <= mii + 1)
       for (uint64_t seed = 2; seed < 10; ++seed)
         attempts.push_back({seed, (seed < 4 ? 2 : 4) * base, seed % 2 == 1});
-    IterativeScheduler scheduler(loop, ii, height);
+    // The slack-guided tries go last: they pay off where a recurrence binds.
+    if (ii <= mii + 1)
+      for (uint64_t seed = 0; seed < 4; ++seed)
+        attempts.push_back({seed, 4 * base, seed % 2 == 1, /*bySlack=*/true});
+    else
+      attempts.push_back({0, base, false, /*bySlack=*/true});
+    IterativeScheduler scheduler(loop, ii, height, order);
     for (const Attempt &attempt : attempts) {
       found = scheduler.run(attempt);
       if (found)
