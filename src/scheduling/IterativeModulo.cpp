@@ -18,6 +18,10 @@
 //   (a recurrence without slack fixes its operations' relative steps, so
 //   they are best placed while the table is empty); at MII and MII + 1
 //   with more tie-breaks and larger budgets too;
+// - last, tries that take operations by slack (latest minus earliest start
+//   from the dependences alone) and keep each at or after its earliest
+//   start, with a larger budget: where a large recurrence binds, its
+//   operations have no slack and go in first, at their only steps;
 // - above MII + 16 II grows geometrically, and once it reaches the length of
 //   a serial schedule (one operation per step, which is always valid at that
 //   II) that schedule is taken. The default largest II is that length.
@@ -712,51 +716,6 @@ static void computeRecurrenceBounds(Loop &loop, uint64_t high) {
   }
 }
 
-
-#include <cstdio>
-#include <cstdlib>
-/// DIAG: whether operations tied rigidly at ii collide on a resource.
-static bool rigidCollision(const Loop &loop, uint64_t ii) {
-  const Problem &problem = loop.problem;
-  unsigned n = loop.size;
-  // all-pairs longest paths restricted to ops with recurrenceBound > 0
-  std::vector<unsigned> nodes;
-  for (unsigned i = 0; i < n; ++i)
-    if (loop.recurrenceBound[i])
-      nodes.push_back(i);
-  std::vector<int> idx(n, -1);
-  for (unsigned k = 0; k < nodes.size(); ++k)
-    idx[nodes[k]] = k;
-  size_t m = nodes.size();
-  std::vector<int64_t> d(m * m, -kFar);
-  for (size_t k = 0; k < m; ++k) d[k * m + k] = 0;
-  for (const Dependence &dep : problem.dependences) {
-    int a = idx[dep.source], b = idx[dep.target];
-    if (a < 0 || b < 0) continue;
-    d[a * m + b] = std::max(d[a * m + b], edgeWeight(problem.getLatency(dep.source), dep.distance, ii));
-  }
-  for (size_t k = 0; k < m; ++k)
-    for (size_t i = 0; i < m; ++i) {
-      if (d[i * m + k] <= -kFar / 2) continue;
-      for (size_t j = 0; j < m; ++j)
-        if (d[k * m + j] > -kFar / 2)
-          d[i * m + j] = std::max(d[i * m + j], d[i * m + k] + d[k * m + j]);
-    }
-  for (size_t i = 0; i < m; ++i) {
-    // ops rigidly tied to i: offsets
-    std::vector<std::vector<unsigned>> use(loop.limits.size(), std::vector<unsigned>(ii, 0));
-    for (size_t j = 0; j < m; ++j) {
-      if (d[i * m + j] <= -kFar / 2 || d[j * m + i] <= -kFar / 2) continue;
-      if (d[i * m + j] + d[j * m + i] != 0) continue;
-      int64_t off = ((d[i * m + j] % (int64_t)ii) + ii) % ii;
-      for (const Demand &dem : loop.demands[nodes[j]])
-        if ((use[dem.resource][off] += dem.units) > loop.limits[dem.resource])
-          return true;
-    }
-  }
-  return false;
-}
-
 /// The II after `ii` to try: one by one near the bound, then faster.
 static uint64_t nextII(uint64_t ii, uint64_t mii) {
   if (ii < mii + 16)
@@ -819,7 +778,7 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   }
 
   uint64_t base = std::max<uint64_t>(1, loop.size) *
-                  static_cast<uint64_t>(options.budgetFactor) * 100;
+                  static_cast<uint64_t>(options.budgetFactor);
   std::optional<std::vector<int64_t>> found;
   uint64_t foundII = 0;
   uint64_t lastTried = ii;
@@ -832,8 +791,6 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     if (!first && !computeHeights(loop, ii, reverseOrder, height))
       continue;
     lastTried = ii;
-    if (getenv("K_DIAG") && loop.size <= 1000)
-      fprintf(stderr, "n=%u ii=%llu rigid=%d\n", loop.size, (unsigned long long)ii, (int)rigidCollision(loop, ii));
     llvm::SmallVector<Attempt, 12> attempts = {
         {0, base}, {1, base}, {0, base, /*recurrencesFirst=*/true}};
     // Most loops that miss MII miss it by one: both IIs get more tries.
@@ -843,9 +800,9 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     // The slack-guided tries go last: they pay off where a recurrence binds.
     if (ii <= mii + 1)
       for (uint64_t seed = 0; seed < 4; ++seed)
-        attempts.push_back({seed, 4 * base, seed % 2 == 1, /*bySlack=*/true});
+        attempts.push_back({seed, 8 * base, seed % 2 == 1, /*bySlack=*/true});
     else
-      attempts.push_back({0, base, false, /*bySlack=*/true});
+      attempts.push_back({0, 8 * base, false, /*bySlack=*/true});
     IterativeScheduler scheduler(loop, ii, height, order);
     for (const Attempt &attempt : attempts) {
       found = scheduler.run(attempt);
