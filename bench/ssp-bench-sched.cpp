@@ -11,6 +11,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "BenchSupport.h"
 #include "SchedInstanceGenerators.h"
 
 #include "ssp/SSPDialect.h"
@@ -81,18 +82,9 @@ std::string fmt(double value, const char *format = "%.2f") {
   return s;
 }
 
-std::string cpuModel() {
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(cpuinfo, line))
-    if (StringRef(line).starts_with("model name"))
-      return StringRef(line).split(':').second.trim().str();
-  return "unknown";
-}
-
 std::string machine() {
   return std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores, " +
-         cpuModel();
+         ssp_bench::cpuModel();
 }
 
 std::string sizeLabel(unsigned n) {

@@ -13,6 +13,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "BenchSupport.h"
 #include "InstanceGenerator.h"
 
 #include "ssp/SSPDialect.h"
@@ -553,16 +554,6 @@ std::string sizeLabel(unsigned n) {
   return std::to_string(n);
 }
 
-/// The CPU model as /proc/cpuinfo names it.
-std::string cpuModel() {
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(cpuinfo, line))
-    if (StringRef(line).starts_with("model name"))
-      return StringRef(line).split(':').second.trim().str();
-  return "unknown";
-}
-
 void writeFile(const std::string &path, StringRef contents) {
   std::error_code ec;
   llvm::raw_fd_ostream os(path, ec);
@@ -584,8 +575,8 @@ int main(int argc, char **argv) {
   std::map<unsigned, std::array<uint64_t, 3>> fileSizes;
   llvm::raw_ostream &out = llvm::outs();
   out << "machine: " << sysconf(_SC_NPROCESSORS_ONLN) << " cores, "
-      << cpuModel() << "; single-threaded contexts, medians of " << options.reps
-      << " runs\n\n";
+      << ssp_bench::cpuModel() << "; single-threaded contexts, medians of "
+      << options.reps << " runs\n\n";
 
   for (unsigned n : options.sizes) {
     Inputs in = makeInputs(n, options.withStartTimesInCycle);

@@ -27,6 +27,17 @@ parseOptionalPropertyArray(mlir::ArrayAttr &result, mlir::AsmParser &parser,
 void printPropertyArray(mlir::ArrayAttr properties, mlir::AsmPrinter &printer,
                         llvm::ArrayRef<mlir::Attribute> omittedProperties);
 
+/// The first element of kind `AttrT` in a property array, or null: where a
+/// property is given twice, the first one counts.
+template <typename AttrT> AttrT getFirstPropertyOf(mlir::ArrayAttr properties) {
+  if (!properties)
+    return {};
+  for (mlir::Attribute property : properties)
+    if (auto found = llvm::dyn_cast_or_null<AttrT>(property))
+      return found;
+  return {};
+}
+
 } // namespace orvane::ssp
 
 #endif // SSP_PROPERTYARRAY_H

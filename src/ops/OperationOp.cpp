@@ -28,16 +28,6 @@ void OperationOp::build(OpBuilder &builder, OperationState &state,
     state.addAttribute(getSspPropertiesAttrName(state.name), sspProperties);
 }
 
-template <typename AttrT>
-static AttrT getFirstPropertyOf(ArrayAttr properties) {
-  if (!properties)
-    return {};
-  for (Attribute property : properties)
-    if (auto found = dyn_cast_or_null<AttrT>(property))
-      return found;
-  return {};
-}
-
 LinkedOperatorTypeAttr OperationOp::getLinkedOperatorTypeAttr() {
   return getFirstPropertyOf<LinkedOperatorTypeAttr>(getSspPropertiesAttr());
 }

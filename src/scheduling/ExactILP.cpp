@@ -27,6 +27,8 @@
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Schedulers.h"
 
+#include "SolutionSupport.h"
+
 #include "llvm/Support/FormatVariadic.h"
 
 #include <algorithm>
@@ -297,27 +299,13 @@ static Schedule listSchedule(const Instance &instance) {
   return schedule;
 }
 
-/// Start times are stored as 32-bit unsigned properties; a schedule that
-/// needs later ones cannot be written.
-static llvm::Error checkStartsFit(const Problem &problem,
-                                  llvm::ArrayRef<int64_t> starts) {
-  for (unsigned op = 0, n = starts.size(); op < n; ++op)
-    if (starts[op] < 0 || starts[op] > int64_t(UINT32_MAX))
-      return llvm::createStringError(
-          "the schedule would start " + problem.describeOperation(op) + " at " +
-          std::to_string(starts[op]) + ", beyond 2^32-1");
-  return llvm::Error::success();
-}
-
 /// Replaces the problem's solution by `starts`, when they fit.
 static llvm::Error writeStarts(Problem &problem,
                                llvm::ArrayRef<int64_t> starts) {
-  if (llvm::Error error = checkStartsFit(problem, starts))
-    return error;
-  problem.clearSolution();
-  for (unsigned op = 0, n = starts.size(); op < n; ++op)
-    problem.operations[op].startTime = static_cast<unsigned>(starts[op]);
-  return llvm::Error::success();
+  problem.initiationInterval.reset();
+  for (Operation &op : problem.operations)
+    op.startTimeInCycle.reset();
+  return writeStartTimes(problem, starts);
 }
 
 /// Runs a heuristic scheduler on the problem and keeps its result when it is

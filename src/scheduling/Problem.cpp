@@ -2,6 +2,7 @@
 
 #include "ssp/Scheduling/Problem.h"
 
+#include "ssp/PropertyArray.h"
 #include "ssp/SSPAttributes.h"
 #include "ssp/SSPOps.h"
 
@@ -103,8 +104,8 @@ unsigned Problem::addOperation(StringRef name, unsigned operatorType,
   return operations.size() - 1;
 }
 
-void Problem::addDependence(unsigned source, unsigned target,
-                            unsigned distance, bool isAuxiliary) {
+void Problem::addDependence(unsigned source, unsigned target, unsigned distance,
+                            bool isAuxiliary) {
   dependences.push_back({source, target, distance, isAuxiliary});
 }
 
@@ -184,16 +185,6 @@ void Problem::finalize() {
 // Reading an instance
 //===----------------------------------------------------------------------===//
 
-/// The first property of kind `AttrT` in a property array, or null.
-template <typename AttrT> static AttrT findProperty(ArrayAttr properties) {
-  if (!properties)
-    return {};
-  for (Attribute element : properties)
-    if (auto found = dyn_cast<AttrT>(element))
-      return found;
-  return {};
-}
-
 static std::optional<double> getFloatValue(Attribute attr) {
   if (auto floatAttr = dyn_cast_or_null<FloatAttr>(attr))
     return floatAttr.getValueAsDouble();
@@ -206,13 +197,13 @@ static OperatorType readOperatorType(OperatorTypeOp op) {
   if (StringAttr name = op.getSymNameAttr())
     type.name = name.getValue();
   ArrayAttr properties = op.getSspPropertiesAttr();
-  if (auto latency = findProperty<LatencyAttr>(properties))
+  if (auto latency = getFirstPropertyOf<LatencyAttr>(properties))
     type.latency = latency.getValue();
-  if (auto delay = findProperty<IncomingDelayAttr>(properties))
+  if (auto delay = getFirstPropertyOf<IncomingDelayAttr>(properties))
     type.incomingDelay = getFloatValue(delay.getValue());
-  if (auto delay = findProperty<OutgoingDelayAttr>(properties))
+  if (auto delay = getFirstPropertyOf<OutgoingDelayAttr>(properties))
     type.outgoingDelay = getFloatValue(delay.getValue());
-  if (auto limit = findProperty<LimitAttr>(properties))
+  if (auto limit = getFirstPropertyOf<LimitAttr>(properties))
     type.limit = limit.getValue();
   return type;
 }
@@ -261,8 +252,8 @@ public:
     auto [it, inserted] = resourceOfReference.try_emplace(reference, kNone);
     if (!inserted)
       return it->second;
-    mlir::Operation *found = lookupLinkedType(instance, resourceLibraries,
-                                              reference, symbolTables);
+    mlir::Operation *found =
+        lookupLinkedType(instance, resourceLibraries, reference, symbolTables);
     unsigned index = kNone;
     if (auto type = dyn_cast_or_null<ResourceTypeOp>(found)) {
       auto [typeIt, isNew] =
@@ -272,7 +263,8 @@ public:
         resource.op = type;
         if (StringAttr name = type.getSymNameAttr())
           resource.name = name.getValue();
-        if (auto limit = findProperty<LimitAttr>(type.getSspPropertiesAttr()))
+        if (auto limit =
+                getFirstPropertyOf<LimitAttr>(type.getSspPropertiesAttr()))
           resource.limit = limit.getValue();
         problem.resources.push_back(resource);
         typeIt->second = problem.resources.size() - 1;
@@ -285,8 +277,8 @@ public:
 
 private:
   unsigned addOperatorType(OperatorTypeOp type) {
-    auto [it, inserted] = operatorTypeOfOp.try_emplace(type.getOperation(),
-                                                       kNone);
+    auto [it, inserted] =
+        operatorTypeOfOp.try_emplace(type.getOperation(), kNone);
     if (inserted) {
       problem.operatorTypes.push_back(readOperatorType(type));
       it->second = problem.operatorTypes.size() - 1;
@@ -322,7 +314,7 @@ std::unique_ptr<Problem> sched::buildProblem(InstanceOp instance) {
     problem->problemName = name.getValue().str();
     problem->kind = parseProblemKind(name.getValue());
   }
-  if (auto ii = findProperty<InitiationIntervalAttr>(
+  if (auto ii = getFirstPropertyOf<InitiationIntervalAttr>(
           instance.getSspPropertiesAttr()))
     problem->initiationInterval = ii.getValue();
 
@@ -404,8 +396,8 @@ std::unique_ptr<Problem> sched::buildProblem(InstanceOp instance) {
     }
     if (auto linked = linkedResources) {
       ArrayAttr references = linked.getValue();
-      for (Attribute element : references ? references.getValue()
-                                          : ArrayRef<Attribute>()) {
+      for (Attribute element :
+           references ? references.getValue() : ArrayRef<Attribute>()) {
         auto reference = dyn_cast<SymbolRefAttr>(element);
         unsigned resource =
             reference ? types.resolveResource(reference) : kNone;
@@ -433,7 +425,8 @@ std::unique_ptr<Problem> sched::buildProblem(InstanceOp instance) {
         if (!dependence || dependence.getSourceRef())
           continue;
         if (dependence.getOperandIdx() < numOperands)
-          if (auto dist = findProperty<DistanceAttr>(dependence.getProperties()))
+          if (auto dist =
+                  getFirstPropertyOf<DistanceAttr>(dependence.getProperties()))
             operandDistance[dependence.getOperandIdx()] = dist.getValue();
       }
     }
@@ -463,7 +456,8 @@ std::unique_ptr<Problem> sched::buildProblem(InstanceOp instance) {
           continue;
         }
         unsigned distance = 0;
-        if (auto dist = findProperty<DistanceAttr>(dependence.getProperties()))
+        if (auto dist =
+                getFirstPropertyOf<DistanceAttr>(dependence.getProperties()))
           distance = dist.getValue();
         problem->addDependence(it->second, target, distance,
                                /*isAuxiliary=*/true);
@@ -518,7 +512,7 @@ void sched::writeSolution(InstanceOp instance, const Problem &problem) {
       // Keep the float type of an earlier value unless it is narrower than
       // f32, which would round the start past its inputs' arrival.
       Type type = f32;
-      if (auto old = findProperty<StartTimeInCycleAttr>(updated))
+      if (auto old = getFirstPropertyOf<StartTimeInCycleAttr>(updated))
         if (FloatAttr value = old.getValue())
           if (auto floatType = dyn_cast<FloatType>(value.getType()))
             if (floatType.getWidth() >= 32)

@@ -25,6 +25,8 @@
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Schedulers.h"
 
+#include "SolutionSupport.h"
+
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/FormatVariadic.h"
 
@@ -285,13 +287,8 @@ SDCScheduler::run(const SchedulerOptions &options) {
   unsigned n = problem.size();
   // Start times are 32-bit unsigned properties.
   auto writeTimes = [&](std::optional<unsigned> ii) -> llvm::Error {
-    for (unsigned op = 0; op < n; ++op)
-      if (times[op] < 0 || times[op] > int64_t(UINT32_MAX))
-        return llvm::createStringError(
-            "the schedule would start " + problem.describeOperation(op) +
-            " at " + std::to_string(times[op]) + ", beyond 2^32-1");
-    for (unsigned op = 0; op < n; ++op)
-      problem.operations[op].startTime = static_cast<unsigned>(times[op]);
+    if (llvm::Error error = writeStartTimes(problem, times))
+      return error;
     problem.initiationInterval = ii;
     return llvm::Error::success();
   };
