@@ -1,5 +1,4 @@
-//===- BenchSupport.h - Shared pieces of the benchmark drivers ---*- C++
-//-*-===//
+//===- BenchSupport.h - Shared pieces of the benchmark drivers --*- C++ -*-===//
 
 #ifndef SSP_BENCH_BENCHSUPPORT_H
 #define SSP_BENCH_BENCHSUPPORT_H

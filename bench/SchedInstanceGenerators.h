@@ -1,5 +1,4 @@
-//===- SchedInstanceGenerators.h - Unsolved instances to schedule -*- C++
-//-*-===//
+//===- SchedInstanceGenerators.h - Instances to schedule --------*- C++ -*-===//
 //
 // Seeded generators of scheduling problems for the scheduling benchmark:
 // layered acyclic graphs (Problem, SharedOperatorsProblem, ChainingProblem)

@@ -2,7 +2,7 @@
 
 #include "ssp/Scheduling/Bounds.h"
 
-#include "../src/scheduling/GraphAlgorithms.h"
+#include "ssp/Scheduling/DependenceGraph.h"
 
 #include "SchedulingTestSupport.h"
 

@@ -131,9 +131,8 @@ protected:
 };
 
 TEST_F(ExampleSchedulesTest, ShippedExamplesAreValidModuloSchedules) {
-  llvm::SmallString<128> dir(__FILE__);
-  llvm::sys::path::remove_filename(dir);
-  llvm::sys::path::append(dir, "..", "examples");
+  llvm::SmallString<128> dir(ORVANESSP_SOURCE_DIR);
+  llvm::sys::path::append(dir, "examples");
   std::error_code ec;
   unsigned numChecked = 0;
   for (llvm::sys::fs::directory_iterator it(dir, ec), end; it != end && !ec;

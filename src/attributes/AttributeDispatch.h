@@ -1,5 +1,4 @@
-//===- AttributeDispatch.h - Mnemonic dispatch of the attributes -*- C++
-//-*-===//
+//===- AttributeDispatch.h - Mnemonic dispatch of the attributes *- C++ -*-===//
 //
 // The generated mnemonic dispatch is local to the attribute definitions; these
 // forward to it so the property-array syntax uses the same dispatch.

@@ -2,7 +2,7 @@
 
 #include "LoopPassSupport.h"
 #include "ssp/Scheduling/Bounds.h"
-#include "ssp/Scheduling/LoopExtraction.h"
+#include "ssp/Import/LoopExtraction.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/Schedulers.h"

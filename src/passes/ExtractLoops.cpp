@@ -1,7 +1,7 @@
 //===- ExtractLoops.cpp - The ssp-extract-loops pass ----------------------===//
 
 #include "LoopPassSupport.h"
-#include "ssp/Scheduling/LoopExtraction.h"
+#include "ssp/Import/LoopExtraction.h"
 #include "ssp/Scheduling/Passes.h"
 
 #include "mlir/IR/BuiltinOps.h"

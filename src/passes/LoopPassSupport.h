@@ -7,8 +7,8 @@
 #ifndef SSP_PASSES_LOOPPASSSUPPORT_H
 #define SSP_PASSES_LOOPPASSSUPPORT_H
 
-#include "ssp/Scheduling/LoopExtraction.h"
-#include "ssp/Scheduling/TargetLibrary.h"
+#include "ssp/Import/LoopExtraction.h"
+#include "ssp/Import/TargetLibrary.h"
 
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Diagnostics.h"

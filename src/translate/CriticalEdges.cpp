@@ -2,7 +2,7 @@
 
 #include "CriticalEdges.h"
 
-#include "../scheduling/GraphAlgorithms.h"
+#include "ssp/Scheduling/DependenceGraph.h"
 
 #include <algorithm>
 #include <cstdint>

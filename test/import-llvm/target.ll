@@ -5,7 +5,7 @@
 ; RUN: ssp-translate --import-llvm-loops --target=%t/target.mlir %t/scale.ll | FileCheck %s
 ; RUN: ssp-translate --import-llvm-loops --target=%t/target.mlir %t/scale.ll | ssp-opt --ssp-schedule --ssp-verify-schedule -o /dev/null
 ; The shipped default is a target library of the same shape.
-; RUN: ssp-translate --import-llvm-loops --target=%S/../../src/scheduling/DefaultTarget.mlir %t/scale.ll | FileCheck %s --check-prefix=DEFAULT
+; RUN: ssp-translate --import-llvm-loops --target=%S/../../src/import/DefaultTarget.mlir %t/scale.ll | FileCheck %s --check-prefix=DEFAULT
 ; RUN: ssp-translate --import-llvm-loops %t/scale.ll | FileCheck %s --check-prefix=DEFAULT
 
 ; CHECK-LABEL: ssp.instance @scale_loop of "ModuloProblem"

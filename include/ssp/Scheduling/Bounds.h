@@ -1,7 +1,4 @@
-//===- Bounds.h - Lower bounds on latency and II -----------------*- C++
-//-*-===//
-// (rules: own build dir, no git commits, no existing-implementation code, test
-// rules).
+//===- Bounds.h - Lower bounds on latency and II ----------------*- C++ -*-===//
 
 #ifndef SSP_SCHEDULING_BOUNDS_H
 #define SSP_SCHEDULING_BOUNDS_H

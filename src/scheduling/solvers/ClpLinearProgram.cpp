@@ -6,7 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "SolverAdapters.h"
+#include "solvers/SolverAdapters.h"
 
 #include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>

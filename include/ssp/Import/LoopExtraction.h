@@ -9,8 +9,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef SSP_SCHEDULING_LOOPEXTRACTION_H
-#define SSP_SCHEDULING_LOOPEXTRACTION_H
+#ifndef SSP_IMPORT_LOOPEXTRACTION_H
+#define SSP_IMPORT_LOOPEXTRACTION_H
 
 #include "ssp/SSPOps.h"
 
@@ -129,4 +129,4 @@ std::vector<std::string> nameLoops(llvm::ArrayRef<mlir::Operation *> loops);
 
 } // namespace orvane::ssp::sched
 
-#endif // SSP_SCHEDULING_LOOPEXTRACTION_H
+#endif // SSP_IMPORT_LOOPEXTRACTION_H

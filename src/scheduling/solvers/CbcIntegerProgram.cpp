@@ -7,7 +7,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "SolverAdapters.h"
+#include "solvers/SolverAdapters.h"
 
 #include <CbcModel.hpp>
 #include <CbcSolver.hpp>

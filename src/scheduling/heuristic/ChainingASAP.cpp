@@ -25,7 +25,7 @@
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Schedulers.h"
 
-#include "GraphAlgorithms.h"
+#include "ssp/Scheduling/DependenceGraph.h"
 
 #include <algorithm>
 #include <cmath>

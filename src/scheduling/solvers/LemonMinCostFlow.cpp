@@ -8,7 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "SolverAdapters.h"
+#include "solvers/SolverAdapters.h"
 
 #include <lemon/network_simplex.h>
 #include <lemon/smart_graph.h>

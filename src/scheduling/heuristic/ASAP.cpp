@@ -9,7 +9,7 @@
 
 #include "ssp/Scheduling/Schedulers.h"
 
-#include "GraphAlgorithms.h"
+#include "ssp/Scheduling/DependenceGraph.h"
 
 #include <algorithm>
 

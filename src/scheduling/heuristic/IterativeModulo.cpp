@@ -30,8 +30,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "GraphAlgorithms.h"
-#include "ResourceDemands.h"
+#include "ssp/Scheduling/DependenceGraph.h"
+#include "model/ResourceDemands.h"
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Schedulers.h"
 

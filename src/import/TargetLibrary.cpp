@@ -1,6 +1,6 @@
 //===- TargetLibrary.cpp - Loading a target library -----------------------===//
 
-#include "ssp/Scheduling/TargetLibrary.h"
+#include "ssp/Import/TargetLibrary.h"
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
 

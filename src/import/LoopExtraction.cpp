@@ -1,6 +1,6 @@
 //===- LoopExtraction.cpp - Modulo problems from MLIR loops ---------------===//
 
-#include "ssp/Scheduling/LoopExtraction.h"
+#include "ssp/Import/LoopExtraction.h"
 
 #include "ssp/SSPAttributes.h"
 #include "ssp/Scheduling/Problem.h"

@@ -1,5 +1,4 @@
-//===- TargetLibrary.h - Operator and resource types of a target -*- C++
-//-*-===//
+//===- TargetLibrary.h - A target's operator and resource types -*- C++ -*-===//
 //
 // A target library describes the hardware the importers map programs onto:
 // a module with one `ssp.library` of operator types and one `ssp.resource`
@@ -8,8 +7,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef SSP_SCHEDULING_TARGETLIBRARY_H
-#define SSP_SCHEDULING_TARGETLIBRARY_H
+#ifndef SSP_IMPORT_TARGETLIBRARY_H
+#define SSP_IMPORT_TARGETLIBRARY_H
 
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/OwningOpRef.h"
@@ -39,4 +38,4 @@ ResourceLibraryOp getTargetResourceLibrary(mlir::ModuleOp target);
 
 } // namespace orvane::ssp::sched
 
-#endif // SSP_SCHEDULING_TARGETLIBRARY_H
+#endif // SSP_IMPORT_TARGETLIBRARY_H

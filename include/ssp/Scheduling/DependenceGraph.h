@@ -1,7 +1,7 @@
-//===- GraphAlgorithms.h - Graph routines of the schedulers ----*- C++ -*-===//
+//===- DependenceGraph.h - Graph routines on a problem view ----*- C++ -*-===//
 //
-// Private to the scheduling library. The routines every scheduler and bound
-// needs on the dependence graph of a finalized view:
+// The routines every scheduler, bound, exporter and importer needs on the
+// dependence graph of a finalized view:
 //
 //  - `topologicalOrder`: the operations ordered so that every distance-0
 //    dependence (every dependence, for the acyclic models) goes forward;
@@ -28,12 +28,12 @@
 // probe proves the bound, the last cycle that raised it proves it tight.
 //
 // Everything is 64-bit inside (128-bit for products); the implementations
-// live in Bounds.cpp.
+// live in DependenceGraph.cpp.
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef SSP_SCHEDULING_GRAPHALGORITHMS_H
-#define SSP_SCHEDULING_GRAPHALGORITHMS_H
+#ifndef SSP_SCHEDULING_DEPENDENCEGRAPH_H
+#define SSP_SCHEDULING_DEPENDENCEGRAPH_H
 
 #include "ssp/Scheduling/Problem.h"
 
@@ -189,4 +189,4 @@ std::string describeCycle(const Problem &problem,
 
 } // namespace orvane::ssp::sched::graph
 
-#endif // SSP_SCHEDULING_GRAPHALGORITHMS_H
+#endif // SSP_SCHEDULING_DEPENDENCEGRAPH_H

@@ -1,12 +1,10 @@
-//===- Bounds.cpp - Lower bounds on latency and II ------------------------===//
+//===- DependenceGraph.cpp - Orders, components, longest paths, RecMII ----===//
 //
-// The bounds, and the graph routines of GraphAlgorithms.h they rest on.
+// The graph routines declared in DependenceGraph.h.
 //
 //===----------------------------------------------------------------------===//
 
-#include "ssp/Scheduling/Bounds.h"
-
-#include "GraphAlgorithms.h"
+#include "ssp/Scheduling/DependenceGraph.h"
 
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/Sequence.h"
@@ -17,6 +15,7 @@
 
 using namespace orvane::ssp::sched;
 using namespace orvane::ssp::sched::graph;
+
 
 //===----------------------------------------------------------------------===//
 // Topological order and components
@@ -593,92 +592,4 @@ bool graph::hasPositiveCycle(const Problem &problem, uint64_t ii) {
     return true; // a cycle of distance 0: no II helps
   std::vector<int64_t> start;
   return !computeLongestPaths(problem, ii, order, false, start).feasible;
-}
-
-//===----------------------------------------------------------------------===//
-// Bounds
-//===----------------------------------------------------------------------===//
-
-std::optional<unsigned>
-orvane::ssp::sched::getCriticalPathLength(const Problem &problem) {
-  bool ignore = ignoresDistances(problem);
-  std::vector<unsigned> order;
-  if (!topologicalOrder(problem, ignore, order))
-    return std::nullopt;
-  std::vector<uint64_t> start(problem.size(), 0);
-  uint64_t length = 0;
-  for (unsigned u : order) {
-    uint64_t finish = start[u] + problem.getLatency(u);
-    length = std::max(length, finish);
-    for (unsigned e : problem.getOutEdges(u)) {
-      const Dependence &edge = problem.dependences[e];
-      if (isForward(edge, ignore))
-        start[edge.target] = std::max(start[edge.target], finish);
-    }
-  }
-  if (length > kMaxValue)
-    return std::nullopt;
-  return length;
-}
-
-std::optional<unsigned> orvane::ssp::sched::getResMII(const Problem &problem) {
-  std::vector<uint64_t> units(problem.resources.size(), 0);
-  for (const Operation &operation : problem.operations)
-    for (unsigned r : operation.resources)
-      if (r < units.size())
-        ++units[r];
-  uint64_t mii = 1;
-  for (unsigned r = 0, e = units.size(); r < e; ++r) {
-    std::optional<unsigned> limit = problem.resources[r].limit;
-    if (!limit || units[r] == 0)
-      continue;
-    if (*limit == 0)
-      return std::nullopt;
-    mii = std::max(mii, (units[r] + *limit - 1) / *limit);
-  }
-  return mii;
-}
-
-std::optional<unsigned> orvane::ssp::sched::getRecMII(const Problem &problem) {
-  RecMIIResult result = computeRecurrenceMII(problem);
-  if (result.status != RecMIIResult::Status::Ok)
-    return std::nullopt;
-  return result.recMII;
-}
-
-std::optional<unsigned>
-orvane::ssp::sched::getScheduleLatency(const Problem &problem) {
-  uint64_t latency = 0;
-  for (unsigned v = 0, n = problem.size(); v < n; ++v) {
-    const std::optional<unsigned> &start = problem.operations[v].startTime;
-    if (!start)
-      return std::nullopt;
-    latency = std::max(latency, (uint64_t)*start + problem.getLatency(v));
-  }
-  if (latency > kMaxValue)
-    return std::nullopt;
-  return latency;
-}
-
-Bounds orvane::ssp::sched::computeBounds(const Problem &problem) {
-  Bounds bounds;
-  // The latency bound holds for every model: for the cyclic ones it bounds
-  // the latency of one iteration.
-  bounds.criticalPath = getCriticalPathLength(problem);
-  if (!problem.kind)
-    return bounds;
-  ProblemKind kind = *problem.kind;
-  // Without limits that bind, resources allow any II (ResMII 1). For
-  // SharedOperatorsProblem ResMII is the number of distinct steps the
-  // busiest resource needs; it has no II, hence no MII.
-  if (hasResources(kind))
-    bounds.resMII = getResMII(problem);
-  else if (isCyclic(kind))
-    bounds.resMII = 1;
-  if (isCyclic(kind)) {
-    bounds.recMII = getRecMII(problem);
-    if (bounds.resMII && bounds.recMII)
-      bounds.mii = std::max(*bounds.resMII, *bounds.recMII);
-  }
-  return bounds;
 }

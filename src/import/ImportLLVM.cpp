@@ -49,7 +49,7 @@
 #include "ssp/SSPAttributes.h"
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
-#include "ssp/Scheduling/TargetLibrary.h"
+#include "ssp/Import/TargetLibrary.h"
 #include "ssp/Translate/Translations.h"
 
 #include "mlir/IR/Builders.h"

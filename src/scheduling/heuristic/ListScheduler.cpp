@@ -20,8 +20,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "GraphAlgorithms.h"
-#include "ResourceDemands.h"
+#include "ssp/Scheduling/DependenceGraph.h"
+#include "model/ResourceDemands.h"
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "llvm/ADT/DenseMap.h"

@@ -20,12 +20,12 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "SolverAdapters.h"
+#include "solvers/SolverAdapters.h"
 
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Schedulers.h"
 
-#include "SolutionSupport.h"
+#include "model/SolutionSupport.h"
 
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/FormatVariadic.h"

@@ -1,5 +1,4 @@
-//===- SolverAdapters.h - The solvers behind the exact schedulers -*- C++
-//-*-===//
+//===- SolverAdapters.h - The solvers of the exact schedulers ---*- C++ -*-===//
 //
 // The schedulers build a model in these plain structures and hand it to one
 // adapter per solver: build the solver's model, solve, read back. A second
