@@ -4,6 +4,7 @@
 #
 #   examples/c/run.sh [KERNEL.c] [-- extra ssp-opt options]
 #
+# SSP_CFLAGS replaces clang's optimization flags (default below).
 # KERNEL.c defaults to fir.c beside this script. The tools are taken from
 # $SSP_BIN when set, else from build/bin of the source tree, else from PATH.
 # The intermediate files stay in $SSP_WORK (default: a temporary directory).
@@ -34,9 +35,12 @@ work=${SSP_WORK:-$(mktemp -d)}
 mkdir -p "$work"
 name=$(basename "$kernel" .c)
 
-# Value names make the instance and operation names readable; no unrolling
-# or vectorization, so that each loop body is one iteration of the source.
-"$clang" -O2 -fno-unroll-loops -fno-vectorize -fno-discard-value-names \
+# Value names make the instance and operation names readable. By default no
+# unrolling, so that each loop body is one iteration of the source; never
+# vectorization, loop or SLP, whose vector intrinsics the importer skips.
+# SSP_CFLAGS replaces the optimization flags (e.g. to allow unrolling).
+default_cflags="-O2 -fno-unroll-loops -fno-vectorize -fno-slp-vectorize"
+"$clang" ${SSP_CFLAGS:-$default_cflags} -fno-discard-value-names \
   -S -emit-llvm "$kernel" -o "$work/$name.ll"
 "$translate" --import-llvm-loops "$work/$name.ll" -o "$work/$name.mlir"
 "$opt" "$work/$name.mlir" --ssp-schedule --ssp-verify-schedule \
