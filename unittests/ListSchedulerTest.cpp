@@ -157,7 +157,7 @@ TEST(ListScheduler, Errors) {
       {"zero limit", 0, 1, false, "resource @r has limit 0 but @x uses it"},
       {"too many units", 1, 2, false,
        "@x uses resource @r 2 times in one step but its limit is 1"},
-      {"cycle", 1, 1, true, "the dependences form a cycle through @x"},
+      {"cycle", 1, 1, true, "the dependences form a cycle: @x -> @y -> @x"},
   };
   for (const Case &c : cases) {
     Problem problem;

@@ -12,7 +12,10 @@
 //  - `computeRecurrenceMII`: the exact RecMII with a witness cycle.
 //  - `computeLongestPaths`: earliest start times under
 //    t_j >= t_i + latency(i) - distance * II with t >= 0 (the ASAP schedule),
-//    or a cycle of positive weight that makes II infeasible.
+//    or a cycle of positive weight that makes II infeasible;
+//    `computeTails` the same towards the end of the schedule.
+//  - `computeHeights`: longest paths to the end over the forward edges
+//    alone (list-scheduling priorities, the critical path).
 //
 // Longest paths go component by component in topological order, each
 // settled once from the final times of those before it. Within a component
@@ -142,6 +145,25 @@ LongestPathResult computeLongestPaths(const Problem &problem, uint64_t ii,
                                       bool ignoreDistances,
                                       std::vector<int64_t> &start,
                                       LatencyModel latency = {});
+
+/// The least time from each operation's start to the end of the schedule
+/// at `ii`: tail(i) >= latency(i) and tail(i) >= latency(i) - distance * II
+/// + tail(j) for every dependence i -> j (distance 0 when
+/// `ignoreDistances`). `order` is as for `computeLongestPaths`; the same
+/// positive cycles make it infeasible.
+LongestPathResult computeTails(const Problem &problem, uint64_t ii,
+                               llvm::ArrayRef<unsigned> order,
+                               bool ignoreDistances, std::vector<int64_t> &tail,
+                               LatencyModel latency = {});
+
+/// The longest latency path from each operation to the end of an iteration
+/// over the forward edges only (see `isForward`), its own latency included:
+/// height(v) = latency(v) + max over forward v -> w of height(w). The
+/// largest height is the critical path. `order` is a topological order of
+/// the forward edges.
+void computeHeights(const Problem &problem, bool ignoreDistances,
+                    llvm::ArrayRef<unsigned> order,
+                    std::vector<uint64_t> &height);
 
 /// Finds the cycles of a graph in which each node has at most one parent
 /// (the tree of a longest-path search): walks up from each start, seeing

@@ -16,7 +16,6 @@
 using namespace orvane::ssp::sched;
 using namespace orvane::ssp::sched::graph;
 
-
 //===----------------------------------------------------------------------===//
 // Topological order and components
 //===----------------------------------------------------------------------===//
@@ -198,12 +197,13 @@ namespace {
 class LongestPathSolver {
 public:
   LongestPathSolver(const Problem &problem, bool ignoreDistances,
-                    LatencyModel latency)
+                    LatencyModel latency, bool reverse = false)
       : problem(problem), ignoreDistances(ignoreDistances), latency(latency),
-        localOf(problem.size(), kNone) {}
+        reverse(reverse), localOf(problem.size(), kNone) {}
 
-  /// Takes `nodes`, in topological order, as the set; edges leaving it are
-  /// dropped. Local indices are positions in `nodes`.
+  /// Takes `nodes`, in topological order (of the reversed edges when
+  /// `reverse`), as the set; edges leaving it are dropped. Local indices are
+  /// positions in `nodes`.
   void prepare(llvm::ArrayRef<unsigned> nodes) {
     this->nodes = nodes;
     size_t k = nodes.size();
@@ -219,10 +219,12 @@ public:
       unsigned u = nodes[i];
       latencies[i] = latency(problem, u);
       latencySum += latencies[i];
-      for (unsigned e : problem.getOutEdges(u)) {
+      for (unsigned e :
+           reverse ? problem.getInEdges(u) : problem.getOutEdges(u)) {
         const Dependence &edge = problem.dependences[e];
-        unsigned w = localOf[edge.target];
-        if (w == kNone || w >= k || nodes[w] != edge.target)
+        unsigned head = reverse ? edge.source : edge.target;
+        unsigned w = localOf[head];
+        if (w == kNone || w >= k || nodes[w] != head)
           continue;
         targets.push_back(w);
         distances.push_back(ignoreDistances ? 0 : edge.distance);
@@ -318,8 +320,10 @@ private:
     return true;
   }
 
+  /// The tail of local edge `j` in the direction of the search.
   unsigned sourceOf(unsigned j) const {
-    return localOf[problem.dependences[edgeIds[j]].source];
+    const Dependence &edge = problem.dependences[edgeIds[j]];
+    return localOf[reverse ? edge.target : edge.source];
   }
 
   /// A cycle in the parent graph, if there is one.
@@ -329,7 +333,7 @@ private:
     };
     return cycles.find(
         llvm::seq<unsigned>(0, nodes.size()), parentOf, [&](unsigned v) {
-          // `v` is on a cycle: collect it forwards.
+          // `v` is on a cycle: collect it in the dependences' direction.
           cycle.clear();
           __int128 weight = 0;
           unsigned w = v;
@@ -339,7 +343,8 @@ private:
             w = sourceOf(j);
             weight += (__int128)latencies[w] - (__int128)distances[j] * ii;
           } while (w != v);
-          std::reverse(cycle.begin(), cycle.end());
+          if (!reverse)
+            std::reverse(cycle.begin(), cycle.end());
           if (weight > 0)
             return true;
           cycle.clear();
@@ -350,6 +355,8 @@ private:
   const Problem &problem;
   bool ignoreDistances;
   LatencyModel latency;
+  /// Search along the reversed edges (from the sinks).
+  bool reverse;
   /// Global operation -> local index; stale entries are told apart by
   /// checking `nodes`.
   std::vector<unsigned> localOf;
@@ -389,25 +396,35 @@ void graph::groupByComponent(llvm::ArrayRef<unsigned> order,
     members[fill[component[v]]++] = v;
 }
 
-LongestPathResult
-graph::computeLongestPaths(const Problem &problem, uint64_t ii,
-                           llvm::ArrayRef<unsigned> order, bool ignoreDistances,
-                           std::vector<int64_t> &start, LatencyModel latency) {
+/// Least labels t >= 0 with t_head >= t_tail + latency(tail) - distance * II
+/// along every dependence, or along every reversed one when `reverse`.
+/// `order` is a topological order of the forward edges either way.
+static LongestPathResult longestPaths(const Problem &problem, uint64_t ii,
+                                      llvm::ArrayRef<unsigned> order,
+                                      bool ignoreDistances, bool reverse,
+                                      std::vector<int64_t> &label,
+                                      LatencyModel latency) {
   LongestPathResult result;
   const std::vector<Dependence> &edges = problem.dependences;
   size_t n = problem.size();
-  start.assign(n, 0);
-  /// What the predecessors of v outside component `c` require (all of
-  /// them when c is kNone).
+  label.assign(n, 0);
+  std::vector<unsigned> reversedOrder;
+  if (reverse) {
+    reversedOrder.assign(order.rbegin(), order.rend());
+    order = reversedOrder;
+  }
+  /// What the neighbours of v along the search outside component `c`
+  /// require (all of them when c is kNone).
   auto pull = [&](unsigned v, const std::vector<unsigned> *component,
                   unsigned c) {
     __int128 earliest = 0;
-    for (unsigned e : problem.getInEdges(v)) {
+    for (unsigned e :
+         reverse ? problem.getOutEdges(v) : problem.getInEdges(v)) {
       const Dependence &edge = edges[e];
-      if (component && (*component)[edge.source] == c)
+      unsigned from = reverse ? edge.target : edge.source;
+      if (component && (*component)[from] == c)
         continue;
-      __int128 candidate = (__int128)start[edge.source] +
-                           latency(problem, edge.source) -
+      __int128 candidate = (__int128)label[from] + latency(problem, from) -
                            (__int128)(ignoreDistances ? 0 : edge.distance) * ii;
       earliest = std::max(earliest, candidate);
     }
@@ -421,26 +438,28 @@ graph::computeLongestPaths(const Problem &problem, uint64_t ii,
   if (!anyBackward) {
     // One sweep in topological order settles a DAG.
     for (unsigned v : order)
-      start[v] = pull(v, nullptr, kNone);
+      label[v] = pull(v, nullptr, kNone);
     return result;
   }
 
   // Component by component, sources first: each is settled once, from the
-  // final start times of the components before it, so improvements never
-  // travel through the rest of the graph again.
+  // final labels of the components before it, so improvements never travel
+  // through the rest of the graph again.
   std::vector<unsigned> component, members, offset;
   unsigned numComponents = computeComponents(problem, component);
   groupByComponent(order, component, numComponents, members, offset);
-  LongestPathSolver solver(problem, ignoreDistances, latency);
+  LongestPathSolver solver(problem, ignoreDistances, latency, reverse);
   std::vector<int64_t> seeds;
-  for (unsigned c = numComponents; c-- > 0;) {
+  // Tarjan numbers sinks first.
+  for (unsigned step = 0; step < numComponents; ++step) {
+    unsigned c = reverse ? step : numComponents - 1 - step;
     llvm::ArrayRef<unsigned> nodes =
         llvm::ArrayRef(members).slice(offset[c], offset[c + 1] - offset[c]);
     if (nodes.size() == 1 &&
         llvm::none_of(problem.getOutEdges(nodes[0]), [&](unsigned e) {
           return edges[e].target == nodes[0];
         })) {
-      start[nodes[0]] = pull(nodes[0], nullptr, kNone);
+      label[nodes[0]] = pull(nodes[0], nullptr, kNone);
       continue;
     }
     seeds.clear();
@@ -453,9 +472,47 @@ graph::computeLongestPaths(const Problem &problem, uint64_t ii,
       return result;
     }
     for (unsigned i = 0, k = nodes.size(); i < k; ++i)
-      start[nodes[i]] = solver.getLabel(i);
+      label[nodes[i]] = solver.getLabel(i);
   }
   return result;
+}
+
+LongestPathResult
+graph::computeLongestPaths(const Problem &problem, uint64_t ii,
+                           llvm::ArrayRef<unsigned> order, bool ignoreDistances,
+                           std::vector<int64_t> &start, LatencyModel latency) {
+  return longestPaths(problem, ii, order, ignoreDistances, /*reverse=*/false,
+                      start, latency);
+}
+
+LongestPathResult graph::computeTails(const Problem &problem, uint64_t ii,
+                                      llvm::ArrayRef<unsigned> order,
+                                      bool ignoreDistances,
+                                      std::vector<int64_t> &tail,
+                                      LatencyModel latency) {
+  // tail(i) - latency(i) is a longest path from the sinks along the
+  // reversed edges, each weighing its (original) source's latency.
+  LongestPathResult result = longestPaths(problem, ii, order, ignoreDistances,
+                                          /*reverse=*/true, tail, latency);
+  if (result.feasible)
+    for (unsigned v = 0, n = problem.size(); v < n; ++v)
+      tail[v] += latency(problem, v);
+  return result;
+}
+
+void graph::computeHeights(const Problem &problem, bool ignoreDistances,
+                           llvm::ArrayRef<unsigned> order,
+                           std::vector<uint64_t> &height) {
+  height.assign(problem.size(), 0);
+  for (unsigned v : llvm::reverse(order)) {
+    uint64_t below = 0;
+    for (unsigned e : problem.getOutEdges(v)) {
+      const Dependence &edge = problem.dependences[e];
+      if (isForward(edge, ignoreDistances))
+        below = std::max(below, height[edge.target]);
+    }
+    height[v] = below + problem.getLatency(v);
+  }
 }
 
 //===----------------------------------------------------------------------===//

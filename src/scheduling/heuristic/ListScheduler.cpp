@@ -21,11 +21,9 @@
 //===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/DependenceGraph.h"
-#include "model/ResourceDemands.h"
 #include "ssp/Scheduling/Schedulers.h"
 
-#include "llvm/ADT/DenseMap.h"
-#include "llvm/ADT/SmallVector.h"
+#include "heuristic/SerialSchedule.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -39,77 +37,11 @@ namespace {
 /// The latest step the `t` property can hold.
 constexpr uint64_t kMaxStep = std::numeric_limits<uint32_t>::max();
 
-/// Usage per (resource, step), stored sparsely: steps can be far apart when
-/// latencies are large. Full steps point forward to a step that may have
-/// room, with path compression.
-class ReservationTable {
-public:
-  explicit ReservationTable(const Problem &problem) {
-    for (const Resource &resource : problem.resources)
-      limits.push_back(resource.limit.value_or(0));
-  }
-
-  /// The first step >= `step` where `units` more units of `resource` fit.
-  uint64_t findFit(unsigned resource, unsigned units, uint64_t step) {
-    unsigned limit = limits[resource];
-    while (true) {
-      step = skipFull(resource, step);
-      auto it = slots.find(key(resource, step));
-      unsigned used = it == slots.end() ? 0 : it->second.used;
-      if (used + units <= limit)
-        return step;
-      ++step;
-    }
-  }
-
-  void reserve(unsigned resource, unsigned units, uint64_t step) {
-    Slot &slot = slots[key(resource, step)];
-    slot.used += units;
-    if (slot.used >= limits[resource])
-      slot.next = step + 1;
-  }
-
-  bool fits(unsigned resource, unsigned units, uint64_t step) const {
-    auto it = slots.find(key(resource, step));
-    unsigned used = it == slots.end() ? 0 : it->second.used;
-    return used + units <= limits[resource];
-  }
-
-private:
-  struct Slot {
-    unsigned used = 0;
-    uint64_t next = 0;
-  };
-
-  using Key = std::pair<unsigned, uint64_t>;
-  static Key key(unsigned resource, uint64_t step) { return {resource, step}; }
-
-  uint64_t skipFull(unsigned resource, uint64_t step) {
-    llvm::SmallVector<uint64_t, 8> path;
-    unsigned limit = limits[resource];
-    while (true) {
-      auto it = slots.find(key(resource, step));
-      if (it == slots.end() || it->second.used < limit)
-        break;
-      path.push_back(step);
-      step = it->second.next;
-    }
-    for (uint64_t visited : path)
-      slots[key(resource, visited)].next = step;
-    return step;
-  }
-
-  std::vector<unsigned> limits;
-  llvm::DenseMap<Key, Slot> slots;
-};
-
 /// The shared state of one list-scheduling run.
 struct ListContext {
   const Problem &problem;
   std::vector<DemandList> demands;
   std::vector<uint64_t> height;
-  /// Operations in an order in which every edge goes forward.
-  std::vector<unsigned> topological;
 };
 
 /// Orders by priority: greater height first, then lower index.
@@ -123,74 +55,12 @@ struct LowerPriority {
 };
 } // namespace
 
-/// The operations in an order of the dependences, lowest index first.
-static llvm::Error sortTopologically(const Problem &problem,
-                                     std::vector<unsigned> &order) {
-  unsigned left =
-      graph::lowestIndexFirstOrder(problem, /*ignoreDistances=*/true, order);
-  if (left == kNone)
-    return llvm::Error::success();
-  return llvm::createStringError("the dependences form a cycle through " +
-                                 problem.describeOperation(left));
-}
-
-/// The earliest step the scheduled predecessors of `op` allow.
-static uint64_t earliestStart(const Problem &problem,
-                              const std::vector<uint64_t> &start, unsigned op) {
-  uint64_t earliest = 0;
-  for (unsigned e : problem.getInEdges(op)) {
-    unsigned source = problem.dependences[e].source;
-    earliest = std::max(earliest, start[source] + problem.getLatency(source));
-  }
-  return earliest;
-}
-
 static uint64_t makespan(const Problem &problem,
                          const std::vector<uint64_t> &start) {
   uint64_t length = 0;
   for (unsigned i = 0, n = problem.size(); i < n; ++i)
     length = std::max(length, start[i] + problem.getLatency(i));
   return length;
-}
-
-/// Serial list scheduling: each operation, in priority order among the ready
-/// ones, goes to its earliest feasible step.
-static std::vector<uint64_t> scheduleSerial(const ListContext &ctx) {
-  const Problem &problem = ctx.problem;
-  unsigned n = problem.size();
-  std::vector<uint64_t> start(n, 0);
-  std::vector<unsigned> pending(n);
-  std::priority_queue<unsigned, std::vector<unsigned>, LowerPriority> ready(
-      LowerPriority{ctx.height});
-  for (unsigned i = 0; i < n; ++i) {
-    pending[i] = problem.getInEdges(i).size();
-    if (pending[i] == 0)
-      ready.push(i);
-  }
-  ReservationTable table(problem);
-  while (!ready.empty()) {
-    unsigned op = ready.top();
-    ready.pop();
-    uint64_t step = earliestStart(problem, start, op);
-    // Every resource's first fit, until all agree.
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (const Demand &demand : ctx.demands[op]) {
-        uint64_t fit = table.findFit(demand.resource, demand.units, step);
-        if (fit != step) {
-          step = fit;
-          moved = true;
-        }
-      }
-    }
-    for (const Demand &demand : ctx.demands[op])
-      table.reserve(demand.resource, demand.units, step);
-    start[op] = step;
-    for (unsigned e : problem.getOutEdges(op))
-      if (--pending[problem.dependences[e].target] == 0)
-        ready.push(problem.dependences[e].target);
-  }
-  return start;
 }
 
 /// Cycle-by-cycle list scheduling: in each step, the ready operations of
@@ -262,22 +132,17 @@ static constexpr unsigned kMaxCycleByCycleSize = 4096;
 
 llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::scheduleList(Problem &problem, const SchedulerOptions &) {
-  ListContext ctx{problem, {}, {}, {}};
+  ListContext ctx{problem, {}, {}};
   if (llvm::Error error = collectDemands(problem, ctx.demands))
     return std::move(error);
-  if (llvm::Error error = sortTopologically(problem, ctx.topological))
+  std::vector<unsigned> order;
+  if (llvm::Error error = graph::scheduleOrder(problem, order))
     return std::move(error);
+  graph::computeHeights(problem, /*ignoreDistances=*/true, order, ctx.height);
 
   unsigned n = problem.size();
-  ctx.height.assign(n, 0);
-  for (unsigned op : llvm::reverse(ctx.topological)) {
-    uint64_t below = 0;
-    for (unsigned e : problem.getOutEdges(op))
-      below = std::max(below, ctx.height[problem.dependences[e].target]);
-    ctx.height[op] = below + problem.getLatency(op);
-  }
-
-  std::vector<uint64_t> best = scheduleSerial(ctx);
+  std::vector<uint64_t> best = scheduleSerially(
+      problem, /*ignoreDistances=*/true, ctx.demands, ctx.height);
   if (n <= kMaxCycleByCycleSize) {
     std::vector<uint64_t> byCycle = scheduleByCycle(ctx);
     if (makespan(problem, byCycle) < makespan(problem, best))

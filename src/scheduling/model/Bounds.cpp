@@ -25,17 +25,9 @@ orvane::ssp::sched::getCriticalPathLength(const Problem &problem) {
   std::vector<unsigned> order;
   if (!topologicalOrder(problem, ignore, order))
     return std::nullopt;
-  std::vector<uint64_t> start(problem.size(), 0);
-  uint64_t length = 0;
-  for (unsigned u : order) {
-    uint64_t finish = start[u] + problem.getLatency(u);
-    length = std::max(length, finish);
-    for (unsigned e : problem.getOutEdges(u)) {
-      const Dependence &edge = problem.dependences[e];
-      if (isForward(edge, ignore))
-        start[edge.target] = std::max(start[edge.target], finish);
-    }
-  }
+  std::vector<uint64_t> height;
+  computeHeights(problem, ignore, order, height);
+  uint64_t length = height.empty() ? 0 : *llvm::max_element(height);
   if (length > kMaxValue)
     return std::nullopt;
   return length;

@@ -1,0 +1,189 @@
+//===- ResourceConstrainedILP.cpp - Exact resource-constrained scheduling -===//
+//
+// For SharedOperatorsProblem and Problem: a time-indexed program, one binary
+// x[i][t] per operation and step of its window [ASAP, H - tail], where H is
+// one step below the heuristic's makespan, so that the program only looks
+// for a better schedule. Dependences use the aggregated form
+//   sum_{s >= t} x[i][s] + sum_{s < t + lat(i)} x[j][s] <= 1,
+// which is much tighter than t_j - t_i >= lat(i).
+//
+//===----------------------------------------------------------------------===//
+
+#include "exact/ILPFormulation.h"
+
+#include <algorithm>
+
+using namespace orvane::ssp::sched;
+using namespace orvane::ssp::sched::ilp;
+using solver::LinearProgram;
+using solver::MipSolution;
+
+/// A better schedule than `incumbent`, if one exists, as a time-indexed
+/// program with makespan at most `horizon`. Fills `best` when it finds one.
+static MipSolution improveMakespan(const Formulation &formulation,
+                                   int64_t lower, int64_t horizon,
+                                   const SchedulerOptions &options,
+                                   Schedule &best) {
+  const Problem &problem = formulation.problem;
+  unsigned n = problem.size();
+  std::optional<Windows> windows =
+      formulation.windows(0, *formulation.earliestStarts(0), horizon);
+  if (!windows) {
+    MipSolution empty;
+    empty.status = MipSolution::Status::Infeasible;
+    empty.solverStatus = "no step left in the window of an operation";
+    return empty;
+  }
+  const std::vector<int64_t> &earliest = windows->earliest;
+  const std::vector<int64_t> &latest = windows->latest;
+
+  LinearProgram program;
+  std::vector<int> first(n);
+  for (unsigned op = 0; op < n; ++op) {
+    first[op] = program.numColumns();
+    for (int64_t t = earliest[op]; t <= latest[op]; ++t)
+      program.addColumn(0, 1, 0, true);
+  }
+  auto column = [&](unsigned op, int64_t t) {
+    return first[op] + static_cast<int>(t - earliest[op]);
+  };
+  int makespan = program.addColumn(lower, horizon, 1, true);
+
+  for (unsigned op = 0; op < n; ++op) {
+    for (int64_t t = earliest[op]; t <= latest[op]; ++t)
+      program.addEntry(column(op, t), 1);
+    program.addRow(1, 1);
+  }
+
+  size_t aggregatedEntries = 0;
+  for (const Dependence &edge : problem.dependences)
+    aggregatedEntries +=
+        size_t(latest[edge.source] - earliest[edge.source] + 1) *
+        size_t(latest[edge.source] - earliest[edge.source] + 1 +
+               latest[edge.target] - earliest[edge.target] + 1);
+  bool aggregated = aggregatedEntries <= kAggregatedEntryBudget;
+  for (const Dependence &edge : problem.dependences) {
+    unsigned i = edge.source, j = edge.target;
+    int64_t w = formulation.latency(i);
+    if (!aggregated) {
+      for (int64_t t = earliest[j]; t <= latest[j]; ++t)
+        program.addEntry(column(j, t), double(t));
+      for (int64_t t = earliest[i]; t <= latest[i]; ++t)
+        program.addEntry(column(i, t), -double(t));
+      program.addRow(double(w), solver::kInfinity);
+      continue;
+    }
+    // If i starts at t or later, j cannot start before t + w.
+    int64_t from = std::max(earliest[i], earliest[j] - w + 1);
+    int64_t to = std::min(latest[i], latest[j] - w + 1);
+    for (int64_t t = from; t <= to; ++t) {
+      for (int64_t s = t; s <= latest[i]; ++s)
+        program.addEntry(column(i, s), 1);
+      for (int64_t s = earliest[j]; s < t + w; ++s)
+        program.addEntry(column(j, s), 1);
+      program.addRow(-solver::kInfinity, 1);
+    }
+  }
+
+  for (const ResourceRow &resource : formulation.resources) {
+    if (resource.totalUnits <= resource.limit)
+      continue;
+    int64_t from = horizon, to = 0;
+    for (const Usage &use : resource.users) {
+      from = std::min(from, earliest[use.operation]);
+      to = std::max(to, latest[use.operation]);
+    }
+    for (int64_t t = from; t <= to; ++t) {
+      uint64_t possible = 0;
+      size_t rowBegin = program.numEntries();
+      for (const Usage &use : resource.users) {
+        if (t < earliest[use.operation] || t > latest[use.operation])
+          continue;
+        program.addEntry(column(use.operation, t), use.units);
+        possible += use.units;
+      }
+      if (possible > resource.limit) {
+        program.addRow(-solver::kInfinity, resource.limit);
+      } else {
+        program.index.resize(rowBegin);
+        program.value.resize(rowBegin);
+      }
+    }
+  }
+
+  for (unsigned op : formulation.sinks) {
+    for (int64_t t = earliest[op]; t <= latest[op]; ++t)
+      program.addEntry(column(op, t), double(t + formulation.latency(op)));
+    program.addEntry(makespan, -1);
+    program.addRow(-solver::kInfinity, 0);
+  }
+
+  MipSolution solution = solve(program, options);
+  if (isSolved(solution)) {
+    best.start.assign(n, 0);
+    for (unsigned op = 0; op < n; ++op)
+      best.start[op] =
+          earliest[op] + readChoice(solution, first[op],
+                                    unsigned(latest[op] - earliest[op] + 1));
+  }
+  return solution;
+}
+
+llvm::Expected<ScheduleOutcome>
+ilp::scheduleResourceConstrained(Problem &problem,
+                                 const Formulation &formulation,
+                                 const SchedulerOptions &options) {
+  if (!formulation.hasOrder)
+    return llvm::createStringError("the dependences form a cycle");
+  if (std::optional<std::string> why = formulation.checkUnits())
+    return llvm::createStringError("no schedule exists: " + *why);
+
+  Schedule incumbent = formulation.listSchedule();
+  if (std::optional<Schedule> seed =
+          heuristicSeed(problem, options, /*cyclic=*/false))
+    if (formulation.length(*seed) < formulation.length(incumbent))
+      incumbent = std::move(*seed);
+  int64_t upper = formulation.length(incumbent);
+
+  int64_t lower = formulation.lengthLowerBound(*formulation.earliestStarts(0),
+                                               formulation.tails(0));
+
+  ScheduleOutcome outcome;
+  if (lower >= upper) {
+    outcome.provenOptimal = true;
+    outcome.bound = upper;
+    outcome.status = "the heuristic's makespan meets the lower bound";
+  } else {
+    Schedule better;
+    MipSolution solution =
+        improveMakespan(formulation, lower, upper - 1, options, better);
+    outcome.timeLimitReached = solution.timeLimitReached;
+    outcome.status = solution.solverStatus;
+    switch (solution.status) {
+    case MipSolution::Status::Optimal:
+      incumbent = std::move(better);
+      outcome.provenOptimal = true;
+      outcome.bound = formulation.length(incumbent);
+      break;
+    case MipSolution::Status::Infeasible:
+      // Nothing shorter exists: the seed is optimal.
+      outcome.provenOptimal = true;
+      outcome.bound = upper;
+      break;
+    case MipSolution::Status::Feasible:
+      incumbent = std::move(better);
+      [[fallthrough]];
+    case MipSolution::Status::NoSolution:
+      outcome.bound = std::clamp<int64_t>(ceilBound(solution.bound), lower,
+                                          formulation.length(incumbent));
+      outcome.provenOptimal = *outcome.bound == formulation.length(incumbent);
+      break;
+    case MipSolution::Status::Error:
+      return llvm::createStringError("the solver failed: " +
+                                     solution.solverStatus);
+    }
+  }
+  if (llvm::Error error = writeSchedule(problem, incumbent, /*cyclic=*/false))
+    return std::move(error);
+  return outcome;
+}
