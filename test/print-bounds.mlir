@@ -45,7 +45,9 @@ ssp.instance @loop of "ModuloProblem" [II<5>] {
   }
 } {ssp.optimal = false, ssp.bound = 4 : i64, ssp.time_limit_reached}
 
+// Without a solution, why gives what sets MII and the critical path.
 // TEXT: @unsolved (CyclicProblem): 1 operation, 1 dependence; bounds: critical path 3, ResMII 1, RecMII 3, MII 3; no solution
+// TEXT-NEXT: why: MII 3: recurrence @a -> @a (latency 3, distance 1); critical path 3: @a
 ssp.instance @unsolved of "CyclicProblem" {
   library {
     operator_type @op [latency<3>]
@@ -97,10 +99,8 @@ ssp.instance of "Nope" {
 // JSON-NEXT:       "scheduled": 4,
 // JSON-NEXT:       "latency": 6,
 // JSON-NEXT:       "optimal": true
-// JSON-NEXT:     }
-// JSON-NEXT:   },
-// JSON-NEXT:   {
-// JSON-NEXT:     "name": "loop",
+// JSON-NEXT:     },
+// JSON:          "name": "loop",
 // JSON:          "bounds": {
 // JSON-NEXT:       "criticalPath": 4,
 // JSON-NEXT:       "ResMII": 3,

@@ -2,17 +2,20 @@
 //
 // One report per instance, in IR order: model, size, the lower bounds of its
 // model and, when it holds a solution, the solution's latency and II with
-// what an exact scheduler recorded about them. Written to a file or stdout,
-// never into the IR.
+// what an exact scheduler recorded about them; then why (Explain.h): what
+// binds the II, one critical path, and the dependences that were assumed.
+// Written to a file or stdout, never into the IR.
 //
 //===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
 
 #include "mlir/IR/BuiltinAttributes.h"
 #include "mlir/Support/FileUtilities.h"
+#include "llvm/ADT/DenseSet.h"
 #include "llvm/Support/JSON.h"
 #include "llvm/Support/ToolOutputFile.h"
 
@@ -44,6 +47,10 @@ struct Report {
   std::optional<bool> optimal;
   std::optional<int64_t> bound;
   bool timeLimitReached = false;
+  /// Why (set when the input check passes), on the view it explains.
+  std::unique_ptr<sched::Problem> problem;
+  sched::Explanation why;
+  std::vector<sched::AssumedDependence> assumed;
 };
 
 Report makeReport(InstanceOp instance, unsigned position) {
@@ -70,6 +77,13 @@ Report makeReport(InstanceOp instance, unsigned position) {
   if (auto bound = instance->getAttrOfType<IntegerAttr>("ssp.bound"))
     report.bound = bound.getInt();
   report.timeLimitReached = instance->hasAttr("ssp.time_limit_reached");
+  sched::RecordedOutcome outcome;
+  outcome.optimal = report.optimal.value_or(false);
+  outcome.bound = report.bound;
+  report.assumed = sched::readAssumedDependences(*problem);
+  report.why =
+      sched::explainSchedule(*problem, report.bounds, outcome, report.assumed);
+  report.problem = std::move(problem);
   return report;
 }
 
@@ -141,6 +155,114 @@ void printText(llvm::raw_ostream &os, const Report &report) {
   os << "\n";
 }
 
+void printWhy(llvm::raw_ostream &os, const Report &report) {
+  if (!report.problem)
+    return;
+  std::string ii =
+      sched::describeII(*report.problem, report.why, report.assumed);
+  std::string latency = sched::describeLatency(*report.problem, report.why);
+  if (ii.empty() && latency.empty())
+    return;
+  os << "  why: " << ii << (ii.empty() || latency.empty() ? "" : "; ")
+     << latency << "\n";
+}
+
+/// The "why" object and the "assumedDependences" array.
+void printWhyJSON(llvm::json::OStream &json, const Report &report) {
+  if (!report.problem)
+    return;
+  const sched::Problem &problem = *report.problem;
+  const sched::Explanation &why = report.why;
+  auto names = [&](llvm::ArrayRef<unsigned> operations) {
+    json.array([&] {
+      for (unsigned operation : operations)
+        json.value(problem.describeOperation(operation));
+    });
+  };
+  auto assumed = [&](const sched::AssumedDependence &dependence, bool withLoc) {
+    const sched::Dependence &edge = problem.dependences[dependence.dependence];
+    json.object([&] {
+      json.attribute("from", problem.describeOperation(edge.source));
+      json.attribute("to", problem.describeOperation(edge.target));
+      json.attribute("reason", dependence.reason);
+      if (!withLoc)
+        return;
+      std::string loc = sched::describeLocation(problem, edge.target);
+      if (loc.empty())
+        json.attribute("loc", nullptr);
+      else
+        json.attribute("loc", loc);
+    });
+  };
+
+  json.attributeObject("why", [&] {
+    using IIBound = sched::Explanation::IIBound;
+    switch (why.iiBound) {
+    case IIBound::None:
+      break;
+    case IIBound::ResMII:
+      json.attributeObject("II", [&] {
+        json.attribute("bound", "ResMII");
+        json.attribute("resource",
+                       "@" + problem.resources[why.resource].name.str());
+        json.attribute("users", int64_t(why.users));
+        json.attribute("limit", int64_t(why.limit));
+      });
+      break;
+    case IIBound::RecMII:
+      json.attributeObject("II", [&] {
+        json.attribute("bound", "RecMII");
+        json.attributeBegin("cycle");
+        names(why.cycle);
+        json.attributeEnd();
+        json.attribute("latency", int64_t(why.cycleLatency));
+        json.attribute("distance", int64_t(why.cycleDistance));
+        json.attributeArray("assumed", [&] {
+          for (unsigned index : why.assumedOnCycle)
+            assumed(report.assumed[index], /*withLoc=*/false);
+        });
+      });
+      break;
+    case IIBound::AboveMII:
+      json.attributeObject("II", [&] {
+        json.attribute("bound", "above MII");
+        json.attribute("MII", int64_t(why.mii));
+        json.attribute("proven", why.proven);
+      });
+      break;
+    }
+    if (!why.path.empty())
+      json.attributeObject("latency", [&] {
+        json.attributeBegin("path");
+        names(why.path);
+        json.attributeEnd();
+        json.attribute("length", int64_t(why.pathLength));
+      });
+    // The file location of each named operation above, in order of mention.
+    std::vector<std::pair<unsigned, std::string>> locs;
+    llvm::DenseSet<unsigned> seen;
+    for (llvm::ArrayRef<unsigned> operations :
+         {llvm::ArrayRef(why.cycle), llvm::ArrayRef(why.path)})
+      for (unsigned operation : operations) {
+        if (problem.operations[operation].name.empty() ||
+            !seen.insert(operation).second)
+          continue;
+        std::string loc = sched::describeLocation(problem, operation);
+        if (!loc.empty())
+          locs.push_back({operation, std::move(loc)});
+      }
+    if (!locs.empty())
+      json.attributeObject("loc", [&] {
+        for (auto &[operation, loc] : locs)
+          json.attribute(problem.describeOperation(operation), loc);
+      });
+  });
+  json.attributeArray("assumedDependences", [&] {
+    for (const sched::AssumedDependence &dependence : report.assumed)
+      assumed(dependence, /*withLoc=*/true);
+  });
+}
+
 void printJSON(llvm::json::OStream &json, const Report &report) {
   auto optional = [&](llvm::StringRef key, std::optional<unsigned> value) {
     if (value)
@@ -166,6 +288,7 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
     });
     if (!hasSolution(report)) {
       json.attribute("solution", nullptr);
+      printWhyJSON(json, report);
       return;
     }
     json.attributeObject("solution", [&] {
@@ -180,6 +303,7 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
       if (report.timeLimitReached)
         json.attribute("timeLimitReached", true);
     });
+    printWhyJSON(json, report);
   });
 }
 
@@ -218,8 +342,10 @@ struct PrintBoundsPass
       });
       os << "\n";
     } else {
-      for (const Report &report : reports)
+      for (const Report &report : reports) {
         printText(os, report);
+        printWhy(os, report);
+      }
     }
     os.flush();
     file->keep();

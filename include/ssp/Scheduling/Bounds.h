@@ -6,6 +6,7 @@
 #include "ssp/Scheduling/Problem.h"
 
 #include <optional>
+#include <vector>
 
 namespace orvane::ssp::sched {
 
@@ -36,6 +37,10 @@ struct Bounds {
   std::optional<unsigned> recMII;
   /// max(ResMII, RecMII) for the cyclic models.
   std::optional<unsigned> mii;
+  /// The edges of a recurrence that forces RecMII, from
+  /// `graph::computeRecurrenceMII`; empty when RecMII is 1 for lack of a
+  /// tighter cycle.
+  std::vector<unsigned> recurrence;
 };
 
 /// The bounds that apply to the problem's model: the critical path for

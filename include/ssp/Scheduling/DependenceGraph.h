@@ -16,6 +16,8 @@
 //    `computeTails` the same towards the end of the schedule.
 //  - `computeHeights`: longest paths to the end over the forward edges
 //    alone (list-scheduling priorities, the critical path).
+//  - `computeEarliestStarts`, `findTightChain`: the ASAP schedule of one
+//    iteration, and a chain without slack in a schedule (a critical path).
 //
 // Longest paths go component by component in topological order, each
 // settled once from the final times of those before it. Within a component
@@ -164,6 +166,29 @@ LongestPathResult computeTails(const Problem &problem, uint64_t ii,
 void computeHeights(const Problem &problem, bool ignoreDistances,
                     llvm::ArrayRef<unsigned> order,
                     std::vector<uint64_t> &height);
+
+/// Earliest start times over the forward edges alone (see `isForward`):
+/// the ASAP schedule of one iteration, whose latency is the critical path.
+/// `order` is a topological order of those edges.
+void computeEarliestStarts(const Problem &problem,
+                           llvm::ArrayRef<unsigned> order, bool ignoreDistances,
+                           std::vector<uint64_t> &start);
+
+/// A chain of forward edges without slack under `start` (each edge u -> v
+/// has start[u] + latency(u) == start[v]) that ends at an operation
+/// finishing last; of those chains the one that starts earliest, then the
+/// one ending at the lowest index. Operations in path order; empty without
+/// operations. `order` is a topological order of the forward edges.
+std::vector<unsigned> findTightChain(const Problem &problem,
+                                     llvm::ArrayRef<uint64_t> start,
+                                     llvm::ArrayRef<unsigned> order,
+                                     bool ignoreDistances);
+
+/// The edges of a cycle (as `computeRecurrenceMII` and `computeLongestPaths`
+/// give them) in the order they are walked, starting with the first edge of
+/// positive distance.
+std::vector<unsigned> orderCycle(const Problem &problem,
+                                 llvm::ArrayRef<unsigned> edges);
 
 /// Finds the cycles of a graph in which each node has at most one parent
 /// (the tree of a longest-path search): walks up from each start, seeing

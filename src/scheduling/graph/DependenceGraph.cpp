@@ -650,3 +650,73 @@ bool graph::hasPositiveCycle(const Problem &problem, uint64_t ii) {
   std::vector<int64_t> start;
   return !computeLongestPaths(problem, ii, order, false, start).feasible;
 }
+
+//===----------------------------------------------------------------------===//
+// Critical chains
+//===----------------------------------------------------------------------===//
+
+void graph::computeEarliestStarts(const Problem &problem,
+                                  llvm::ArrayRef<unsigned> order,
+                                  bool ignoreDistances,
+                                  std::vector<uint64_t> &start) {
+  start.assign(problem.size(), 0);
+  for (unsigned u : order) {
+    uint64_t finish = start[u] + problem.getLatency(u);
+    for (unsigned e : problem.getOutEdges(u)) {
+      const Dependence &edge = problem.dependences[e];
+      if (isForward(edge, ignoreDistances))
+        start[edge.target] = std::max(start[edge.target], finish);
+    }
+  }
+}
+
+std::vector<unsigned> graph::findTightChain(const Problem &problem,
+                                            llvm::ArrayRef<uint64_t> start,
+                                            llvm::ArrayRef<unsigned> order,
+                                            bool ignoreDistances) {
+  size_t n = problem.size();
+  // first[v]: the earliest start of a tight chain that ends at v, through
+  // the predecessor pred[v].
+  std::vector<uint64_t> first(start.begin(), start.end());
+  std::vector<unsigned> pred(n, kNone);
+  for (unsigned u : order) {
+    uint64_t finish = start[u] + problem.getLatency(u);
+    for (unsigned e : problem.getOutEdges(u)) {
+      const Dependence &edge = problem.dependences[e];
+      unsigned v = edge.target;
+      if (isForward(edge, ignoreDistances) && finish == start[v] &&
+          first[u] < first[v]) {
+        first[v] = first[u];
+        pred[v] = u;
+      }
+    }
+  }
+  unsigned end = kNone;
+  uint64_t endFinish = 0;
+  for (unsigned v = 0; v < n; ++v) {
+    uint64_t finish = start[v] + problem.getLatency(v);
+    if (end == kNone || finish > endFinish ||
+        (finish == endFinish && first[v] < first[end])) {
+      end = v;
+      endFinish = finish;
+    }
+  }
+  std::vector<unsigned> chain;
+  for (unsigned v = end; v != kNone; v = pred[v])
+    chain.push_back(v);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+std::vector<unsigned> graph::orderCycle(const Problem &problem,
+                                        llvm::ArrayRef<unsigned> edges) {
+  std::vector<unsigned> cycle(edges.begin(), edges.end());
+  const std::vector<Dependence> &all = problem.dependences;
+  if (cycle.size() > 1 && all[cycle[0]].target != all[cycle[1]].source)
+    std::reverse(cycle.begin(), cycle.end());
+  auto carried =
+      llvm::find_if(cycle, [&](unsigned e) { return all[e].distance != 0; });
+  if (carried != cycle.end())
+    std::rotate(cycle.begin(), carried, cycle.end());
+  return cycle;
+}

@@ -88,7 +88,11 @@ Bounds orvane::ssp::sched::computeBounds(const Problem &problem) {
   else if (isCyclic(kind))
     bounds.resMII = 1;
   if (isCyclic(kind)) {
-    bounds.recMII = getRecMII(problem);
+    RecMIIResult recurrence = computeRecurrenceMII(problem);
+    if (recurrence.status == RecMIIResult::Status::Ok) {
+      bounds.recMII = recurrence.recMII;
+      bounds.recurrence = std::move(recurrence.witness);
+    }
     if (bounds.resMII && bounds.recMII)
       bounds.mii = std::max(*bounds.resMII, *bounds.recMII);
   }
