@@ -20,7 +20,7 @@
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/Problem.h"
-#include "ssp/Scheduling/Schedulers.h"
+#include "ssp/Scheduling/Registry.h"
 
 #include "mlir/Dialect/Affine/IR/AffineOps.h"
 #include "mlir/Dialect/Arith/IR/Arith.h"
@@ -273,31 +273,33 @@ struct SchedulerSpec {
   std::string solver;
 };
 
-const SchedulerSpec kAllSchedulers[] = {
-    {"asap", "asap", ""},
-    {"list", "list", ""},
-    {"ims", "ims", ""},
-    {"sdc/clp", "sdc", "clp"},
-    {"sdc/lemon", "sdc", "lemon"},
-    {"ilp", "ilp", ""},
-};
+/// One run per scheduler of the registry, and per solver for a scheduler
+/// with a choice of them ("sdc/clp").
+const std::vector<SchedulerSpec> &getAllSchedulers() {
+  static const std::vector<SchedulerSpec> specs = [] {
+    std::vector<SchedulerSpec> specs;
+    for (const sched::SchedulerInfo &info : sched::getSchedulers()) {
+      if (info.solvers.size() <= 1) {
+        specs.push_back({info.name.str(), info.name.str(), ""});
+        continue;
+      }
+      for (sched::Solver solver : info.solvers) {
+        std::string solverName = sched::getSolverInfo(solver).name.str();
+        specs.push_back(
+            {info.name.str() + "/" + solverName, info.name.str(), solverName});
+      }
+    }
+    return specs;
+  }();
+  return specs;
+}
 
-/// Which schedulers the quality suite runs on each model.
+/// Which schedulers the quality suite runs on each model: all that apply,
+/// except the exact one on plain DAGs, whose optimum is the critical path.
 bool applies(StringRef name, ProblemKind kind) {
-  switch (kind) {
-  case ProblemKind::Problem:
-    return name == "asap" || name == "list" || name == "sdc";
-  case ProblemKind::CyclicProblem:
-    return name == "asap" || name == "ims" || name == "sdc" || name == "ilp";
-  case ProblemKind::SharedOperatorsProblem:
-    return name == "list" || name == "ilp";
-  case ProblemKind::ModuloProblem:
-    return name == "ims" || name == "ilp";
-  case ProblemKind::ChainingProblem:
-  case ProblemKind::ChainingCyclicProblem:
-    return name == "asap" || name == "sdc";
-  }
-  return false;
+  if (name == "ilp" && kind == ProblemKind::Problem)
+    return false;
+  return sched::lookupScheduler(name)->accepts(kind);
 }
 
 sched::SchedulerOptions makeSchedulerOptions(const SchedulerSpec &spec,
@@ -586,7 +588,7 @@ void runQuality(const Options &o, QualityData &data) {
     const QualityInstance &instance = data.instances[i];
     if (!instance.checkError.empty())
       continue;
-    for (const SchedulerSpec &spec : kAllSchedulers) {
+    for (const SchedulerSpec &spec : getAllSchedulers()) {
       if (!o.schedulers.empty() &&
           !llvm::is_contained(o.schedulers, spec.label))
         continue;
@@ -1026,7 +1028,7 @@ double median(std::vector<double> values) {
 }
 
 const SchedulerSpec *findSpec(StringRef label) {
-  for (const SchedulerSpec &spec : kAllSchedulers)
+  for (const SchedulerSpec &spec : getAllSchedulers())
     if (spec.label == label)
       return &spec;
   return nullptr;

@@ -7,7 +7,7 @@
 
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Models.h"
-#include "ssp/Scheduling/Schedulers.h"
+#include "ssp/Scheduling/Registry.h"
 
 #include "SchedulingTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "ssp/Import/LoopExtraction.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
-#include "ssp/Scheduling/Schedulers.h"
+#include "ssp/Scheduling/Registry.h"
 
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Threading.h"

@@ -18,7 +18,7 @@
 
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
-#include "ssp/Scheduling/Schedulers.h"
+#include "ssp/Scheduling/Registry.h"
 
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/Threading.h"

@@ -1,58 +1,212 @@
-//===- Schedule.cpp - Choosing a scheduler by name and model --------------===//
+//===- Registry.cpp - The schedulers, their models, options, solvers ------===//
 
-#include "ssp/Scheduling/Schedulers.h"
+#include "ssp/Scheduling/Registry.h"
 
 #include "llvm/ADT/STLExtras.h"
+#include "llvm/ADT/StringExtras.h"
 
 using namespace orvane::ssp::sched;
 
-namespace {
-using SchedulerFn =
-    llvm::Expected<ScheduleOutcome> (*)(Problem &, const SchedulerOptions &);
+//===----------------------------------------------------------------------===//
+// The tables
+//===----------------------------------------------------------------------===//
 
-struct SchedulerEntry {
-  llvm::StringLiteral name;
-  ProblemKind kind;
-  SchedulerFn run;
-};
-} // namespace
-
-/// Which scheduler serves which model. The first entry of a model is its
-/// default.
-static const SchedulerEntry kSchedulers[] = {
-    {"asap", ProblemKind::Problem, scheduleASAP},
-    {"asap", ProblemKind::CyclicProblem, scheduleASAP},
-    {"list", ProblemKind::SharedOperatorsProblem, scheduleList},
-    {"ims", ProblemKind::ModuloProblem, scheduleIterativeModulo},
-    {"asap", ProblemKind::ChainingProblem, scheduleChainingASAP},
-    {"asap", ProblemKind::ChainingCyclicProblem, scheduleChainingASAP},
-    {"list", ProblemKind::Problem, scheduleList},
-    {"ims", ProblemKind::CyclicProblem, scheduleIterativeModulo},
-    {"sdc", ProblemKind::Problem, scheduleSDC},
-    {"sdc", ProblemKind::CyclicProblem, scheduleSDC},
-    {"sdc", ProblemKind::ChainingProblem, scheduleSDC},
-    {"sdc", ProblemKind::ChainingCyclicProblem, scheduleSDC},
-    {"ilp", ProblemKind::SharedOperatorsProblem, scheduleILP},
-    {"ilp", ProblemKind::ModuloProblem, scheduleILP},
-    {"ilp", ProblemKind::Problem, scheduleILP},
-    {"ilp", ProblemKind::CyclicProblem, scheduleILP},
+static const SolverInfo kSolvers[] = {
+    {Solver::Clp, "clp", "LP", "COIN-OR CLP's simplex"},
+    {Solver::Lemon, "lemon", "min-cost flow", "LEMON's network simplex"},
+    {Solver::Cbc, "cbc", "MILP", "COIN-OR CBC's branch and cut"},
 };
 
-llvm::StringRef orvane::ssp::sched::getDefaultScheduler(ProblemKind kind) {
-  for (const SchedulerEntry &entry : kSchedulers)
-    if (entry.kind == kind)
-      return entry.name;
+static const ObjectiveInfo kObjectives[] = {
+    {Objective::Latency, "latency", "the latency, then the sum of start times"},
+    {Objective::Sum, "sum", "the sum of start times"},
+    {Objective::Asap, "asap", "every start time, as early as possible"},
+};
+
+static const SchedulerOptionInfo kOptions[] = {
+    {SchedulerOption::CycleTime, "cycle-time",
+     "Cycle time of the chaining models", "chaining models"},
+    {SchedulerOption::Budget, "budget",
+     "Iterative modulo scheduling: steps per operation and II",
+     "steps per operation and II, default 6"},
+    {SchedulerOption::MaxII, "max-ii",
+     "Largest II to try (0: no limit beyond the trivial one)", ""},
+    {SchedulerOption::Objective, "objective", "What the schedule minimises",
+     ""},
+    {SchedulerOption::Solver, "solver",
+     "Solver back end (default: the scheduler's own)", ""},
+    {SchedulerOption::TimeLimit, "time-limit",
+     "Exact schedulers: seconds per solve (0: no limit)",
+     "seconds per solve, 0 for none"},
+    {SchedulerOption::Threads, "threads", "Exact schedulers: solver threads",
+     ""},
+};
+
+/// ASAP is one scheduler for the user; chaining has its own implementation.
+static llvm::Expected<ScheduleOutcome>
+scheduleAnyASAP(Problem &problem, const SchedulerOptions &options) {
+  if (problem.kind && isChaining(*problem.kind))
+    return scheduleChainingASAP(problem, options);
+  return scheduleASAP(problem, options);
+}
+
+llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
+  using K = ProblemKind;
+  using O = SchedulerOption;
+  static const SchedulerInfo schedulers[] = {
+      {"asap",
+       {K::Problem, K::CyclicProblem, K::ChainingProblem,
+        K::ChainingCyclicProblem},
+       {O::CycleTime, O::MaxII},
+       {},
+       std::nullopt,
+       {},
+       scheduleAnyASAP,
+       "earliest start for every operation; cyclic: at the instance's `II`, "
+       "else at RecMII; chaining: an operation moves to the next cycle when "
+       "its chained inputs and own delay would overrun the cycle"},
+      {"list",
+       {K::SharedOperatorsProblem, K::Problem},
+       {},
+       {},
+       std::nullopt,
+       {},
+       scheduleList,
+       "resource-constrained list scheduling: priority is the longest latency "
+       "path to a sink (ties to the lower index), a reservation table per "
+       "resource; the better of a serial and a cycle-by-cycle pass"},
+      {"ims",
+       {K::ModuloProblem, K::CyclicProblem},
+       {O::Budget, O::MaxII},
+       {},
+       std::nullopt,
+       {},
+       scheduleIterativeModulo,
+       "iterative modulo scheduling (Rau): height-based priority, a modulo "
+       "reservation table, eviction of conflicting operations within a "
+       "budget, II from MII upwards"},
+      {"sdc",
+       {K::Problem, K::CyclicProblem, K::ChainingProblem,
+        K::ChainingCyclicProblem},
+       {O::Objective, O::Solver, O::CycleTime, O::MaxII},
+       {Solver::Clp, Solver::Lemon},
+       Solver::Lemon,
+       {Objective::Latency, Objective::Sum, Objective::Asap},
+       scheduleSDC,
+       "a system of difference constraints, solved as an LP or as min-cost "
+       "flow"},
+      {"ilp",
+       {K::SharedOperatorsProblem, K::ModuloProblem, K::Problem,
+        K::CyclicProblem},
+       {O::TimeLimit, O::Threads, O::MaxII, O::Solver},
+       {Solver::Cbc},
+       Solver::Cbc,
+       {},
+       scheduleILP,
+       "exact: integer programs, minimal latency, or minimal II and then "
+       "latency"},
+  };
+  return schedulers;
+}
+
+//===----------------------------------------------------------------------===//
+// Lookups
+//===----------------------------------------------------------------------===//
+
+llvm::ArrayRef<SolverInfo> orvane::ssp::sched::getSolvers() { return kSolvers; }
+
+const SolverInfo &orvane::ssp::sched::getSolverInfo(Solver solver) {
+  for (const SolverInfo &info : kSolvers)
+    if (info.solver == solver)
+      return info;
+  llvm_unreachable("every solver has an entry");
+}
+
+std::optional<Solver> orvane::ssp::sched::parseSolver(llvm::StringRef name) {
+  for (const SolverInfo &info : kSolvers)
+    if (info.name == name)
+      return info.solver;
+  return std::nullopt;
+}
+
+llvm::ArrayRef<ObjectiveInfo> orvane::ssp::sched::getObjectives() {
+  return kObjectives;
+}
+
+const ObjectiveInfo &orvane::ssp::sched::getObjectiveInfo(Objective objective) {
+  for (const ObjectiveInfo &info : kObjectives)
+    if (info.objective == objective)
+      return info;
+  llvm_unreachable("every objective has an entry");
+}
+
+std::optional<Objective>
+orvane::ssp::sched::parseObjective(llvm::StringRef name) {
+  for (const ObjectiveInfo &info : kObjectives)
+    if (info.name == name)
+      return info.objective;
+  return std::nullopt;
+}
+
+llvm::ArrayRef<SchedulerOptionInfo> orvane::ssp::sched::getSchedulerOptions() {
+  return kOptions;
+}
+
+const SchedulerOptionInfo &
+orvane::ssp::sched::getSchedulerOptionInfo(SchedulerOption option) {
+  for (const SchedulerOptionInfo &info : kOptions)
+    if (info.option == option)
+      return info;
+  llvm_unreachable("every option has an entry");
+}
+
+bool SchedulerInfo::accepts(ProblemKind kind) const {
+  return llvm::is_contained(models, kind);
+}
+bool SchedulerInfo::reads(SchedulerOption option) const {
+  return llvm::is_contained(options, option);
+}
+bool SchedulerInfo::runsOn(Solver solver) const {
+  return llvm::is_contained(solvers, solver);
+}
+bool SchedulerInfo::optimises(Objective objective) const {
+  return llvm::is_contained(objectives, objective);
+}
+
+const SchedulerInfo *orvane::ssp::sched::lookupScheduler(llvm::StringRef name) {
+  for (const SchedulerInfo &info : getSchedulers())
+    if (info.name == name)
+      return &info;
+  return nullptr;
+}
+
+const SchedulerInfo &orvane::ssp::sched::getDefaultScheduler(ProblemKind kind) {
+  for (const SchedulerInfo &info : getSchedulers())
+    if (info.accepts(kind))
+      return info;
   llvm_unreachable("every model has a scheduler");
 }
 
 llvm::SmallVector<llvm::StringRef, 4>
 orvane::ssp::sched::getApplicableSchedulers(ProblemKind kind) {
   llvm::SmallVector<llvm::StringRef, 4> names;
-  for (const SchedulerEntry &entry : kSchedulers)
-    if (entry.kind == kind)
-      names.push_back(entry.name);
+  for (const SchedulerInfo &info : getSchedulers())
+    if (info.accepts(kind))
+      names.push_back(info.name);
   return names;
 }
+
+std::string orvane::ssp::sched::getSchedulerNames() {
+  return llvm::join(llvm::map_range(getSchedulers(),
+                                    [](const SchedulerInfo &info) {
+                                      return llvm::StringRef(info.name);
+                                    }),
+                    ", ");
+}
+
+//===----------------------------------------------------------------------===//
+// Dispatch
+//===----------------------------------------------------------------------===//
 
 llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::schedule(Problem &problem,
@@ -62,25 +216,62 @@ orvane::ssp::sched::schedule(Problem &problem,
                                    problem.problemName +
                                    "'; known names: " + getKnownProblemNames());
   ProblemKind kind = *problem.kind;
-  llvm::StringRef name =
-      options.scheduler.empty() ? getDefaultScheduler(kind) : options.scheduler;
-  bool known = false;
-  std::string models;
-  for (const SchedulerEntry &entry : kSchedulers) {
-    if (entry.name != name)
-      continue;
-    known = true;
-    if (entry.kind == kind)
-      return entry.run(problem, options);
-    if (!models.empty())
-      models += ", ";
-    models += getProblemKindName(entry.kind).str();
-  }
-  if (!known)
+  const SchedulerInfo *info = options.scheduler.empty()
+                                  ? &getDefaultScheduler(kind)
+                                  : lookupScheduler(options.scheduler);
+  if (!info)
     return llvm::createStringError(
-        "unknown scheduler '" + name.str() +
-        "'; known schedulers: asap, list, ims, sdc, ilp");
-  return llvm::createStringError(
-      "scheduler '" + name.str() + "' does not apply to " +
-      getProblemKindName(kind).str() + "; it schedules " + models);
+        "unknown scheduler '" + options.scheduler +
+        "'; known schedulers: " + getSchedulerNames());
+  if (!info->accepts(kind)) {
+    std::string models =
+        llvm::join(llvm::map_range(info->models, getProblemKindName), ", ");
+    return llvm::createStringError(
+        "scheduler '" + info->name.str() + "' does not apply to " +
+        getProblemKindName(kind).str() + "; it schedules " + models);
+  }
+  return info->run(problem, options);
+}
+
+//===----------------------------------------------------------------------===//
+// Docs
+//===----------------------------------------------------------------------===//
+
+void orvane::ssp::sched::printSchedulerTable(llvm::raw_ostream &os) {
+  os << "| scheduler | models (default for **bold**) | method | options |\n"
+     << "|---|---|---|---|\n";
+  for (const SchedulerInfo &info : getSchedulers()) {
+    os << "| `" << info.name << "` | ";
+    llvm::interleaveComma(info.models, os, [&](ProblemKind kind) {
+      const char *emphasis = &getDefaultScheduler(kind) == &info ? "**" : "";
+      os << emphasis << '`' << getProblemKindName(kind) << '`' << emphasis;
+    });
+    os << " | " << info.summary << " | ";
+    if (info.options.empty())
+      os << "none";
+    llvm::interleaveComma(info.options, os, [&](SchedulerOption option) {
+      const SchedulerOptionInfo &optionInfo = getSchedulerOptionInfo(option);
+      os << '`' << optionInfo.name << '=';
+      // Markdown tables need `|` escaped, also inside code spans.
+      if (option == SchedulerOption::Objective)
+        llvm::interleave(
+            info.objectives, os,
+            [&](Objective objective) {
+              os << getObjectiveInfo(objective).name;
+            },
+            "\\|");
+      if (option == SchedulerOption::Solver)
+        llvm::interleave(
+            info.solvers, os,
+            [&](Solver solver) { os << getSolverInfo(solver).name; }, "\\|");
+      os << '`';
+      if (!optionInfo.note.empty())
+        os << " (" << optionInfo.note << ')';
+    });
+    os << " |\n";
+  }
+  os << "\n| solver | solves | with |\n|---|---|---|\n";
+  for (const SolverInfo &info : kSolvers)
+    os << "| `" << info.name << "` | " << info.solves << " | " << info.summary
+       << " |\n";
 }

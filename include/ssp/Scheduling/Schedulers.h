@@ -20,6 +20,13 @@
 
 namespace orvane::ssp::sched {
 
+/// The solver back ends of the schedulers that build a model for one; their
+/// names and what they solve are in the registry's solver table.
+enum class Solver { Clp, Lemon, Cbc };
+
+/// What an SDC schedule minimises; names in the registry's objective table.
+enum class Objective { Latency, Sum, Asap };
+
 /// What a scheduler says about the solution it wrote.
 struct ScheduleOutcome {
   /// The objective is proven optimal (exact schedulers only).
@@ -34,7 +41,7 @@ struct ScheduleOutcome {
 };
 
 struct SchedulerOptions {
-  /// "asap", "list", "ims", "sdc", "ilp", or empty for the model's default.
+  /// A name of the registry (Registry.h), or empty for the model's default.
   std::string scheduler;
   /// Cycle time of the chaining models.
   std::optional<double> cycleTime;
@@ -53,18 +60,6 @@ struct SchedulerOptions {
   unsigned threads = 1;
 };
 
-/// The scheduler used when `SchedulerOptions::scheduler` is empty.
-llvm::StringRef getDefaultScheduler(ProblemKind kind);
-
-/// The names of the schedulers that apply to a model, the default first.
-llvm::SmallVector<llvm::StringRef, 4> getApplicableSchedulers(ProblemKind kind);
-
-/// Runs the scheduler named in `options` on `problem`, which must pass the
-/// input check; an unknown scheduler or one that does not apply to the model
-/// is an error.
-llvm::Expected<ScheduleOutcome> schedule(Problem &problem,
-                                         const SchedulerOptions &options);
-
 /// ASAP for Problem and CyclicProblem (at the instance's II, else RecMII).
 llvm::Expected<ScheduleOutcome> scheduleASAP(Problem &problem,
                                              const SchedulerOptions &options);
@@ -75,8 +70,8 @@ llvm::Expected<ScheduleOutcome>
 scheduleChainingASAP(Problem &problem, const SchedulerOptions &options);
 
 /// Resource-constrained list scheduling for SharedOperatorsProblem.
-llvm::Expected<ScheduleOutcome>
-scheduleList(Problem &problem, const SchedulerOptions &options);
+llvm::Expected<ScheduleOutcome> scheduleList(Problem &problem,
+                                             const SchedulerOptions &options);
 
 /// Iterative modulo scheduling for ModuloProblem (and CyclicProblem).
 llvm::Expected<ScheduleOutcome>

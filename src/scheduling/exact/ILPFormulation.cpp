@@ -234,8 +234,7 @@ orvane::ssp::sched::scheduleILP(Problem &problem,
                                    problem.problemName + "'");
   if (isChaining(*problem.kind))
     return llvm::createStringError(
-        "the exact scheduler does not model chaining; it schedules Problem, "
-        "CyclicProblem, SharedOperatorsProblem and ModuloProblem");
+        "the exact scheduler does not model chaining");
   // The formulations index every step up to a horizon of about the sum of
   // the latencies; beyond a few million steps neither the solver nor the
   // reservation tables can hold them.

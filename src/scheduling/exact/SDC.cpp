@@ -39,7 +39,6 @@ using solver::DifferenceSolution;
 using solver::DifferenceSystem;
 
 namespace {
-enum class Objective { Latency, Sum, Asap };
 
 /// t_target - t_source >= latency - distance * II.
 struct Edge {
@@ -388,8 +387,7 @@ orvane::ssp::sched::scheduleSDC(Problem &problem,
   ProblemKind kind = *problem.kind;
   if (hasResources(kind))
     return llvm::createStringError(
-        "SDC scheduling does not model resource limits; it schedules "
-        "Problem, CyclicProblem, ChainingProblem and ChainingCyclicProblem");
+        "SDC scheduling does not model resource limits");
 
   Objective objective;
   if (options.objective == "latency" || options.objective.empty())

@@ -1,0 +1,141 @@
+//===- Registry.h - The schedulers, their models, options, solvers -*- C++
+//-*-===//
+//
+// The one table of schedulers: each entry names a scheduler, the models it
+// accepts, the options it reads, the solvers it can run on and the function
+// that runs it. The dispatcher, the default scheduler of each model, the
+// error messages about names and models, the pass options' help and the
+// README's scheduler table all come from it. A new scheduler is one entry in
+// Registry.cpp (and its function in Schedulers.h); a new solver back end is
+// one entry in the solver table.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_SCHEDULING_REGISTRY_H
+#define SSP_SCHEDULING_REGISTRY_H
+
+#include "ssp/Scheduling/Schedulers.h"
+
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/SmallVector.h"
+#include "llvm/ADT/StringRef.h"
+#include "llvm/Support/raw_ostream.h"
+
+#include <optional>
+#include <string>
+
+namespace orvane::ssp::sched {
+
+//===----------------------------------------------------------------------===//
+// Solvers and objectives
+//===----------------------------------------------------------------------===//
+
+struct SolverInfo {
+  Solver solver;
+  /// The spelling of `solver=`.
+  llvm::StringLiteral name;
+  /// What it solves: "LP", "min-cost flow", "MILP", "SAT".
+  llvm::StringLiteral solves;
+  /// The library and method, for the docs.
+  llvm::StringLiteral summary;
+};
+
+/// Every solver back end, in the order the docs list them.
+llvm::ArrayRef<SolverInfo> getSolvers();
+const SolverInfo &getSolverInfo(Solver solver);
+std::optional<Solver> parseSolver(llvm::StringRef name);
+
+struct ObjectiveInfo {
+  Objective objective;
+  /// The spelling of `objective=`.
+  llvm::StringLiteral name;
+  llvm::StringLiteral summary;
+};
+
+llvm::ArrayRef<ObjectiveInfo> getObjectives();
+const ObjectiveInfo &getObjectiveInfo(Objective objective);
+std::optional<Objective> parseObjective(llvm::StringRef name);
+
+//===----------------------------------------------------------------------===//
+// Options
+//===----------------------------------------------------------------------===//
+
+/// The options of `SchedulerOptions` a scheduler may read.
+enum class SchedulerOption {
+  CycleTime,
+  Budget,
+  MaxII,
+  Objective,
+  Solver,
+  TimeLimit,
+  Threads,
+};
+
+struct SchedulerOptionInfo {
+  SchedulerOption option;
+  /// The spelling of the pass option, e.g. "cycle-time".
+  llvm::StringLiteral name;
+  /// What it sets, for the pass option's help.
+  llvm::StringLiteral help;
+  /// A note for the docs' table, or empty.
+  llvm::StringLiteral note;
+};
+
+llvm::ArrayRef<SchedulerOptionInfo> getSchedulerOptions();
+const SchedulerOptionInfo &getSchedulerOptionInfo(SchedulerOption option);
+
+//===----------------------------------------------------------------------===//
+// Schedulers
+//===----------------------------------------------------------------------===//
+
+using SchedulerFn =
+    llvm::Expected<ScheduleOutcome> (*)(Problem &, const SchedulerOptions &);
+
+struct SchedulerInfo {
+  llvm::StringLiteral name;
+  /// The models it accepts, in the order messages list them.
+  llvm::SmallVector<ProblemKind, 6> models;
+  /// The options it reads.
+  llvm::SmallVector<SchedulerOption, 8> options;
+  /// The solvers it can run on, and the one it runs on by default; empty
+  /// and nothing for a scheduler without a solver.
+  llvm::SmallVector<Solver, 4> solvers;
+  std::optional<Solver> defaultSolver;
+  /// The objectives it can optimise; empty when it has no choice.
+  llvm::SmallVector<Objective, 4> objectives;
+  SchedulerFn run;
+  /// How it works, in one line (the docs' "method" column).
+  llvm::StringLiteral summary;
+
+  bool accepts(ProblemKind kind) const;
+  bool reads(SchedulerOption option) const;
+  bool runsOn(Solver solver) const;
+  bool optimises(Objective objective) const;
+};
+
+/// Every scheduler; the first that accepts a model is its default.
+llvm::ArrayRef<SchedulerInfo> getSchedulers();
+/// The scheduler of that name, or null.
+const SchedulerInfo *lookupScheduler(llvm::StringRef name);
+
+/// The scheduler used when `SchedulerOptions::scheduler` is empty.
+const SchedulerInfo &getDefaultScheduler(ProblemKind kind);
+
+/// The names of the schedulers that apply to a model, the default first.
+llvm::SmallVector<llvm::StringRef, 4> getApplicableSchedulers(ProblemKind kind);
+
+/// "asap, list, ims, sdc, ilp": for messages and help.
+std::string getSchedulerNames();
+
+/// Runs the scheduler named in `options` (the model's default when empty) on
+/// `problem`, which must pass the input check; an unknown scheduler or one
+/// that does not apply to the model is an error.
+llvm::Expected<ScheduleOutcome> schedule(Problem &problem,
+                                         const SchedulerOptions &options);
+
+/// The README's scheduler table (markdown), printed from the registry.
+void printSchedulerTable(llvm::raw_ostream &os);
+
+} // namespace orvane::ssp::sched
+
+#endif // SSP_SCHEDULING_REGISTRY_H
