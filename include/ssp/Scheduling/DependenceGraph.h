@@ -9,7 +9,8 @@
 //  - `computeComponents`, `groupByComponent`: strongly connected components
 //    over all dependences; only a component with an inner dependence can
 //    hold a recurrence.
-//  - `computeRecurrenceMII`: the exact RecMII with a witness cycle.
+//  - `computeRecurrenceMII`: the exact RecMII with a witness cycle;
+//    `computeRecurrenceBounds` the same per component.
 //  - `computeLongestPaths`: earliest start times under
 //    t_j >= t_i + latency(i) - distance * II with t >= 0 (the ASAP schedule),
 //    or a cycle of positive weight that makes II infeasible;
@@ -17,7 +18,9 @@
 //  - `computeHeights`: longest paths to the end over the forward edges
 //    alone (list-scheduling priorities, the critical path).
 //  - `computeEarliestStarts`, `findTightChain`: the ASAP schedule of one
-//    iteration, and a chain without slack in a schedule (a critical path).
+//    iteration (or any longest path from the start over the forward edges,
+//    e.g. for a layout), and a chain without slack in a schedule (a
+//    critical path).
 //
 // Longest paths go component by component in topological order, each
 // settled once from the final times of those before it. Within a component
@@ -43,6 +46,7 @@
 #include "ssp/Scheduling/Problem.h"
 
 #include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/STLFunctionalExtras.h"
 #include "llvm/Support/Error.h"
 
 #include <cstdint>
@@ -73,6 +77,12 @@ inline bool isForward(const Dependence &edge, bool ignoreDistances) {
 bool topologicalOrder(const Problem &problem, bool ignoreDistances,
                       std::vector<unsigned> &order,
                       std::vector<unsigned> *cycle = nullptr);
+
+/// Is there a cycle of forward edges? `cycle` then holds its edges, in
+/// order, as `topologicalOrder` finds them; a single scan when every
+/// forward edge goes to a higher index.
+bool findForwardCycle(const Problem &problem, bool ignoreDistances,
+                      std::vector<unsigned> &cycle);
 
 /// Like `topologicalOrder`, but the ready operation of lowest index always
 /// goes next. Returns kNone, or on a cycle of forward edges the operation of
@@ -129,6 +139,13 @@ struct RecMIIResult {
 RecMIIResult computeRecurrenceMII(const Problem &problem,
                                   LatencyModel latency = {});
 
+/// Per operation, the smallest II >= 1 at which the recurrences of its
+/// strongly connected component hold on their own; 0 for an operation on
+/// no cycle. `order` is a topological order of the distance-0 edges.
+void computeRecurrenceBounds(const Problem &problem,
+                             llvm::ArrayRef<unsigned> order,
+                             std::vector<uint64_t> &bound);
+
 /// Why a `computeRecurrenceMII` result that is not Ok has no II.
 llvm::Error recMIIError(const Problem &problem, const RecMIIResult &result);
 
@@ -169,10 +186,14 @@ void computeHeights(const Problem &problem, bool ignoreDistances,
 
 /// Earliest start times over the forward edges alone (see `isForward`):
 /// the ASAP schedule of one iteration, whose latency is the critical path.
-/// `order` is a topological order of those edges.
-void computeEarliestStarts(const Problem &problem,
-                           llvm::ArrayRef<unsigned> order, bool ignoreDistances,
-                           std::vector<uint64_t> &start);
+/// Each operation weighs `weight(v)`, its latency when null. `order` is a
+/// topological order of those edges; for a prefix of one (what
+/// `topologicalOrder` leaves on a cycle) the operations beyond it keep what
+/// their predecessors in it give.
+void computeEarliestStarts(
+    const Problem &problem, llvm::ArrayRef<unsigned> order,
+    bool ignoreDistances, std::vector<uint64_t> &start,
+    llvm::function_ref<uint64_t(unsigned)> weight = nullptr);
 
 /// A chain of forward edges without slack under `start` (each edge u -> v
 /// has start[u] + latency(u) == start[v]) that ends at an operation

@@ -71,6 +71,20 @@ bool graph::topologicalOrder(const Problem &problem, bool ignoreDistances,
   return false;
 }
 
+bool graph::findForwardCycle(const Problem &problem, bool ignoreDistances,
+                             std::vector<unsigned> &cycle) {
+  cycle.clear();
+  // Without a forward edge that points back in index order there is no
+  // cycle: one sequential scan settles the common case (SSA operands come
+  // before their users).
+  if (llvm::none_of(problem.dependences, [&](const Dependence &edge) {
+        return edge.source >= edge.target && isForward(edge, ignoreDistances);
+      }))
+    return false;
+  std::vector<unsigned> order;
+  return !topologicalOrder(problem, ignoreDistances, order, &cycle);
+}
+
 unsigned graph::lowestIndexFirstOrder(const Problem &problem,
                                       bool ignoreDistances,
                                       std::vector<unsigned> &order) {
@@ -533,6 +547,109 @@ llvm::Error graph::recMIIError(const Problem &problem,
                                  " is more than the largest II, 4294967295");
 }
 
+namespace {
+/// The RecMII search within one strongly connected component at a time.
+class RecurrenceSearch {
+public:
+  RecurrenceSearch(const Problem &problem, llvm::ArrayRef<unsigned> order,
+                   LatencyModel latency)
+      : problem(problem), latency(latency),
+        solver(problem, /*ignoreDistances=*/false, latency),
+        pathLatency(problem.size(), 0) {
+    numComponents = computeComponents(problem, component);
+    groupByComponent(order, component, numComponents, members, offset);
+  }
+
+  unsigned getNumComponents() const { return numComponents; }
+  const std::vector<unsigned> &getComponents() const { return component; }
+
+  /// The operations of component `c`, in topological order.
+  llvm::ArrayRef<unsigned> getMembers(unsigned c) const {
+    return llvm::ArrayRef(members).slice(offset[c], offset[c + 1] - offset[c]);
+  }
+
+  /// Raises `low` to the smallest II >= `low` at which component `c` (of
+  /// two or more operations) has no positive cycle; `witness` gets the last
+  /// cycle that raised it. Stops with TooLarge once `low` passes `cap`.
+  RecMIIResult::Status raise(unsigned c, uint64_t &low, uint64_t cap,
+                             std::vector<unsigned> &witness);
+
+private:
+  const Problem &problem;
+  LatencyModel latency;
+  std::vector<unsigned> component, members, offset;
+  unsigned numComponents = 0;
+  LongestPathSolver solver;
+  std::vector<__int128> pathLatency;
+  std::vector<unsigned> cycle;
+};
+} // namespace
+
+RecMIIResult::Status RecurrenceSearch::raise(unsigned c, uint64_t &low,
+                                             uint64_t cap,
+                                             std::vector<unsigned> &witness) {
+  const std::vector<Dependence> &edges = problem.dependences;
+  llvm::ArrayRef<unsigned> nodes = getMembers(c);
+  // Split a cycle after each edge of positive distance: each piece is that
+  // edge e = u -> v and a distance-0 path from v, with at most longest(v)
+  // latency, the longest such path. So no cycle needs more than
+  // max_e ceil(longest(v) / distance(e)): feasible at `high`. An infeasible
+  // probe at p yields a cycle that needs more than p, often RecMII itself:
+  // probes alternate between the lowest II not ruled out and bisection, so
+  // neither weak cycles nor a wide range cost many.
+  uint64_t high = low;
+  for (unsigned u : llvm::reverse(nodes)) {
+    __int128 longest = 0;
+    for (unsigned e : problem.getOutEdges(u)) {
+      const Dependence &edge = edges[e];
+      if (edge.distance == 0 && component[edge.target] == c)
+        longest = std::max<__int128>(longest, pathLatency[edge.target]);
+    }
+    pathLatency[u] = longest + latency(problem, u);
+  }
+  for (unsigned u : nodes)
+    for (unsigned e : problem.getOutEdges(u)) {
+      const Dependence &edge = edges[e];
+      if (edge.distance != 0 && component[edge.target] == c)
+        high = std::max(high, ceilDiv(pathLatency[edge.target], edge.distance));
+    }
+  if (low < high)
+    solver.prepare(nodes);
+  for (bool bisect = false; low < high; bisect = !bisect) {
+    // The answer is usually near `low`: bisect within [low, 2 low].
+    uint64_t probe =
+        bisect ? low + std::min(high - low, std::max<uint64_t>(low, 2)) / 2
+               : low;
+    solver.seed();
+    bool ok = solver.solve(probe, cycle);
+    if (ok) {
+      high = probe;
+      continue;
+    }
+    if (cycle.empty()) { // not expected: keep the proven-feasible bound
+      low = high;
+      break;
+    }
+    __int128 sumLatency = 0, sumDistance = 0;
+    for (unsigned e : cycle) {
+      sumLatency += latency(problem, edges[e].source);
+      sumDistance += edges[e].distance;
+    }
+    if (sumDistance == 0) {
+      witness = cycle;
+      return RecMIIResult::Status::ZeroDistanceCycle;
+    }
+    uint64_t needed = std::max(ceilDiv(sumLatency, sumDistance), probe + 1);
+    if (needed > low) {
+      low = needed;
+      witness = cycle;
+    }
+    if (low > cap)
+      return RecMIIResult::Status::TooLarge;
+  }
+  return RecMIIResult::Status::Ok;
+}
+
 RecMIIResult graph::computeRecurrenceMII(const Problem &problem,
                                          LatencyModel latency) {
   RecMIIResult result;
@@ -563,84 +680,42 @@ RecMIIResult graph::computeRecurrenceMII(const Problem &problem,
   }
 
   // Components of one operation hold no cycle but their self-loops.
-  std::vector<unsigned> component, members, offset;
-  unsigned numComponents = computeComponents(problem, component);
-  groupByComponent(order, component, numComponents, members, offset);
-
-  LongestPathSolver solver(problem, /*ignoreDistances=*/false, latency);
-  std::vector<unsigned> cycle;
-  std::vector<__int128> pathLatency(problem.size(), 0);
-  for (unsigned c = 0; c < numComponents; ++c) {
-    llvm::ArrayRef<unsigned> nodes =
-        llvm::ArrayRef(members).slice(offset[c], offset[c + 1] - offset[c]);
-    if (nodes.size() < 2)
+  RecurrenceSearch search(problem, order, latency);
+  for (unsigned c = 0, e = search.getNumComponents(); c < e; ++c) {
+    if (search.getMembers(c).size() < 2)
       continue;
-    // Split a cycle after each edge of positive distance: each piece is
-    // that edge e = u -> v and a distance-0 path from v, with at most
-    // longest(v) latency, the longest such path. So no cycle needs more than
-    // max_e ceil(longest(v) / distance(e)): feasible at `high`. An
-    // infeasible probe at p yields a cycle that needs more than p, often
-    // RecMII itself: probes alternate between the lowest II not ruled out
-    // and bisection, so neither weak cycles nor a wide range cost many.
-    uint64_t low = ii, high = ii;
-    for (unsigned u : llvm::reverse(nodes)) {
-      __int128 longest = 0;
-      for (unsigned e : problem.getOutEdges(u)) {
-        const Dependence &edge = edges[e];
-        if (edge.distance == 0 && component[edge.target] == c)
-          longest = std::max<__int128>(longest, pathLatency[edge.target]);
-      }
-      pathLatency[u] = longest + latency(problem, u);
-    }
-    for (unsigned u : nodes)
-      for (unsigned e : problem.getOutEdges(u)) {
-        const Dependence &edge = edges[e];
-        if (edge.distance != 0 && component[edge.target] == c)
-          high =
-              std::max(high, ceilDiv(pathLatency[edge.target], edge.distance));
-      }
-    if (low < high)
-      solver.prepare(nodes);
-    for (bool bisect = false; low < high; bisect = !bisect) {
-      // The answer is usually near `low`: bisect within [low, 2 low].
-      uint64_t probe =
-          bisect ? low + std::min(high - low, std::max<uint64_t>(low, 2)) / 2
-                 : low;
-      solver.seed();
-      bool ok = solver.solve(probe, cycle);
-      if (ok) {
-        high = probe;
-        continue;
-      }
-      if (cycle.empty()) { // not expected: keep the proven-feasible bound
-        low = high;
-        break;
-      }
-      __int128 sumLatency = 0, sumDistance = 0;
-      for (unsigned e : cycle) {
-        sumLatency += latency(problem, edges[e].source);
-        sumDistance += edges[e].distance;
-      }
-      if (sumDistance == 0) {
-        result.status = RecMIIResult::Status::ZeroDistanceCycle;
-        result.witness = cycle;
-        return result;
-      }
-      uint64_t needed = std::max(ceilDiv(sumLatency, sumDistance), probe + 1);
-      if (needed > low) {
-        low = needed;
-        result.witness = cycle;
-      }
-      if (low > kMaxValue) {
-        result.status = RecMIIResult::Status::TooLarge;
-        result.recMII = low;
-        return result;
-      }
-    }
-    ii = low;
+    result.status = search.raise(c, ii, kMaxValue, result.witness);
+    if (result.status == RecMIIResult::Status::TooLarge)
+      result.recMII = ii;
+    if (result.status != RecMIIResult::Status::Ok)
+      return result;
   }
   result.recMII = ii;
   return result;
+}
+
+void graph::computeRecurrenceBounds(const Problem &problem,
+                                    llvm::ArrayRef<unsigned> order,
+                                    std::vector<uint64_t> &bound) {
+  const std::vector<Dependence> &edges = problem.dependences;
+  RecurrenceSearch search(problem, order, LatencyModel{});
+  const std::vector<unsigned> &component = search.getComponents();
+  std::vector<uint64_t> low(search.getNumComponents(), 0);
+  for (const Dependence &edge : edges)
+    if (edge.source == edge.target)
+      low[component[edge.source]] =
+          std::max({low[component[edge.source]], uint64_t(1),
+                    ceilDiv(problem.getLatency(edge.source), edge.distance)});
+  std::vector<unsigned> witness;
+  for (unsigned c = 0, e = search.getNumComponents(); c < e; ++c) {
+    if (search.getMembers(c).size() < 2)
+      continue;
+    low[c] = std::max<uint64_t>(low[c], 1);
+    search.raise(c, low[c], UINT64_MAX, witness);
+  }
+  bound.resize(problem.size());
+  for (unsigned v = 0, n = problem.size(); v < n; ++v)
+    bound[v] = low[component[v]];
 }
 
 bool graph::hasPositiveCycle(const Problem &problem, uint64_t ii) {
@@ -655,13 +730,13 @@ bool graph::hasPositiveCycle(const Problem &problem, uint64_t ii) {
 // Critical chains
 //===----------------------------------------------------------------------===//
 
-void graph::computeEarliestStarts(const Problem &problem,
-                                  llvm::ArrayRef<unsigned> order,
-                                  bool ignoreDistances,
-                                  std::vector<uint64_t> &start) {
+void graph::computeEarliestStarts(
+    const Problem &problem, llvm::ArrayRef<unsigned> order,
+    bool ignoreDistances, std::vector<uint64_t> &start,
+    llvm::function_ref<uint64_t(unsigned)> weight) {
   start.assign(problem.size(), 0);
   for (unsigned u : order) {
-    uint64_t finish = start[u] + problem.getLatency(u);
+    uint64_t finish = start[u] + (weight ? weight(u) : problem.getLatency(u));
     for (unsigned e : problem.getOutEdges(u)) {
       const Dependence &edge = problem.dependences[e];
       if (isForward(edge, ignoreDistances))

@@ -30,9 +30,10 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "ssp/Scheduling/DependenceGraph.h"
 #include "model/ResourceDemands.h"
 #include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "llvm/ADT/DenseMap.h"
@@ -221,40 +222,12 @@ private:
 /// HeightR at `ii`: height[v] = max(latency(v), max over v -> w of
 /// height[w] + latency(v) - distance * ii). False when a cycle has positive
 /// weight, i.e. `ii` is below the recurrence bound.
-bool computeHeights(const Loop &loop, uint64_t ii,
-                    const std::vector<unsigned> &reverseOrder,
-                    std::vector<int64_t> &height) {
-  const Problem &problem = loop.problem;
-  unsigned n = loop.size;
-  height.assign(n, 0);
-  for (unsigned i = 0; i < n; ++i)
-    height[i] = problem.getLatency(i);
-  std::vector<unsigned> updates(n, 0);
-  std::vector<char> queued(n, 1);
-  std::queue<unsigned> work;
-  for (unsigned op : reverseOrder)
-    work.push(op);
-  while (!work.empty()) {
-    unsigned w = work.front();
-    work.pop();
-    queued[w] = 0;
-    for (unsigned e : problem.getInEdges(w)) {
-      const Dependence &dep = problem.dependences[e];
-      unsigned v = dep.source;
-      int64_t candidate =
-          height[w] + edgeWeight(problem.getLatency(v), dep.distance, ii);
-      if (candidate <= height[v])
-        continue;
-      if (++updates[v] > n)
-        return false;
-      height[v] = candidate;
-      if (!queued[v]) {
-        queued[v] = 1;
-        work.push(v);
-      }
-    }
-  }
-  return true;
+static bool computeHeights(const Problem &problem, uint64_t ii,
+                           const std::vector<unsigned> &order,
+                           std::vector<int64_t> &height) {
+  return graph::computeTails(problem, ii, order, /*ignoreDistances=*/false,
+                             height)
+      .feasible;
 }
 
 /// How one attempt breaks ties and how much work it may do.
@@ -271,43 +244,6 @@ struct Attempt {
   /// have no slack, and placing them by height alone breaks them apart.
   bool bySlack = false;
 };
-
-/// Earliest starts at `ii` from the dependences alone: longest paths from
-/// step 0 under latency - distance * II (no positive cycle at or above the
-/// recurrence bound).
-static void computeEarliest(const Loop &loop, uint64_t ii,
-                            const std::vector<unsigned> &order,
-                            std::vector<int64_t> &earliest) {
-  const Problem &problem = loop.problem;
-  unsigned n = loop.size;
-  earliest.assign(n, 0);
-  std::vector<char> queued(n, 1);
-  std::vector<unsigned> updates(n, 0);
-  std::queue<unsigned> work;
-  for (unsigned op : order)
-    work.push(op);
-  while (!work.empty()) {
-    unsigned v = work.front();
-    work.pop();
-    queued[v] = 0;
-    for (unsigned e : problem.getOutEdges(v)) {
-      const Dependence &dep = problem.dependences[e];
-      unsigned w = dep.target;
-      int64_t candidate =
-          earliest[v] + edgeWeight(problem.getLatency(v), dep.distance, ii);
-      if (candidate <= earliest[w])
-        continue;
-      // Only a positive cycle keeps growing; callers check II first.
-      if (++updates[w] > n)
-        return;
-      earliest[w] = candidate;
-      if (!queued[w]) {
-        queued[w] = 1;
-        work.push(w);
-      }
-    }
-  }
-}
 
 /// One run of the iterative scheduler at a fixed II.
 class IterativeScheduler {
@@ -330,7 +266,10 @@ public:
     recurrencesFirst = attempt.recurrencesFirst;
     bySlack = attempt.bySlack;
     if (bySlack && asap.empty()) {
-      computeEarliest(loop, ii, order, asap);
+      // Earliest starts at `ii` from the dependences alone (no positive
+      // cycle at or above the recurrence bound).
+      graph::computeLongestPaths(problem, ii, order,
+                                 /*ignoreDistances=*/false, asap);
       // The latest start keeping the iteration as short as its critical
       // path: horizon - height.
       int64_t horizon = 0;
@@ -583,139 +522,6 @@ static std::vector<int64_t> serialSchedule(const Problem &problem,
   return time;
 }
 
-/// Whether `time` meets every dependence and limit at `ii`.
-static bool isValid(const Loop &loop, const std::vector<int64_t> &time,
-                    uint64_t ii) {
-  const Problem &problem = loop.problem;
-  for (const Dependence &dep : problem.dependences)
-    if (time[dep.target] <
-        time[dep.source] +
-            edgeWeight(problem.getLatency(dep.source), dep.distance, ii))
-      return false;
-  ModuloReservationTable table(loop.limits, ii);
-  for (unsigned i = 0; i < loop.size; ++i) {
-    if (time[i] < 0)
-      return false;
-    for (const Demand &demand : loop.demands[i]) {
-      uint64_t slot = static_cast<uint64_t>(time[i]) % ii;
-      table.add(demand.resource, slot, i, demand.units);
-      if (table.used(demand.resource, slot) > loop.limits[demand.resource])
-        return false;
-    }
-  }
-  return true;
-}
-
-/// Whether the dependences among `nodes` (marked in `inside`) have a cycle
-/// of positive weight at `ii`: longest paths that keep growing.
-static bool hasPositiveCycle(const Problem &problem,
-                             llvm::ArrayRef<unsigned> nodes,
-                             const std::vector<unsigned> &component,
-                             unsigned id, uint64_t ii,
-                             std::vector<int64_t> &distance,
-                             std::vector<unsigned> &updates) {
-  std::queue<unsigned> work;
-  for (unsigned v : nodes) {
-    distance[v] = 0;
-    updates[v] = 0;
-    work.push(v);
-  }
-  size_t limit = nodes.size();
-  while (!work.empty()) {
-    unsigned u = work.front();
-    work.pop();
-    for (unsigned e : problem.getOutEdges(u)) {
-      const Dependence &dep = problem.dependences[e];
-      if (component[dep.target] != id)
-        continue;
-      int64_t candidate =
-          distance[u] + edgeWeight(problem.getLatency(u), dep.distance, ii);
-      if (candidate <= distance[dep.target])
-        continue;
-      distance[dep.target] = candidate;
-      if (++updates[dep.target] > limit)
-        return true;
-      work.push(dep.target);
-    }
-  }
-  return false;
-}
-
-/// Tarjan's strongly connected components, then the smallest II at which
-/// each recurrence holds on its own, by bisection up to `high` (where the
-/// serial schedule shows that every recurrence holds).
-static void computeRecurrenceBounds(Loop &loop, uint64_t high) {
-  const Problem &problem = loop.problem;
-  unsigned n = loop.size;
-  loop.recurrenceBound.assign(n, 0);
-  std::vector<unsigned> index(n, kNone), low(n, 0), component(n, kNone);
-  std::vector<char> onStack(n, 0);
-  std::vector<unsigned> stack;
-  // (node, next out-edge position) frames of the depth-first search.
-  std::vector<std::pair<unsigned, unsigned>> frames;
-  std::vector<int64_t> distance(n, 0);
-  std::vector<unsigned> updates(n, 0);
-  unsigned counter = 0, components = 0;
-  for (unsigned root = 0; root < n; ++root) {
-    if (index[root] != kNone)
-      continue;
-    frames.push_back({root, 0});
-    index[root] = low[root] = counter++;
-    stack.push_back(root);
-    onStack[root] = 1;
-    while (!frames.empty()) {
-      auto &[v, next] = frames.back();
-      llvm::ArrayRef<unsigned> out = problem.getOutEdges(v);
-      if (next < out.size()) {
-        unsigned w = problem.dependences[out[next++]].target;
-        if (index[w] == kNone) {
-          index[w] = low[w] = counter++;
-          stack.push_back(w);
-          onStack[w] = 1;
-          frames.push_back({w, 0});
-        } else if (onStack[w]) {
-          low[v] = std::min(low[v], index[w]);
-        }
-        continue;
-      }
-      unsigned done = v;
-      frames.pop_back();
-      if (!frames.empty())
-        low[frames.back().first] =
-            std::min(low[frames.back().first], low[done]);
-      if (low[done] != index[done])
-        continue;
-      llvm::SmallVector<unsigned, 8> members;
-      unsigned id = components++;
-      unsigned w;
-      do {
-        w = stack.back();
-        stack.pop_back();
-        onStack[w] = 0;
-        component[w] = id;
-        members.push_back(w);
-      } while (w != done);
-      bool cyclic = members.size() > 1;
-      if (!cyclic)
-        for (unsigned e : problem.getOutEdges(done))
-          cyclic |= problem.dependences[e].target == done;
-      if (!cyclic)
-        continue;
-      uint64_t lo = 1, hi = std::max<uint64_t>(1, high);
-      while (lo < hi) {
-        uint64_t mid = lo + (hi - lo) / 2;
-        if (hasPositiveCycle(problem, members, component, id, mid, distance,
-                             updates))
-          lo = mid + 1;
-        else
-          hi = mid;
-      }
-      for (unsigned member : members)
-        loop.recurrenceBound[member] = lo;
-    }
-  }
-}
-
 /// The II after `ii` to try: one by one near the bound, then faster.
 static uint64_t nextII(uint64_t ii, uint64_t mii) {
   if (ii < mii + 16)
@@ -733,20 +539,14 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   std::vector<unsigned> order;
   if (llvm::Error error = sortIteration(problem, order))
     return std::move(error);
-  std::vector<unsigned> reverseOrder(order.rbegin(), order.rend());
 
   int64_t serialII;
   std::vector<int64_t> serial = serialSchedule(problem, order, serialII);
-  computeRecurrenceBounds(loop, serialII);
+  graph::computeRecurrenceBounds(problem, order, loop.recurrenceBound);
 
-  // ResMII from the demands; RecMII from the bounds, checked below.
-  std::vector<uint64_t> units(loop.limits.size(), 0);
-  for (const auto &own : loop.demands)
-    for (const Demand &demand : own)
-      units[demand.resource] += demand.units;
-  uint64_t mii = 1;
-  for (unsigned r = 0, e = loop.limits.size(); r < e; ++r)
-    mii = std::max(mii, (units[r] + loop.limits[r] - 1) / loop.limits[r]);
+  // The demands passed, so no resource in use has limit 0. RecMII is
+  // checked below.
+  uint64_t mii = getResMII(problem).value_or(1);
   if (std::optional<unsigned> recMII = getRecMII(problem))
     mii = std::max<uint64_t>(mii, *recMII);
 
@@ -759,22 +559,22 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   // The first II the recurrences allow, in case the bound was low.
   std::vector<int64_t> height;
   uint64_t ii = mii;
-  if (!computeHeights(loop, ii, reverseOrder, height)) {
+  if (!computeHeights(problem, ii, order, height)) {
     uint64_t low = ii + 1, high = maxII;
     std::vector<int64_t> scratch;
-    if (!computeHeights(loop, high, reverseOrder, scratch))
+    if (!computeHeights(problem, high, order, scratch))
       return llvm::createStringError("the recurrences allow no II up to " +
                                      std::to_string(maxII));
     while (low < high) {
       uint64_t mid = low + (high - low) / 2;
-      if (computeHeights(loop, mid, reverseOrder, scratch))
+      if (computeHeights(problem, mid, order, scratch))
         high = mid;
       else
         low = mid + 1;
     }
     ii = low;
     mii = low;
-    computeHeights(loop, ii, reverseOrder, height);
+    computeHeights(problem, ii, order, height);
   }
 
   uint64_t base = std::max<uint64_t>(1, loop.size) *
@@ -788,7 +588,7 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
       foundII = serialII;
       break;
     }
-    if (!first && !computeHeights(loop, ii, reverseOrder, height))
+    if (!first && !computeHeights(problem, ii, order, height))
       continue;
     lastTried = ii;
     llvm::SmallVector<Attempt, 12> attempts = {
@@ -826,10 +626,6 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   // Moving every operation by the same amount keeps all conflicts apart.
   for (int64_t &t : time)
     t -= earliest;
-  if (!isValid(loop, time, foundII))
-    return llvm::createStringError(
-        "internal error: the modulo schedule at II = " +
-        std::to_string(foundII) + " breaks a constraint");
   for (unsigned i = 0; i < loop.size; ++i)
     if (time[i] > kMaxStep)
       return llvm::createStringError(
@@ -846,6 +642,11 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     problem.operations[i].startTimeInCycle.reset();
   }
   problem.initiationInterval = static_cast<unsigned>(foundII);
+  if (std::optional<Violation> violation = verifySolution(problem))
+    return llvm::createStringError(
+        "internal error: the modulo schedule at II = " +
+        std::to_string(foundII) +
+        " breaks a constraint: " + violation->message);
   ScheduleOutcome outcome;
   outcome.status =
       "II " + std::to_string(foundII) + ", MII " + std::to_string(mii);
