@@ -17,6 +17,7 @@
 #include "ViewSupport.h"
 
 #include "ssp/SSPDialect.h"
+#include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Translate/Translations.h"
 
 #include "mlir/IR/BuiltinOps.h"
@@ -417,28 +418,15 @@ static void writeGraph(raw_ostream &os, const InstanceView &view,
   const Problem &problem = *view.problem;
   size_t n = problem.size();
   bool cyclic = problem.kind && sched::isCyclic(*problem.kind);
-  auto forward = [&](const sched::Dependence &dep) {
-    return !cyclic || dep.distance == 0;
-  };
-  // Depth over the forward edges (Kahn); an operation on a cycle of them,
-  // which the input check rules out, stays at depth 0.
-  std::vector<unsigned> inDegree(n, 0), depth(n, 0), order;
-  order.reserve(n);
-  for (const sched::Dependence &dep : problem.dependences)
-    if (forward(dep))
-      ++inDegree[dep.target];
-  for (unsigned v = 0; v < n; ++v)
-    if (inDegree[v] == 0)
-      order.push_back(v);
-  for (size_t i = 0; i < order.size(); ++i)
-    for (unsigned e : problem.getOutEdges(order[i])) {
-      const sched::Dependence &dep = problem.dependences[e];
-      if (!forward(dep))
-        continue;
-      depth[dep.target] = std::max(depth[dep.target], depth[order[i]] + 1);
-      if (--inDegree[dep.target] == 0)
-        order.push_back(dep.target);
-    }
+  // Depth in edges over the forward edges; the input check rules out a
+  // cycle of them, on which the operations keep what their predecessors
+  // before it give.
+  std::vector<unsigned> order;
+  sched::graph::topologicalOrder(problem, /*ignoreDistances=*/!cyclic, order);
+  std::vector<uint64_t> depth;
+  sched::graph::computeEarliestStarts(problem, order,
+                                      /*ignoreDistances=*/!cyclic, depth,
+                                      [](unsigned) { return 1; });
 
   std::vector<unsigned> nodes(n);
   for (unsigned i = 0; i < n; ++i)

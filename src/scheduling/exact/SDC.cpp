@@ -23,6 +23,7 @@
 #include "solvers/SolverAdapters.h"
 
 #include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "model/SolutionSupport.h"
@@ -97,19 +98,8 @@ llvm::Error SDCScheduler::collectEdges() {
     return llvm::Error::success();
 
   // Topological order of the distance-0 graph, for the chaining paths.
-  std::vector<unsigned> inDegree(n, 0), order;
-  order.reserve(n);
-  for (const Edge &edge : edges)
-    if (edge.distance == 0)
-      ++inDegree[edge.target];
-  for (unsigned op = 0; op < n; ++op)
-    if (inDegree[op] == 0)
-      order.push_back(op);
-  for (size_t next = 0; next < order.size(); ++next)
-    for (unsigned e : problem.getOutEdges(order[next]))
-      if (edges[e].distance == 0 && --inDegree[edges[e].target] == 0)
-        order.push_back(edges[e].target);
-  if (order.size() != n)
+  std::vector<unsigned> order;
+  if (!graph::topologicalOrder(problem, /*ignoreDistances=*/!cyclic, order))
     return llvm::createStringError(
         "the dependences of distance 0 form a cycle");
   for (unsigned op = 0; op < n; ++op) {

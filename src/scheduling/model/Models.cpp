@@ -9,6 +9,8 @@
 
 #include "ssp/Scheduling/Models.h"
 
+#include "ssp/Scheduling/DependenceGraph.h"
+
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallVector.h"
@@ -100,62 +102,15 @@ static constexpr unsigned kMaxListed = 10;
 //===----------------------------------------------------------------------===//
 
 /// A cycle among the dependences that bind without an II: every dependence
-/// for the acyclic models, those of distance 0 for the cyclic ones. Kahn's
-/// algorithm; when it leaves operations over, walking back from one of them
-/// along edges from other left-over operations must close a cycle.
+/// for the acyclic models, those of distance 0 for the cyclic ones.
 static std::optional<Violation> findCycle(const Problem &problem, bool cyclic) {
-  size_t n = problem.operations.size();
-  auto binds = [&](const Dependence &edge) {
-    return !cyclic || edge.distance == 0;
-  };
-  // SSA operands come before their users, so without a binding edge that
-  // points back in graph order there is no cycle; one sequential scan
-  // settles the common case.
-  if (llvm::none_of(problem.dependences, [&](const Dependence &edge) {
-        return edge.source >= edge.target && binds(edge);
-      }))
+  std::vector<unsigned> edges;
+  if (!graph::findForwardCycle(problem, /*ignoreDistances=*/!cyclic, edges))
     return std::nullopt;
-
-  std::vector<unsigned> inDegree(n, 0);
-  for (const Dependence &edge : problem.dependences)
-    if (binds(edge))
-      ++inDegree[edge.target];
-  std::vector<unsigned> queue;
-  queue.reserve(n);
-  for (unsigned v = 0; v < n; ++v)
-    if (inDegree[v] == 0)
-      queue.push_back(v);
-  for (size_t head = 0; head < queue.size(); ++head)
-    for (unsigned e : problem.getOutEdges(queue[head])) {
-      const Dependence &edge = problem.dependences[e];
-      if (binds(edge) && --inDegree[edge.target] == 0)
-        queue.push_back(edge.target);
-    }
-  if (queue.size() == n)
-    return std::nullopt;
-
-  // Left-over operations keep a positive in-degree from other left-over ones.
-  unsigned start = 0;
-  while (inDegree[start] == 0)
-    ++start;
-  std::vector<unsigned> positionOnPath(n, kNone);
-  std::vector<unsigned> path;
-  unsigned v = start;
-  while (positionOnPath[v] == kNone) {
-    positionOnPath[v] = path.size();
-    path.push_back(v);
-    for (unsigned e : problem.getInEdges(v)) {
-      const Dependence &edge = problem.dependences[e];
-      if (binds(edge) && inDegree[edge.source] != 0) {
-        v = edge.source;
-        break;
-      }
-    }
-  }
-  // path[pos..] walks the cycle backwards; turn it forward and start it at
-  // its first operation in graph order, where it is reported.
-  std::vector<unsigned> cycle(path.begin() + positionOnPath[v], path.end());
-  std::reverse(cycle.begin(), cycle.end());
+  // Report it from its first operation in graph order.
+  std::vector<unsigned> cycle;
+  for (unsigned e : edges)
+    cycle.push_back(problem.dependences[e].source);
   std::rotate(cycle.begin(), llvm::min_element(cycle), cycle.end());
 
   std::string names;
