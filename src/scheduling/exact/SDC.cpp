@@ -61,7 +61,7 @@ public:
 
 private:
   llvm::Error collectEdges();
-  void addChainingEdges(llvm::ArrayRef<unsigned> order);
+  void addChainingEdges();
   DifferenceSolution solve(unsigned ii);
   /// Computes z from t; returns an operation whose chained inputs overrun
   /// the cycle time, which the chaining edges rule out.
@@ -81,6 +81,8 @@ private:
   std::optional<double> cycleTime;
   bool cyclic;
   std::vector<Edge> edges;
+  /// A topological order of the distance-0 dependences (chaining only).
+  std::vector<unsigned> order;
   std::vector<int64_t> times;
   std::string lastStatus;
 };
@@ -98,7 +100,6 @@ llvm::Error SDCScheduler::collectEdges() {
     return llvm::Error::success();
 
   // Topological order of the distance-0 graph, for the chaining paths.
-  std::vector<unsigned> order;
   if (!graph::topologicalOrder(problem, /*ignoreDistances=*/!cyclic, order))
     return llvm::createStringError(
         "the dependences of distance 0 form a cycle");
@@ -111,7 +112,7 @@ llvm::Error SDCScheduler::collectEdges() {
                         problem.describeOperation(op),
                         std::max(endDelay(op), outgoing), *cycleTime));
   }
-  addChainingEdges(order);
+  addChainingEdges();
   return llvm::Error::success();
 }
 
@@ -120,7 +121,7 @@ llvm::Error SDCScheduler::collectEdges() {
 /// fit into the cycle time. The first operation j a path cannot reach within
 /// the cycle must start at least one step later than chaining would allow:
 /// t_j - t_s >= latency(s) + 1. Longer paths are implied by that edge.
-void SDCScheduler::addChainingEdges(llvm::ArrayRef<unsigned> order) {
+void SDCScheduler::addChainingEdges() {
   unsigned n = problem.size();
   std::vector<unsigned> position(n);
   for (unsigned i = 0; i < n; ++i)
@@ -207,40 +208,23 @@ DifferenceSolution SDCScheduler::solve(unsigned ii) {
 std::optional<unsigned> SDCScheduler::assignInCycleStarts() {
   unsigned n = problem.size();
   // A distance-0 dependence is chained when its target starts in the step
-  // the source's result appears in; z follows the latest chained input. The
-  // distance-0 dependences form no cycle.
+  // the source's result appears in; z follows the latest chained input,
+  // in topological order of the distance-0 dependences.
   std::vector<double> z(n, 0.0);
-  std::vector<char> done(n, 0);
-  std::vector<std::pair<unsigned, size_t>> stack;
-  for (unsigned root = 0; root < n; ++root) {
-    if (done[root])
-      continue;
-    stack.push_back({root, 0});
-    while (!stack.empty()) {
-      unsigned op = stack.back().first;
-      llvm::ArrayRef<unsigned> in = problem.getInEdges(op);
-      if (stack.back().second < in.size()) {
-        unsigned e = in[stack.back().second++];
-        if (edges[e].distance == 0 && !done[edges[e].source])
-          stack.push_back({edges[e].source, 0});
+  for (unsigned op : order) {
+    double start = 0.0;
+    for (unsigned e : problem.getInEdges(op)) {
+      const Dependence &dep = problem.dependences[e];
+      if (edges[e].distance != 0 ||
+          times[dep.target] !=
+              times[dep.source] + problem.getLatency(dep.source))
         continue;
-      }
-      double start = 0.0;
-      for (unsigned e : in) {
-        const Dependence &dep = problem.dependences[e];
-        if (edges[e].distance != 0 ||
-            times[dep.target] !=
-                times[dep.source] + problem.getLatency(dep.source))
-          continue;
-        double result = problem.getOutgoingDelay(dep.source);
-        if (problem.getLatency(dep.source) == 0)
-          result += z[dep.source];
-        start = std::max(start, result);
-      }
-      z[op] = start;
-      done[op] = 1;
-      stack.pop_back();
+      double result = problem.getOutgoingDelay(dep.source);
+      if (problem.getLatency(dep.source) == 0)
+        result += z[dep.source];
+      start = std::max(start, result);
     }
+    z[op] = start;
   }
   for (unsigned op = 0; op < n; ++op)
     problem.operations[op].startTimeInCycle = z[op];
