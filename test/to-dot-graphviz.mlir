@@ -11,6 +11,15 @@
 // RUN: count 0 < %t.mac.err
 // RUN: ssp-translate --ssp-to-dot %examples/resource_constrained.mlir | dot -Tsvg 2> %t.rc.err | FileCheck %s --check-prefix=RC
 // RUN: count 0 < %t.rc.err
+// Several graphs in one file: dot -O writes one picture per graph.
+// RUN: rm -rf %t.dir && mkdir %t.dir
+// RUN: ssp-translate --ssp-to-dot %s -o %t.dir/views.dot
+// RUN: dot -Tsvg -O %t.dir/views.dot
+// RUN: ls %t.dir | FileCheck %s --check-prefix=FILES
+// FILES: views.dot
+// FILES-NEXT: views.dot.2.svg
+// FILES-NEXT: views.dot.3.svg
+// FILES-NEXT: views.dot.svg
 
 // Two graphs in one file: dot draws both.
 // CHECK: <title>@x&quot; &#45;&gt; {</title>
@@ -46,3 +55,21 @@ ssp.instance @second of "CyclicProblem" {
 
 // MAC: <title>@mac</title>
 // RC: <title>@complex_scale</title>
+
+// Distance labels between operations of one rank: with edge labels dot
+// failed on this graph ("lost op0 op3 edge"); external labels lay out.
+ssp.instance @flat_labels of "CyclicProblem" [II<9>] {
+  library {
+    operator_type @op [latency<0>]
+  }
+  graph {
+    operation<@op> @o0(@o1 [dist<1>], @o2 [dist<1>], @o4 [dist<1>], @o6 [dist<2>]) [t<1>]
+    operation<@op> @o1(@o0, @o2 [dist<2>], @o3 [dist<1>]) [t<2>]
+    operation<@op> @o2(@o1 [dist<1>], @o2 [dist<2>], @o3 [dist<2>], @o4 [dist<2>]) [t<1>]
+    operation<@op> @o3(@o0 [dist<2>], @o1 [dist<2>], @o2 [dist<1>], @o3 [dist<2>], @o4 [dist<1>], @o6 [dist<1>]) [t<1>]
+    operation<@op> @o4(@o0 [dist<1>], @o1 [dist<1>], @o5 [dist<1>], @o6 [dist<1>]) [t<2>]
+    operation<@op> @o5(@o3 [dist<2>], @o5 [dist<2>], @o7 [dist<2>]) [t<2>]
+    operation<@op> @o6(@o2 [dist<1>], @o4 [dist<1>], @o5 [dist<1>], @o6 [dist<1>]) [t<1>]
+    operation<@op> @o7(@o4 [dist<2>], @o6 [dist<2>]) [t<0>]
+  }
+}

@@ -6,10 +6,10 @@
 
 // CHECK-LABEL: digraph "@diamond" {
 // CHECK-NEXT: graph [label="@diamond: Problem, 4 operations, 4 dependences\nbounds: critical path 5\nunscheduled\nred: critical path (length 5)"
-// CHECK: "op0" [label="@a\nfast (1)", fillcolor="#8dd3c7", color="#d62728", penwidth=2];
-// CHECK-NEXT: "op1" [label="@b\nslow (3)", fillcolor="#ffffb3", color="#d62728", penwidth=2];
-// CHECK-NEXT: "op2" [label="@c\nfast (1)", fillcolor="#8dd3c7"];
-// CHECK-NEXT: "op3" [label="@d\nfast (1)", fillcolor="#8dd3c7", color="#d62728", penwidth=2];
+// CHECK: "op0" [label="@a\nfast (1)", fillcolor="#86cbbd", color="#d62728", penwidth=2];
+// CHECK-NEXT: "op1" [label="@b\nslow (3)", fillcolor="#e56ce5", color="#d62728", penwidth=2];
+// CHECK-NEXT: "op2" [label="@c\nfast (1)", fillcolor="#86cbbd"];
+// CHECK-NEXT: "op3" [label="@d\nfast (1)", fillcolor="#86cbbd", color="#d62728", penwidth=2];
 // CHECK-NEXT: "op0" -> "op1" [color="#d62728", fontcolor="#d62728", penwidth=2.5];
 // CHECK-NEXT: "op0" -> "op2";
 // CHECK-NEXT: "op1" -> "op3" [color="#d62728", fontcolor="#d62728", penwidth=2.5];
@@ -47,7 +47,7 @@ ssp.instance @diamond of "Problem" {
 // CHECK-NEXT: "op2" [label="#2\nfast (1)\nt=1"
 // CHECK-NEXT: "op3" [label="@d\nfast (1)\nt=4"
 // CHECK: "op2" -> "op3";
-// CHECK-NEXT: "op1" -> "op3" [style=dashed, label="dist 0", color="#d62728", fontcolor="#d62728", penwidth=2.5];
+// CHECK-NEXT: "op1" -> "op3" [style=dashed, xlabel="dist 0", color="#d62728", fontcolor="#d62728", penwidth=2.5];
 // CHECK-NEXT: { rank=same; "t0"; "op0"; }
 // CHECK-NEXT: { rank=same; "t1"; "op1"; "op2"; }
 // CHECK-NEXT: { rank=same; "t4"; "op3"; }
@@ -77,10 +77,10 @@ ssp.instance @diamond_scheduled of "Problem" {
 // CHECK: "op0" [label="@p\ntwo (2)", fillcolor="{{.*}}", color="#d62728", penwidth=2];
 // CHECK-NEXT: "op1" [label="@q\nthree (3)", fillcolor="{{.*}}", color="#d62728", penwidth=2];
 // CHECK-NEXT: "op2" [label="@r\none (1)", fillcolor="{{[^"]*}}"];
-// CHECK-NEXT: "op1" -> "op0" [style=dashed, label="dist 2", constraint=false, color="#d62728", fontcolor="#d62728", penwidth=2.5];
+// CHECK-NEXT: "op1" -> "op0" [style=dashed, xlabel="dist 2", constraint=false, color="#d62728", fontcolor="#d62728", penwidth=2.5];
 // CHECK-NEXT: "op0" -> "op1" [color="#d62728", fontcolor="#d62728", penwidth=2.5];
 // CHECK-NEXT: "op1" -> "op2";
-// CHECK-NEXT: "op2" -> "op2" [style=dashed, label="dist 1", constraint=false];
+// CHECK-NEXT: "op2" -> "op2" [style=dashed, xlabel="dist 1", constraint=false];
 // CHECK-NEXT: }
 ssp.instance @two_recurrences of "CyclicProblem" {
   library {
@@ -103,7 +103,7 @@ ssp.instance @two_recurrences of "CyclicProblem" {
 // CHECK-LABEL: digraph "@no_recurrence" {
 // CHECK-NEXT: graph [label="{{.*}}\nschedule: latency 3, II 1\nred: critical path (length 3)"
 // CHECK: "op0" -> "op1" [color="#d62728"
-// CHECK-NEXT: "op0" -> "op1" [label="dist 1", constraint=false];
+// CHECK-NEXT: "op0" -> "op1" [xlabel="dist 1", constraint=false];
 // CHECK-NEXT: { rank=same; "t0"; "op0"; }
 // CHECK-NEXT: { rank=same; "t1"; "op1"; }
 ssp.instance @no_recurrence of "CyclicProblem" [II<1>] {

@@ -22,7 +22,7 @@
 // CHECK: <td class="critical-path">5</td>
 // CHECK: <td class="latency">5</td>
 // CHECK-NOT: class="ii"
-// CHECK: <li><span class="swatch" style="background:#8dd3c7"></span>a&amp;b (latency 2)</li>
+// CHECK: <li><span class="swatch" style="background:#86cbbd"></span>a&amp;b (latency 2)</li>
 // CHECK: <g class="op-row critical" data-start="0" data-latency="2"><title>@x&lt;1&gt;: a&amp;b, start 0, latency 2</title><text x="4" y="39">@x&lt;1&gt;</text>
 // CHECK: <g class="op-row critical" data-start="0" data-latency="2"><title>@&#39;y&#39;: a&amp;b,
 // CHECK: <g class="op-row critical" data-start="2" data-latency="3">

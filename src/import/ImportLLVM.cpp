@@ -245,12 +245,13 @@ struct ImportOptions {
       llvm::cl::desc("Target library for the LLVM importers (an MLIR file "
                      "with one ssp.library and one ssp.resource; default: "
                      "the built-in one)"),
-      llvm::cl::value_desc("file"), llvm::cl::init("")};
+      llvm::cl::value_desc("file"), llvm::cl::init(""),
+      llvm::cl::cat(getTranslateOptionCategory())};
   llvm::cl::opt<bool> timing{
       "import-timing",
       llvm::cl::desc("Print the time the LLVM importers spend parsing, in "
                      "LLVM's analyses and building instances, to stderr"),
-      llvm::cl::init(false)};
+      llvm::cl::init(false), llvm::cl::cat(getTranslateOptionCategory())};
 };
 
 ImportOptions &getImportOptions() {

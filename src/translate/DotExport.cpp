@@ -153,8 +153,7 @@ static void writeInstance(raw_ostream &os, const InstanceView &view) {
       if (chaining && operation.startTimeInCycle)
         os << ", z=" << llvm::format("%g", *operation.startTimeInCycle);
     }
-    os << "\", fillcolor=\"" << getOperatorTypeColor(operation.operatorType)
-       << '"';
+    os << "\", fillcolor=\"" << getOperationColor(view, i) << '"';
     if (critical.onOperation[i])
       os << ", color=\"" << kHighlight << "\", penwidth=2";
     os << "];\n";
@@ -175,8 +174,10 @@ static void writeInstance(raw_ostream &os, const InstanceView &view) {
     };
     if (dep.isAuxiliary)
       attribute() << "style=dashed";
+    // An external label: dot's layout of labelled edges between nodes of
+    // one rank, which loop-carried edges often are, loses edges.
     if (dep.isAuxiliary || dep.distance > 0)
-      attribute() << "label=\"dist " << dep.distance << '"';
+      attribute() << "xlabel=\"dist " << dep.distance << '"';
     if (dep.distance > 0)
       attribute() << "constraint=false";
     if (critical.onEdge[e])

@@ -137,8 +137,9 @@ static void writeSummary(raw_ostream &os, const InstanceView &view,
      << "<tr><th>Dependences</th><td class=\"dependences\">"
      << problem.dependences.size() << " (" << auxiliary << " auxiliary, "
      << carried << " with a distance)</td></tr>\n"
-     << "<tr><th>Operator types</th><td>" << problem.operatorTypes.size()
-     << "</td></tr>\n"
+     << "<tr><th>Operator types</th><td class=\"types\">" << view.numUsedTypes
+     << " used (of " << problem.operatorTypes.size()
+     << " in the library)</td></tr>\n"
      << "<tr><th>Resources</th><td>" << problem.resources.size()
      << "</td></tr>\n";
   const sched::Bounds &bounds = view.bounds;
@@ -168,23 +169,19 @@ static void writeSummary(raw_ostream &os, const InstanceView &view,
   os << "</td></tr>\n</table>\n";
 }
 
-static void writeLegend(raw_ostream &os, const Problem &problem) {
-  std::vector<bool> used(problem.operatorTypes.size(), false);
-  bool unknown = false;
-  for (const sched::Operation &operation : problem.operations) {
-    if (operation.operatorType == kNone)
-      unknown = true;
-    else
-      used[operation.operatorType] = true;
-  }
+static void writeLegend(raw_ostream &os, const InstanceView &view) {
+  const Problem &problem = *view.problem;
+  bool unknown = llvm::any_of(problem.operations, [](const auto &operation) {
+    return operation.operatorType == kNone;
+  });
   os << "<ul class=\"legend\">";
-  for (unsigned t = 0, n = used.size(); t < n; ++t) {
-    if (!used[t])
+  for (unsigned t = 0, n = problem.operatorTypes.size(); t < n; ++t) {
+    if (view.typeColors[t].empty())
       continue;
     const sched::OperatorType &type = problem.operatorTypes[t];
-    os << "<li><span class=\"swatch\" style=\"background:"
-       << getOperatorTypeColor(t) << "\"></span>" << html(type.name)
-       << " (latency " << type.latency.value_or(0) << ")</li>";
+    os << "<li><span class=\"swatch\" style=\"background:" << view.typeColors[t]
+       << "\"></span>" << html(type.name) << " (latency "
+       << type.latency.value_or(0) << ")</li>";
   }
   if (unknown)
     os << "<li><span class=\"swatch\"></span>no operator type</li>";
@@ -275,7 +272,7 @@ static void writeGantt(raw_ostream &os, const InstanceView &view,
        << formatNumber(y + 2) << "\" width=\""
        << formatNumber(std::max(step * latency, 2.0)) << "\" height=\""
        << formatNumber(rowHeight - 4) << "\" rx=\"2\" fill=\""
-       << getOperatorTypeColor(operation.operatorType)
+       << getOperationColor(view, op)
        << "\" stroke=\"#555\" stroke-width=\"0.5\"/></g>\n";
   }
   os << "</svg></div>\n";
@@ -507,10 +504,9 @@ static void writeGraph(raw_ostream &os, const InstanceView &view,
        << "</title><rect x=\"" << formatNumber(x[v]) << "\" y=\""
        << formatNumber(y[v]) << "\" width=\"" << formatNumber(nodeWidth)
        << "\" height=\"" << formatNumber(nodeHeight) << "\" rx=\"4\" fill=\""
-       << getOperatorTypeColor(problem.operations[v].operatorType)
-       << "\" stroke=\"#555\"/><text x=\"" << formatNumber(x[v] + 6)
-       << "\" y=\"" << formatNumber(y[v] + 16) << "\">"
-       << html(truncateText(problem.describeOperation(v), 14)) << " "
+       << getOperationColor(view, v) << "\" stroke=\"#555\"/><text x=\""
+       << formatNumber(x[v] + 6) << "\" y=\"" << formatNumber(y[v] + 16)
+       << "\">" << html(truncateText(problem.describeOperation(v), 14)) << " "
        << html(truncateText(getTypeName(problem, v), 8)) << "</text></g>\n";
   }
   os << "</svg></div>\n";
@@ -535,7 +531,7 @@ static void writeInstance(raw_ostream &os, const InstanceView &view,
      << (view.scheduled ? "scheduled\">scheduled" : "unscheduled\">unscheduled")
      << "</span></h2>\n";
   writeSummary(os, view, critical);
-  writeLegend(os, problem);
+  writeLegend(os, view);
   if (!view.scheduled) {
     os << "<p class=\"unscheduled\">This instance is unscheduled: it has no "
           "solution yet.";

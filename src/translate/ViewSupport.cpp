@@ -4,9 +4,14 @@
 
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Models.h"
+#include "ssp/Translate/Translations.h"
 
+#include "llvm/ADT/StringSet.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/ConvertUTF.h"
+#include "llvm/Support/Format.h"
+
+#include <cmath>
 
 using namespace mlir;
 using namespace orvane::ssp;
@@ -106,21 +111,51 @@ std::string view::truncateText(StringRef text, size_t maxCodePoints) {
 //===----------------------------------------------------------------------===//
 
 static llvm::cl::opt<double> *cycleTimeOption = nullptr;
+static llvm::cl::opt<std::string> *instanceOption = nullptr;
 
 void view::registerViewOptions() {
   static llvm::cl::opt<double> cycleTime(
       "ssp-cycle-time",
       llvm::cl::desc("Cycle time the solutions of the chaining models are "
                      "verified against (--ssp-to-dot, --ssp-to-html)"),
-      llvm::cl::init(0.0));
+      llvm::cl::init(0.0), llvm::cl::cat(getTranslateOptionCategory()));
+  static llvm::cl::opt<std::string> instance(
+      "instance",
+      llvm::cl::desc("Draw only the instance of this name: NAME, @NAME, or "
+                     "#K for the K-th instance from 0 (--ssp-to-dot, "
+                     "--ssp-to-html)"),
+      llvm::cl::value_desc("name"),
+      llvm::cl::cat(getTranslateOptionCategory()));
   cycleTimeOption = &cycleTime;
+  instanceOption = &instance;
 }
 
 ViewOptions view::getViewOptions() {
   ViewOptions options;
   if (cycleTimeOption && *cycleTimeOption > 0)
     options.cycleTime = *cycleTimeOption;
+  if (instanceOption && instanceOption->getNumOccurrences())
+    options.instance = *instanceOption;
   return options;
+}
+
+/// "@name", or "instance #k" for an unnamed one.
+static std::string getTitle(InstanceOp instance, unsigned index) {
+  std::optional<StringRef> name = instance.getSymName();
+  return name && !name->empty() ? ("@" + *name).str()
+                                : "instance #" + std::to_string(index);
+}
+
+/// Does `selector` (NAME, @NAME or #K) pick the instance at `index`?
+static bool isSelected(StringRef selector, InstanceOp instance,
+                       unsigned index) {
+  if (selector.consume_front("#")) {
+    unsigned k;
+    return !selector.getAsInteger(10, k) && k == index;
+  }
+  selector.consume_front("@");
+  std::optional<StringRef> name = instance.getSymName();
+  return name && *name == selector;
 }
 
 static bool hasSolution(const sched::Problem &problem) {
@@ -145,12 +180,34 @@ static bool isComplete(const sched::Problem &problem) {
 LogicalResult view::collectInstances(Operation *root,
                                      const ViewOptions &options,
                                      std::vector<InstanceView> &instances) {
+  std::vector<std::pair<InstanceOp, unsigned>> selected;
+  std::vector<std::string> titles;
+  root->walk<WalkOrder::PreOrder>([&](InstanceOp instance) {
+    unsigned index = titles.size();
+    titles.push_back(getTitle(instance, index));
+    if (!options.instance || isSelected(*options.instance, instance, index))
+      selected.emplace_back(instance, index);
+    return WalkResult::skip();
+  });
+  if (options.instance && selected.empty()) {
+    InFlightDiagnostic diag = emitError(root->getLoc())
+                              << "no instance '" << *options.instance << "'";
+    if (titles.empty()) {
+      diag << "; the input has no instances";
+    } else {
+      diag << "; the instances are: ";
+      llvm::interleaveComma(titles, diag);
+    }
+    return failure();
+  }
+  // The first of several of the same name.
+  if (options.instance)
+    selected.resize(1);
+
   bool allDrawn = true;
-  unsigned position = 0;
   sched::CheckOptions checkOptions;
   checkOptions.cycleTime = options.cycleTime;
-  root->walk<WalkOrder::PreOrder>([&](InstanceOp instance) {
-    unsigned index = position++;
+  for (auto [instance, index] : selected) {
     InstanceView view;
     view.problem = sched::buildProblem(instance);
     const sched::Problem &problem = *view.problem;
@@ -161,7 +218,7 @@ LogicalResult view::collectInstances(Operation *root,
           << problem.problemName
           << " needs a cycle time: give --ssp-cycle-time=";
       allDrawn = false;
-      return WalkResult::skip();
+      continue;
     }
     // A solution is verified (which checks the input too); an instance
     // without one only has to be complete for its model.
@@ -171,27 +228,86 @@ LogicalResult view::collectInstances(Operation *root,
     if (violation) {
       violation->getOp(problem)->emitError(violation->message);
       allDrawn = false;
-      return WalkResult::skip();
+      continue;
     }
-    view.title = problem.instanceName.empty()
-                     ? "instance #" + std::to_string(index)
-                     : "@" + problem.instanceName;
+    view.title = titles[index];
     view.bounds = sched::computeBounds(problem);
     view.scheduled = solved && isComplete(problem);
     if (view.scheduled)
       view.latency = sched::getScheduleLatency(problem);
+    view.typeColors = assignOperatorTypeColors(problem);
+    view.numUsedTypes =
+        llvm::count_if(view.typeColors,
+                       [](const std::string &color) { return !color.empty(); });
     instances.push_back(std::move(view));
-    return WalkResult::skip();
-  });
+  }
   return success(allDrawn);
 }
 
-StringRef view::getOperatorTypeColor(unsigned operatorType) {
-  // ColorBrewer's "Set3": light enough for dark text on top.
-  static const char *const palette[] = {
-      "#8dd3c7", "#ffffb3", "#bebada", "#fb8072", "#80b1d3", "#fdb462",
-      "#b3de69", "#fccde5", "#d9d9d9", "#bc80bd", "#ccebc5", "#ffed6f"};
-  if (operatorType == sched::kNone)
-    return "#ffffff";
-  return palette[operatorType % std::size(palette)];
+/// Light colours of well separated hues and lightness (CIE76 distance at
+/// least 22 between any two), each with a contrast of at least 5.5 to the
+/// dark text drawn on it.
+static constexpr llvm::StringLiteral kPalette[] = {
+    "#86cbbd", "#e56ce5", "#e5846c", "#e5e56c", "#6c9ce5", "#6ce584",
+    "#f1b1d8", "#f1d8b1", "#b8ccea", "#a8cb86", "#b38eeb", "#6ce5b4",
+    "#e5b46c", "#d879bb", "#d7a7a2", "#a8e56c"};
+
+/// The k-th colour after the palette: hues a golden angle apart, so that
+/// neighbours differ most, at three lightness and two saturation levels.
+static std::string getFallbackColor(unsigned k, unsigned shift) {
+  double hue = std::fmod(k * 137.508 + 20.0 + shift, 360.0) / 360.0;
+  static constexpr double lightness[] = {0.72, 0.82, 0.64};
+  static constexpr double saturation[] = {0.6, 0.42};
+  double l = lightness[k % 3], s = saturation[(k / 3) % 2];
+  auto channel = [&](double offset) {
+    double h = std::fmod(hue + offset + 1.0, 1.0);
+    double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+    double v = h < 1.0 / 6   ? p + (q - p) * 6 * h
+               : h < 0.5     ? q
+               : h < 2.0 / 3 ? p + (q - p) * (2.0 / 3 - h) * 6
+                             : p;
+    return static_cast<unsigned>(std::lround(v * 255));
+  };
+  std::string color;
+  llvm::raw_string_ostream(color) << llvm::format(
+      "#%02x%02x%02x", channel(1.0 / 3), channel(0), channel(-1.0 / 3));
+  return color;
+}
+
+std::vector<std::string>
+view::assignOperatorTypeColors(const sched::Problem &problem) {
+  std::vector<std::string> colors(problem.operatorTypes.size());
+  std::vector<bool> used(problem.operatorTypes.size(), false);
+  for (const sched::Operation &operation : problem.operations)
+    if (operation.operatorType != sched::kNone)
+      used[operation.operatorType] = true;
+  llvm::StringSet<> taken;
+  taken.insert(kNoTypeColor);
+  unsigned next = 0;
+  for (unsigned type = 0, n = colors.size(); type < n; ++type) {
+    if (!used[type])
+      continue;
+    unsigned k = next++;
+    std::string color;
+    if (k < std::size(kPalette)) {
+      color = kPalette[k].str();
+    } else {
+      // Rounding can make two hues meet; shift until the colour is new.
+      for (unsigned shift = 0;; ++shift) {
+        color = getFallbackColor(k - std::size(kPalette), shift);
+        if (!taken.contains(color))
+          break;
+      }
+    }
+    taken.insert(color);
+    colors[type] = std::move(color);
+  }
+  return colors;
+}
+
+StringRef view::getOperationColor(const InstanceView &view,
+                                  unsigned operation) {
+  unsigned type = view.problem->operations[operation].operatorType;
+  return type == sched::kNone ? StringRef(kNoTypeColor)
+                              : StringRef(view.typeColors[type]);
 }

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace orvane::ssp::view {
@@ -65,6 +66,10 @@ struct InstanceView {
   /// "@name", or "instance #k" for an unnamed one.
   std::string title;
   sched::Bounds bounds;
+  /// Fill colour per operator type (see `assignOperatorTypeColors`).
+  std::vector<std::string> typeColors;
+  /// Operator types the operations use.
+  unsigned numUsedTypes = 0;
   /// Every operation has a start time (and a cyclic model an II), and the
   /// solution verified.
   bool scheduled = false;
@@ -75,21 +80,37 @@ struct InstanceView {
 struct ViewOptions {
   /// The cycle time the chaining models are verified against.
   std::optional<double> cycleTime;
+  /// Draw only the instance of this name (`name`, `@name`, or `#k` for the
+  /// k-th instance of the module).
+  std::optional<std::string> instance;
 };
 
 /// Registers the command-line options the exports share (once).
 void registerViewOptions();
 ViewOptions getViewOptions();
 
-/// Reads, checks and verifies every instance under `root`, in order. An
-/// instance that does not pass is reported at the op the violation names and
-/// left out; the result is failure when any was left out.
+/// Reads, checks and verifies every instance under `root`, in order, or the
+/// one `options.instance` names (an error listing the instances when none
+/// has that name). An instance that does not pass is reported at the op the
+/// violation names and left out; the result is failure when any was left
+/// out.
 mlir::LogicalResult collectInstances(mlir::Operation *root,
                                      const ViewOptions &options,
                                      std::vector<InstanceView> &instances);
 
-/// A fill colour per operator type, the same in both exports.
-llvm::StringRef getOperatorTypeColor(unsigned operatorType);
+/// A fill colour per operator type, the same in both exports: the types the
+/// operations use get pairwise distinct colours in library order, first
+/// from a qualitative palette of 16 light colours (dark text stays
+/// readable on each), then from a golden-angle sequence of hues. Types no
+/// operation uses get none (empty).
+std::vector<std::string>
+assignOperatorTypeColors(const sched::Problem &problem);
+
+/// The fill of an operation without an operator type.
+inline constexpr llvm::StringLiteral kNoTypeColor = "#ffffff";
+
+/// The fill colour of `operation` in `view`.
+llvm::StringRef getOperationColor(const InstanceView &view, unsigned operation);
 
 } // namespace orvane::ssp::view
 

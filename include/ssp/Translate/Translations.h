@@ -8,7 +8,19 @@
 #ifndef SSP_TRANSLATE_TRANSLATIONS_H
 #define SSP_TRANSLATE_TRANSLATIONS_H
 
+#include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/StringRef.h"
+#include "llvm/Support/CommandLine.h"
+
 namespace orvane::ssp {
+
+/// The category of ssp-translate's own options, which its --help lists
+/// apart from MLIR's and LLVM's.
+llvm::cl::OptionCategory &getTranslateOptionCategory();
+
+/// The flags (without dashes) of the translations `registerAllTranslations`
+/// registers.
+llvm::ArrayRef<llvm::StringRef> getTranslationNames();
 
 /// `--import-llvm-loops`: LLVM IR (text or bitcode) to one `ModuloProblem`
 /// instance per innermost loop.
