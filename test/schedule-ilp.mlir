@@ -1,8 +1,10 @@
-// Exact scheduling on CBC: the smallest makespan under resource limits, and
+// Exact scheduling on CBC and on SAT: the smallest makespan under resource limits, and
 // the smallest II (then the shortest schedule at it) for modulo problems,
 // each proven optimal. The heuristics' results are checked beside them.
 // RUN: ssp-opt -split-input-file %s --ssp-schedule=scheduler=ilp --ssp-verify-schedule | FileCheck %s
 // RUN: ssp-opt -split-input-file %s --ssp-schedule=scheduler=ilp --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=EXACT
+// The SAT scheduler proves the same optima:
+// RUN: ssp-opt -split-input-file %s --ssp-schedule=scheduler=sat --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=EXACT
 // RUN: ssp-opt -split-input-file %s --ssp-schedule --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=HEURISTIC
 // More threads, or none of the default time limit, give the same result.
 // RUN: ssp-opt -split-input-file %s --ssp-schedule=scheduler=ilp > %t.one

@@ -4,7 +4,7 @@
 // RUN: not ssp-opt -split-input-file --ssp-schedule=scheduler=fast %s 2>&1 | FileCheck %s --check-prefix=UNKNOWN
 // RUN: not ssp-opt -split-input-file --ssp-schedule=scheduler=list --mlir-print-op-on-diagnostic=false %s 2>&1 | FileCheck %s --check-prefix=LIST
 
-// UNKNOWN: error: cannot schedule: unknown scheduler 'fast'; known schedulers: asap, list, ims, sdc, ilp
+// UNKNOWN: error: cannot schedule: unknown scheduler 'fast'; known schedulers: asap, list, ims, sdc, ilp, sat, exact
 // LIST: error: cannot schedule: scheduler 'list' does not apply to ModuloProblem; it schedules SharedOperatorsProblem, Problem
 
 // The input check's finding, at the instance, with a note at the resource.

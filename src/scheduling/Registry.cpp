@@ -15,6 +15,7 @@ static const SolverInfo kSolvers[] = {
     {Solver::Clp, "clp", "LP", "COIN-OR CLP's simplex"},
     {Solver::Lemon, "lemon", "min-cost flow", "LEMON's network simplex"},
     {Solver::Cbc, "cbc", "MILP", "COIN-OR CBC's branch and cut"},
+    {Solver::Cadical, "cadical", "SAT", "CaDiCaL's CDCL"},
 };
 
 static const ObjectiveInfo kObjectives[] = {
@@ -48,6 +49,15 @@ scheduleAnyASAP(Problem &problem, const SchedulerOptions &options) {
   if (problem.kind && isChaining(*problem.kind))
     return scheduleChainingASAP(problem, options);
   return scheduleASAP(problem, options);
+}
+
+/// The exact scheduler the scheduling benchmark finds best for the model:
+/// SAT for the cyclic ones, the integer programs for the others.
+static llvm::Expected<ScheduleOutcome>
+scheduleExact(Problem &problem, const SchedulerOptions &options) {
+  if (problem.kind && isCyclic(*problem.kind))
+    return scheduleSAT(problem, options);
+  return scheduleILP(problem, options);
 }
 
 llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
@@ -105,6 +115,28 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        scheduleILP,
        "exact: integer programs, minimal latency, or minimal II and then "
        "latency"},
+      {"sat",
+       {K::ModuloProblem, K::CyclicProblem, K::SharedOperatorsProblem,
+        K::Problem},
+       {O::TimeLimit, O::MaxII, O::Budget},
+       {Solver::Cadical},
+       Solver::Cadical,
+       {},
+       scheduleSAT,
+       "exact: minimal II, proven per II on the components that hold limited "
+       "operations, then minimal latency, as order-encoded SAT formulas with "
+       "sequential counters per reservation slot; the time limit covers the "
+       "whole run"},
+      {"exact",
+       {K::ModuloProblem, K::CyclicProblem, K::SharedOperatorsProblem,
+        K::Problem},
+       {O::TimeLimit, O::Threads, O::MaxII},
+       {},
+       std::nullopt,
+       {},
+       scheduleExact,
+       "the exact scheduler the benchmark finds best for the model: `sat` "
+       "for ModuloProblem and CyclicProblem, `ilp` for the others"},
   };
   return schedulers;
 }

@@ -211,6 +211,17 @@ std::vector<unsigned> findTightChain(const Problem &problem,
 std::vector<unsigned> orderCycle(const Problem &problem,
                                  llvm::ArrayRef<unsigned> edges);
 
+/// Longest path weights under latency - distance * II between `source` and
+/// every other operation of its component, over the dependences inside the
+/// component: from `source` to each (or, `backward`, from each to it), in
+/// `path[v]` for every member v (other entries are left alone). `component`
+/// is from `computeComponents`. False on a cycle of positive weight.
+bool computeComponentPaths(const Problem &problem, uint64_t ii,
+                           const std::vector<unsigned> &component,
+                           unsigned source, bool backward,
+                           std::vector<int64_t> &path,
+                           LatencyModel latency = {});
+
 /// Finds the cycles of a graph in which each node has at most one parent
 /// (the tree of a longest-path search): walks up from each start, seeing
 /// each node at most once per `find`.

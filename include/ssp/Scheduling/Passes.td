@@ -55,7 +55,7 @@ def SSPSchedule : Pass<"ssp-schedule"> {
   }];
   let options = [
     Option<"scheduler", "scheduler", "std::string", "\"\"",
-           "asap, list, ims, sdc or ilp (default: the model's own)">,
+           "asap, list, ims, sdc, ilp, sat or exact (default: the model's own)">,
     Option<"cycleTime", "cycle-time", "double", "0.0",
            "Cycle time of the chaining models">,
     Option<"budget", "budget", "unsigned", "6",
@@ -145,7 +145,7 @@ def SSPAnnotateLoops : Pass<"ssp-annotate-loops"> {
     Option<"target", "target", "std::string", "\"\"",
            "Target library file (default: the shipped target)">,
     Option<"scheduler", "scheduler", "std::string", "\"\"",
-           "ims or ilp (default: ims)">,
+           "ims, ilp, sat or exact (default: ims)">,
     Option<"budget", "budget", "unsigned", "6",
            "Iterative modulo scheduling: steps per operation and II">,
     Option<"maxII", "max-ii", "unsigned", "0",

@@ -22,7 +22,7 @@ namespace orvane::ssp::sched {
 
 /// The solver back ends of the schedulers that build a model for one; their
 /// names and what they solve are in the registry's solver table.
-enum class Solver { Clp, Lemon, Cbc };
+enum class Solver { Clp, Lemon, Cbc, Cadical };
 
 /// What an SDC schedule minimises; names in the registry's objective table.
 enum class Objective { Latency, Sum, Asap };
@@ -83,6 +83,12 @@ llvm::Expected<ScheduleOutcome> scheduleSDC(Problem &problem,
 
 /// Exact resource-constrained and modulo scheduling on a MILP solver.
 llvm::Expected<ScheduleOutcome> scheduleILP(Problem &problem,
+                                            const SchedulerOptions &options);
+
+/// Exact modulo scheduling (ModuloProblem, CyclicProblem) and
+/// resource-constrained scheduling (SharedOperatorsProblem, Problem) on a SAT
+/// solver: the optimal II, then the shortest schedule at it.
+llvm::Expected<ScheduleOutcome> scheduleSAT(Problem &problem,
                                             const SchedulerOptions &options);
 
 } // namespace orvane::ssp::sched

@@ -10,6 +10,7 @@
 #include "llvm/ADT/Sequence.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <queue>
 
@@ -716,6 +717,66 @@ void graph::computeRecurrenceBounds(const Problem &problem,
   bound.resize(problem.size());
   for (unsigned v = 0, n = problem.size(); v < n; ++v)
     bound[v] = low[component[v]];
+}
+
+/// FIFO label correction from the operations in `queue`: an edge offers
+/// label(from) + latency(source) - distance * II to label(to), where "from"
+/// is its source going forwards and its target going backwards, if `keep`
+/// accepts it. False once some label improves more than |V| times, which
+/// only a positive cycle allows.
+template <typename Keep>
+static bool correctLabels(const Problem &problem, uint64_t ii,
+                          bool ignoreDistances, bool backward,
+                          LatencyModel latency, std::deque<unsigned> queue,
+                          std::vector<int64_t> &label, Keep keep) {
+  size_t n = problem.size();
+  std::vector<unsigned> improved(n, 0);
+  std::vector<char> queued(n, 0);
+  for (unsigned v : queue)
+    queued[v] = 1;
+  while (!queue.empty()) {
+    unsigned v = queue.front();
+    queue.pop_front();
+    queued[v] = 0;
+    for (unsigned e : backward ? problem.getInEdges(v) : problem.getOutEdges(v)) {
+      const Dependence &edge = problem.dependences[e];
+      if (!keep(edge))
+        continue;
+      int64_t distance = ignoreDistances ? 0 : edge.distance;
+      int64_t weight = int64_t(latency(problem, edge.source)) -
+                       distance * int64_t(ii);
+      unsigned next = backward ? edge.source : edge.target;
+      int64_t offer = label[v] + weight;
+      if (offer <= label[next])
+        continue;
+      label[next] = offer;
+      if (++improved[next] > n)
+        return false;
+      if (!queued[next]) {
+        queued[next] = 1;
+        queue.push_back(next);
+      }
+    }
+  }
+  return true;
+}
+
+bool graph::computeComponentPaths(const Problem &problem, uint64_t ii,
+                                  const std::vector<unsigned> &component,
+                                  unsigned source, bool backward,
+                                  std::vector<int64_t> &path,
+                                  LatencyModel latency) {
+  unsigned own = component[source];
+  // Every member is reachable both ways; start below any path weight.
+  for (unsigned v = 0, n = problem.size(); v < n; ++v)
+    if (component[v] == own)
+      path[v] = INT64_MIN / 2;
+  path[source] = 0;
+  return correctLabels(
+      problem, ii, /*ignoreDistances=*/false, backward, latency, {source},
+      path, [&](const Dependence &edge) {
+        return component[edge.source] == own && component[edge.target] == own;
+      });
 }
 
 bool graph::hasPositiveCycle(const Problem &problem, uint64_t ii) {

@@ -9,10 +9,14 @@
 #ifndef SSP_SCHEDULING_SOLVERADAPTERS_H
 #define SSP_SCHEDULING_SOLVERADAPTERS_H
 
+#include "llvm/ADT/ArrayRef.h"
 #include "llvm/Support/Error.h"
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +134,61 @@ struct MipSolution {
 /// Branch and cut on COIN-OR CBC, deterministic for one thread, silent.
 MipSolution solveWithCbc(const LinearProgram &program,
                          const MipOptions &options);
+
+//===----------------------------------------------------------------------===//
+// Propositional satisfiability
+//===----------------------------------------------------------------------===//
+
+/// A literal: variable v >= 1 as v, its negation as -v.
+using Literal = int;
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+/// An incremental SAT solver on CaDiCaL: clauses are added for good,
+/// assumptions hold for one solve, and the solver keeps what it learnt
+/// between solves. Deterministic: the same calls give the same models.
+class SatSolver {
+public:
+  enum class Result { Satisfiable, Unsatisfiable, Unknown };
+
+  SatSolver();
+  ~SatSolver();
+  SatSolver(const SatSolver &) = delete;
+  SatSolver &operator=(const SatSolver &) = delete;
+
+  Literal newVariable() { return ++numVariables; }
+  /// A literal fixed to true, for constants in encodings.
+  Literal getTrue();
+
+  void addClause(llvm::ArrayRef<Literal> literals);
+  void addClause(std::initializer_list<Literal> literals) {
+    addClause(llvm::ArrayRef<Literal>(literals.begin(), literals.size()));
+  }
+
+  /// At most `bound` of `literals` are true; a literal listed k times counts
+  /// k times. A sequential counter (Sinz, CP 2005): O(n * bound) clauses and
+  /// auxiliary variables, and unit propagation keeps it arc consistent.
+  void addAtMost(llvm::ArrayRef<Literal> literals, unsigned bound);
+
+  /// Solves under `assumptions`; Unknown when `deadline` passed first.
+  Result solve(llvm::ArrayRef<Literal> assumptions = {},
+               std::optional<Deadline> deadline = std::nullopt);
+
+  /// The literal's value in the model of the last satisfiable solve.
+  bool isTrue(Literal literal) const;
+  /// After an unsatisfiable solve: was this assumption part of the reason?
+  bool isFailedAssumption(Literal literal) const;
+
+  int getNumVariables() const { return numVariables; }
+  uint64_t getNumClauses() const { return numClauses; }
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+  int numVariables = 0;
+  uint64_t numClauses = 0;
+  Literal trueLiteral = 0;
+};
 
 } // namespace orvane::ssp::sched::solver
 

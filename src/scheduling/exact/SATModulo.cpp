@@ -1,0 +1,684 @@
+//===- SATModulo.cpp - Exact modulo scheduling on a SAT solver ------------===//
+//
+// Optimal II, then the shortest schedule at it, as propositional formulas
+// (after Fiege and Zipf, ACM TRETS 16(3), 2023).
+//
+// Each operation v in a formula has a window [lo, hi] of start steps and the
+// order encoding y[v][t] <=> t_v <= t for t in [lo, hi - 1], chained by
+// y[v][t] -> y[v][t + 1]. A dependence u -> v of weight w = lat(u) -
+// dist * II becomes y[v][t] -> y[u][t - w]: one binary clause per step of
+// v's window. An operation on a limited resource gets one literal per slot
+// it can occupy (t mod II, or t itself without II), implied by
+// y[v][t] & !y[v][t - 1]; a sequential counter bounds every slot's units by
+// the limit. Resources whose users never exceed the limit are left out.
+//
+// The II goes up from MII. Each candidate is decided by a reduced formula:
+// the operations of the dependence graph's components that hold limited
+// operations, each component alone (edges between components dropped), its
+// windows relative to an anchor fixed within [0, II): the longest paths to
+// and from the anchor bound every member. Operations that take one unit of
+// one resource and lie on no cycle stay out, too. Unsatisfiable proves that
+// no schedule exists at this II. A model extends to the whole loop: the
+// components, in topological order, are shifted (by multiples of II when
+// they hold limited operations, so their slots stay) until every edge into
+// them holds, and each single-unit operation left out takes a free slot;
+// one exists since II >= ResMII leaves at least as many free units as these
+// operations need.
+//
+// At that II, the whole loop with windows [ASAP, L - 1 - tail] for the best
+// length L found so far (the heuristic's or the constructed schedule's) is
+// solved with one solver kept alive; each model's length tightens the
+// windows by unit clauses until the formula is unsatisfiable. The
+// resource-constrained model is the same formula without II.
+//
+//===----------------------------------------------------------------------===//
+
+#include "solvers/SolverAdapters.h"
+
+#include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Schedulers.h"
+
+#include "model/ResourceDemands.h"
+#include "model/SolutionSupport.h"
+
+#include "llvm/Support/FormatVariadic.h"
+
+#include <algorithm>
+#include <chrono>
+
+using namespace orvane::ssp::sched;
+using solver::Deadline;
+using solver::Literal;
+using solver::SatSolver;
+
+namespace {
+
+/// Above this many clauses and variables (estimated before encoding) a
+/// formula is refused: CaDiCaL needs some 60 bytes per binary clause.
+constexpr uint64_t kMaxFormulaSize = 20'000'000;
+
+/// The loop as the formulas see it.
+struct Loop {
+  const Problem &problem;
+  bool modulo = false;
+  std::vector<int64_t> latency;
+  /// Demands on the resources that bind (whose users need more units than
+  /// the limit), per operation.
+  std::vector<DemandList> demands;
+  std::vector<unsigned> limit;
+  std::vector<uint64_t> totalUnits;
+  bool anyBinding = false;
+
+  size_t size() const { return latency.size(); }
+  int64_t weight(const Dependence &edge, unsigned ii) const {
+    return latency[edge.source] -
+           (modulo ? int64_t(edge.distance) * int64_t(ii) : 0);
+  }
+  int64_t length(const std::vector<int64_t> &start) const {
+    int64_t length = 0;
+    for (unsigned v = 0; v < size(); ++v)
+      length = std::max(length, start[v] + latency[v]);
+    return length;
+  }
+};
+
+enum class Answer { Satisfiable, Unsatisfiable, Unknown };
+
+/// One formula over the start steps of a set of operations, at one II (0
+/// for none).
+class Formula {
+public:
+  Formula(const Loop &loop, unsigned ii, std::optional<Deadline> deadline)
+      : loop(loop), ii(ii), deadline(deadline), lo(loop.size(), 0),
+        hi(loop.size(), -1), base(loop.size(), 0) {}
+
+  /// Takes part with window [first, last] (first <= last).
+  void addOperation(unsigned v, int64_t first, int64_t last) {
+    members.push_back(v);
+    lo[v] = first;
+    hi[v] = last;
+  }
+  bool contains(unsigned v) const { return hi[v] >= lo[v]; }
+
+  /// An upper estimate of the clauses and variables the encoding needs,
+  /// with `edges` the dependences it will hold.
+  uint64_t estimateSize(llvm::ArrayRef<unsigned> edges) const {
+    uint64_t size = 0;
+    for (unsigned v : members) {
+      uint64_t width = hi[v] - lo[v] + 1;
+      size += 2 * width;
+      uint64_t units = 0;
+      for (const Demand &demand : loop.demands[v])
+        units += demand.units * uint64_t(loop.limit[demand.resource]);
+      if (units)
+        size += width + (ii ? std::min<uint64_t>(width, ii) : width) *
+                            (1 + 2 * units);
+    }
+    for (unsigned e : edges)
+      size += hi[loop.problem.dependences[e].target] -
+              lo[loop.problem.dependences[e].target] + 1;
+    return size;
+  }
+
+  /// Encodes the windows, `edges` and the resource limits. False when the
+  /// deadline passed first.
+  bool encode(llvm::ArrayRef<unsigned> edges) {
+    trueLiteral = sat.getTrue();
+    for (unsigned v : members) {
+      base[v] = sat.getNumVariables() + 1;
+      for (int64_t t = lo[v]; t < hi[v]; ++t)
+        sat.newVariable();
+      for (int64_t t = lo[v]; t + 1 < hi[v]; ++t)
+        emit({-atMost(v, t), atMost(v, t + 1)});
+      if (timedOut())
+        return false;
+    }
+    for (unsigned e : edges) {
+      const Dependence &edge = loop.problem.dependences[e];
+      int64_t w = loop.weight(edge, ii);
+      for (int64_t t = lo[edge.target]; t <= hi[edge.target]; ++t)
+        emit({-atMost(edge.target, t), atMost(edge.source, t - w)});
+      if (timedOut())
+        return false;
+    }
+    return encodeResources();
+  }
+
+  /// t_v <= bound from now on.
+  void requireAtMost(unsigned v, int64_t bound) {
+    emit({atMost(v, bound)});
+  }
+
+  Answer solve() {
+    switch (sat.solve({}, deadline)) {
+    case SatSolver::Result::Satisfiable:
+      return Answer::Satisfiable;
+    case SatSolver::Result::Unsatisfiable:
+      return Answer::Unsatisfiable;
+    case SatSolver::Result::Unknown:
+      return Answer::Unknown;
+    }
+    return Answer::Unknown;
+  }
+
+  /// The start step of `v` in the last model.
+  int64_t readStart(unsigned v) const {
+    for (int64_t t = lo[v]; t < hi[v]; ++t)
+      if (sat.isTrue(atMost(v, t)))
+        return t;
+    return hi[v];
+  }
+
+  llvm::ArrayRef<unsigned> getMembers() const { return members; }
+
+private:
+  /// y[v][t], or a constant outside the window.
+  Literal atMost(unsigned v, int64_t t) const {
+    if (t < lo[v])
+      return -trueLiteral;
+    if (t >= hi[v])
+      return trueLiteral;
+    return Literal(base[v] + (t - lo[v]));
+  }
+
+  /// Adds a clause without its false constants; a true one satisfies it.
+  void emit(std::initializer_list<Literal> literals) {
+    llvm::SmallVector<Literal, 4> kept;
+    for (Literal literal : literals) {
+      if (literal == trueLiteral)
+        return;
+      if (literal != -trueLiteral)
+        kept.push_back(literal);
+    }
+    if (kept.empty())
+      kept.push_back(-trueLiteral);
+    sat.addClause(kept);
+  }
+
+  bool timedOut() const {
+    return deadline && std::chrono::steady_clock::now() >= *deadline;
+  }
+
+  bool encodeResources() {
+    // The slot literals of each resource's users, per slot (t mod II, or t).
+    std::vector<std::vector<std::vector<Literal>>> users(loop.limit.size());
+    auto slotOf = [&](int64_t t) -> uint64_t { return ii ? t % ii : t; };
+    for (unsigned v : members) {
+      if (loop.demands[v].empty())
+        continue;
+      int64_t width = hi[v] - lo[v] + 1;
+      int64_t slots = ii ? std::min<int64_t>(width, ii) : width;
+      Literal first = sat.getNumVariables() + 1;
+      for (int64_t s = 0; s < slots; ++s)
+        sat.newVariable();
+      for (int64_t t = lo[v]; t <= hi[v]; ++t) {
+        Literal slot = first + Literal((t - lo[v]) % slots);
+        emit({-atMost(v, t), atMost(v, t - 1), slot});
+      }
+      for (int64_t s = 0; s < slots; ++s) {
+        uint64_t at = slotOf(lo[v] + s);
+        for (const Demand &demand : loop.demands[v]) {
+          auto &list = users[demand.resource];
+          if (list.size() <= at)
+            list.resize(at + 1);
+          list[at].insert(list[at].end(), demand.units, first + Literal(s));
+        }
+      }
+      if (timedOut())
+        return false;
+    }
+    for (unsigned r = 0; r < users.size(); ++r) {
+      for (const std::vector<Literal> &slot : users[r])
+        sat.addAtMost(slot, loop.limit[r]);
+      if (timedOut())
+        return false;
+    }
+    return true;
+  }
+
+  const Loop &loop;
+  unsigned ii;
+  std::optional<Deadline> deadline;
+  SatSolver sat;
+  Literal trueLiteral = 0;
+  std::vector<unsigned> members;
+  std::vector<int64_t> lo, hi;
+  std::vector<int> base;
+};
+
+/// What a decision at one II found.
+struct Decision {
+  Answer answer = Answer::Unknown;
+  std::vector<int64_t> start;
+};
+
+/// The components of the dependence graph and what the reduced formulas
+/// need of them.
+struct Components {
+  unsigned count = 0;
+  std::vector<unsigned> of, members, offset;
+
+  llvm::ArrayRef<unsigned> get(unsigned c) const {
+    return llvm::ArrayRef(members).slice(offset[c], offset[c + 1] - offset[c]);
+  }
+};
+
+class SatScheduler {
+public:
+  SatScheduler(const Loop &loop, std::optional<Deadline> deadline)
+      : loop(loop), problem(loop.problem), deadline(deadline) {}
+
+  llvm::Error prepare() {
+    components.count = graph::computeComponents(problem, components.of);
+    if (!graph::topologicalOrder(problem, !loop.modulo, order))
+      return llvm::createStringError(
+          "the dependences of distance 0 form a cycle");
+    graph::groupByComponent(order, components.of, components.count,
+                            components.members, components.offset);
+    return llvm::Error::success();
+  }
+
+  /// Decides whether a modulo schedule exists at `ii` (>= MII) and, if so,
+  /// builds one.
+  llvm::Expected<Decision> decideII(unsigned ii);
+
+  /// Shortens `start` at `ii` (0: no II). Returns whether its length is
+  /// proven optimal, and the best lower bound on it.
+  llvm::Expected<std::pair<bool, int64_t>>
+  minimizeLength(unsigned ii, std::vector<int64_t> &start);
+
+  llvm::ArrayRef<unsigned> getOrder() const { return order; }
+
+  bool timeLimitReached = false;
+
+private:
+  bool isSimple(unsigned v) const {
+    return loop.demands[v].size() == 1 && loop.demands[v][0].units == 1;
+  }
+  llvm::Error checkSize(const Formula &formula,
+                        llvm::ArrayRef<unsigned> edges) const;
+  std::optional<std::vector<int64_t>>
+  extend(unsigned ii, const Formula &reduced,
+         const std::vector<int64_t> &relative) const;
+
+  const Loop &loop;
+  const Problem &problem;
+  std::optional<Deadline> deadline;
+  Components components;
+  std::vector<unsigned> order;
+};
+
+} // namespace
+
+llvm::Error SatScheduler::checkSize(const Formula &formula,
+                                    llvm::ArrayRef<unsigned> edges) const {
+  uint64_t size = formula.estimateSize(edges);
+  if (size <= kMaxFormulaSize)
+    return llvm::Error::success();
+  return llvm::createStringError(llvm::formatv(
+      "the start-time windows need about {0} clauses and variables, more "
+      "than the SAT scheduler's limit of {1}",
+      size, kMaxFormulaSize));
+}
+
+llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
+  Formula reduced(loop, ii, deadline);
+  std::vector<int64_t> toAnchor(problem.size(), 0),
+      fromAnchor(problem.size(), 0);
+  std::vector<unsigned> edges;
+  for (unsigned c = 0; c < components.count; ++c) {
+    llvm::ArrayRef<unsigned> nodes = components.get(c);
+    bool limited = llvm::any_of(
+        nodes, [&](unsigned v) { return !loop.demands[v].empty(); });
+    if (!limited)
+      continue;
+    if (nodes.size() == 1) {
+      if (!isSimple(nodes[0]))
+        reduced.addOperation(nodes[0], 0, ii - 1);
+      continue;
+    }
+    unsigned anchor = nodes.front();
+    if (!graph::computeComponentPaths(problem, ii, components.of, anchor,
+                                      /*backward=*/false, fromAnchor) ||
+        !graph::computeComponentPaths(problem, ii, components.of, anchor,
+                                      /*backward=*/true, toAnchor))
+      return Decision{Answer::Unsatisfiable, {}};
+    for (unsigned v : nodes)
+      reduced.addOperation(v, fromAnchor[v], int64_t(ii) - 1 - toAnchor[v]);
+    for (unsigned v : nodes)
+      for (unsigned e : problem.getInEdges(v))
+        if (components.of[problem.dependences[e].source] == c &&
+            problem.dependences[e].source != v)
+          edges.push_back(e);
+  }
+  if (llvm::Error error = checkSize(reduced, edges))
+    return std::move(error);
+  Decision decision;
+  if (!reduced.encode(edges)) {
+    timeLimitReached = true;
+    return decision;
+  }
+  decision.answer = reduced.solve();
+  if (decision.answer == Answer::Unknown)
+    timeLimitReached = true;
+  if (decision.answer != Answer::Satisfiable)
+    return decision;
+  std::vector<int64_t> relative(problem.size(), 0);
+  for (unsigned v : reduced.getMembers())
+    relative[v] = reduced.readStart(v);
+  std::optional<std::vector<int64_t>> start = extend(ii, reduced, relative);
+  if (!start)
+    return llvm::createStringError(
+        "a single-unit operation found no free slot");
+  decision.start = std::move(*start);
+  return decision;
+}
+
+static int64_t ceilToMultiple(int64_t value, int64_t step) {
+  int64_t q = value >= 0 ? (value + step - 1) / step : -((-value) / step);
+  return q * step;
+}
+
+std::optional<std::vector<int64_t>>
+SatScheduler::extend(unsigned ii, const Formula &reduced,
+                     const std::vector<int64_t> &relative) const {
+  size_t n = problem.size();
+  std::vector<int64_t> start(n, 0), shape(n, 0);
+  // Units in use per resource and slot, starting with the reduced model's.
+  std::vector<std::vector<uint64_t>> used(loop.limit.size(),
+                                          std::vector<uint64_t>(ii, 0));
+  for (unsigned v : reduced.getMembers())
+    for (const Demand &demand : loop.demands[v])
+      used[demand.resource][((relative[v] % ii) + ii) % ii] += demand.units;
+
+  for (unsigned c = components.count; c-- > 0;) {
+    llvm::ArrayRef<unsigned> nodes = components.get(c);
+    // What the edges from the components placed so far require.
+    auto required = [&](unsigned v) {
+      int64_t earliest = 0;
+      for (unsigned e : problem.getInEdges(v)) {
+        const Dependence &edge = problem.dependences[e];
+        if (components.of[edge.source] != c)
+          earliest = std::max(earliest,
+                              start[edge.source] + loop.weight(edge, ii));
+      }
+      return earliest;
+    };
+    if (nodes.size() == 1 && !reduced.contains(nodes[0]) &&
+        !loop.demands[nodes[0]].empty()) {
+      unsigned v = nodes[0];
+      const Demand &demand = loop.demands[v][0];
+      int64_t earliest = required(v);
+      int64_t t = earliest;
+      while (used[demand.resource][t % ii] + 1 > loop.limit[demand.resource])
+        if (++t >= earliest + ii)
+          return std::nullopt;
+      ++used[demand.resource][t % ii];
+      start[v] = t;
+      continue;
+    }
+    bool fixedSlots = reduced.contains(nodes[0]);
+    if (fixedSlots) {
+      for (unsigned v : nodes)
+        shape[v] = relative[v];
+    } else if (nodes.size() > 1) {
+      graph::computeComponentPaths(problem, ii, components.of, nodes.front(),
+                                   /*backward=*/false, shape);
+    }
+    int64_t shift = INT64_MIN;
+    for (unsigned v : nodes)
+      shift = std::max(shift, required(v) - shape[v]);
+    if (fixedSlots)
+      shift = ceilToMultiple(shift, ii);
+    for (unsigned v : nodes)
+      start[v] = shape[v] + shift;
+  }
+  return start;
+}
+
+llvm::Expected<std::pair<bool, int64_t>>
+SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
+  std::vector<int64_t> earliest, tail;
+  graph::computeLongestPaths(problem, ii, order, !loop.modulo, earliest);
+  graph::computeTails(problem, ii, order, !loop.modulo, tail);
+  int64_t lower = 0;
+  for (unsigned v = 0; v < problem.size(); ++v)
+    lower = std::max(lower, earliest[v] + tail[v]);
+  int64_t length = loop.length(start);
+  if (length <= lower)
+    return std::make_pair(true, length);
+
+  Formula formula(loop, ii, deadline);
+  for (unsigned v = 0; v < problem.size(); ++v)
+    formula.addOperation(v, earliest[v], length - 1 - tail[v]);
+  std::vector<unsigned> edges;
+  for (unsigned e = 0; e < problem.dependences.size(); ++e)
+    if (problem.dependences[e].source != problem.dependences[e].target)
+      edges.push_back(e);
+  if (llvm::Error error = checkSize(formula, edges))
+    return std::move(error);
+  if (!formula.encode(edges)) {
+    timeLimitReached = true;
+    return std::make_pair(false, lower);
+  }
+  while (true) {
+    switch (formula.solve()) {
+    case Answer::Unsatisfiable:
+      return std::make_pair(true, length);
+    case Answer::Unknown:
+      timeLimitReached = true;
+      return std::make_pair(false, lower);
+    case Answer::Satisfiable:
+      break;
+    }
+    for (unsigned v = 0; v < problem.size(); ++v)
+      start[v] = formula.readStart(v);
+    length = loop.length(start);
+    if (length <= lower)
+      return std::make_pair(true, length);
+    for (unsigned v = 0; v < problem.size(); ++v)
+      formula.requireAtMost(v, length - 1 - tail[v]);
+  }
+}
+
+/// Writes `start` (and `ii`, when cyclic) and checks it against the model.
+static llvm::Error writeSchedule(Problem &problem,
+                                 const std::vector<int64_t> &start,
+                                 std::optional<unsigned> ii) {
+  problem.clearSolution();
+  if (llvm::Error error = writeStartTimes(problem, start))
+    return error;
+  problem.initiationInterval = ii;
+  if (std::optional<Violation> violation = verifySolution(problem))
+    return llvm::createStringError("the SAT scheduler's schedule is invalid: " +
+                                   violation->message);
+  return llvm::Error::success();
+}
+
+/// Runs `heuristic` and keeps its schedule when it verifies; clears the
+/// view's solution either way.
+static std::optional<std::pair<std::vector<int64_t>, unsigned>>
+heuristicSeed(Problem &problem, const SchedulerOptions &options,
+              llvm::Expected<ScheduleOutcome> (*heuristic)(
+                  Problem &, const SchedulerOptions &)) {
+  std::optional<std::pair<std::vector<int64_t>, unsigned>> seed;
+  llvm::Expected<ScheduleOutcome> outcome = heuristic(problem, options);
+  if (!outcome)
+    llvm::consumeError(outcome.takeError());
+  else if (!verifySolution(problem)) {
+    std::vector<int64_t> start;
+    for (const Operation &op : problem.operations)
+      start.push_back(*op.startTime);
+    seed.emplace(std::move(start), problem.initiationInterval.value_or(0));
+  }
+  problem.clearSolution();
+  return seed;
+}
+
+static llvm::Expected<ScheduleOutcome>
+scheduleModulo(Problem &problem, const Loop &loop,
+               const SchedulerOptions &options,
+               std::optional<Deadline> deadline) {
+  graph::RecMIIResult recurrence = graph::computeRecurrenceMII(problem);
+  if (recurrence.status != graph::RecMIIResult::Status::Ok)
+    return graph::recMIIError(problem, recurrence);
+  uint64_t mii = recurrence.recMII;
+  for (unsigned r = 0; r < loop.limit.size(); ++r)
+    if (loop.limit[r])
+      mii = std::max(mii, (loop.totalUnits[r] + loop.limit[r] - 1) /
+                              loop.limit[r]);
+  uint64_t maxII = options.maxII.value_or(graph::kMaxValue);
+  if (mii > maxII)
+    return llvm::createStringError(llvm::formatv(
+        "the largest II allowed, {0}, is below the lower bound MII = {1}",
+        maxII, mii));
+
+  SatScheduler scheduler(loop, deadline);
+  if (llvm::Error error = scheduler.prepare())
+    return std::move(error);
+
+  ScheduleOutcome outcome;
+  std::vector<int64_t> start;
+  unsigned ii = 0;
+  // The largest II proven infeasible, plus one.
+  uint64_t bound = mii;
+  bool iiProven = false;
+  if (!loop.anyBinding) {
+    // Without limits the earliest starts at RecMII are optimal throughout.
+    graph::computeLongestPaths(problem, mii, scheduler.getOrder(),
+                               /*ignoreDistances=*/false, start);
+    ii = mii;
+    iiProven = true;
+  } else {
+    auto seed = heuristicSeed(problem, options, scheduleIterativeModulo);
+    for (uint64_t candidate = mii;; ++candidate) {
+      if (seed && candidate >= seed->second) {
+        std::tie(start, ii) = *seed;
+        iiProven = candidate == seed->second;
+        break;
+      }
+      if (candidate > maxII)
+        return llvm::createStringError(llvm::formatv(
+            "no modulo schedule exists with II from {0} to {1}", mii, maxII));
+      llvm::Expected<Decision> decision = scheduler.decideII(candidate);
+      if (!decision)
+        return decision.takeError();
+      if (decision->answer == Answer::Unsatisfiable) {
+        bound = candidate + 1;
+        continue;
+      }
+      if (decision->answer == Answer::Satisfiable) {
+        start = std::move(decision->start);
+        ii = candidate;
+        iiProven = true;
+        break;
+      }
+      if (!seed)
+        return llvm::createStringError(llvm::formatv(
+            "no modulo schedule found within the time limit; II >= {0}",
+            bound));
+      std::tie(start, ii) = *seed;
+      break;
+    }
+  }
+
+  std::string lengthStatus = "not searched";
+  if (iiProven) {
+    llvm::Expected<std::pair<bool, int64_t>> length =
+        scheduler.minimizeLength(ii, start);
+    if (!length)
+      return length.takeError();
+    lengthStatus =
+        length->first ? std::string("optimal")
+                      : llvm::formatv("feasible, bound {0}", length->second)
+                            .str();
+  }
+  outcome.provenOptimal = iiProven;
+  outcome.bound = iiProven ? ii : unsigned(bound);
+  outcome.timeLimitReached = scheduler.timeLimitReached;
+  outcome.status =
+      llvm::formatv(
+          "II {0} ({1}), schedule length {2} ({3})", ii,
+          iiProven ? std::string("optimal")
+                   : llvm::formatv("feasible, bound {0}", bound).str(),
+          loop.length(start), lengthStatus)
+          .str();
+  if (llvm::Error error = writeSchedule(problem, start, ii))
+    return std::move(error);
+  return outcome;
+}
+
+static llvm::Expected<ScheduleOutcome>
+scheduleResourceConstrained(Problem &problem, const Loop &loop,
+                            const SchedulerOptions &options,
+                            std::optional<Deadline> deadline) {
+  SatScheduler scheduler(loop, deadline);
+  if (llvm::Error error = scheduler.prepare())
+    return std::move(error);
+  auto seed = heuristicSeed(problem, options, scheduleList);
+  if (!seed)
+    return llvm::createStringError("the list scheduler found no schedule");
+  std::vector<int64_t> start = std::move(seed->first);
+  llvm::Expected<std::pair<bool, int64_t>> length =
+      scheduler.minimizeLength(0, start);
+  if (!length)
+    return length.takeError();
+  ScheduleOutcome outcome;
+  outcome.provenOptimal = length->first;
+  outcome.bound = unsigned(length->second);
+  outcome.timeLimitReached = scheduler.timeLimitReached;
+  outcome.status =
+      llvm::formatv("latency {0} ({1})", loop.length(start),
+                    length->first
+                        ? std::string("optimal")
+                        : llvm::formatv("feasible, bound {0}", length->second)
+                              .str())
+          .str();
+  if (llvm::Error error = writeSchedule(problem, start, std::nullopt))
+    return std::move(error);
+  return outcome;
+}
+
+llvm::Expected<ScheduleOutcome>
+orvane::ssp::sched::scheduleSAT(Problem &problem,
+                                const SchedulerOptions &options) {
+  if (!problem.kind || isChaining(*problem.kind))
+    return llvm::createStringError(
+        "the SAT scheduler does not model chaining; it schedules Problem, "
+        "CyclicProblem, SharedOperatorsProblem and ModuloProblem");
+  std::optional<Deadline> deadline;
+  if (options.timeLimit > 0)
+    deadline = std::chrono::steady_clock::now() +
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(options.timeLimit));
+
+  Loop loop{problem};
+  loop.modulo = isCyclic(*problem.kind);
+  for (unsigned v = 0; v < problem.size(); ++v)
+    loop.latency.push_back(problem.getLatency(v));
+  loop.limit.assign(problem.resources.size(), 0);
+  loop.totalUnits.assign(problem.resources.size(), 0);
+  if (hasResources(*problem.kind)) {
+    if (llvm::Error error = collectDemands(problem, loop.demands))
+      return llvm::createStringError("no schedule exists: " +
+                                     llvm::toString(std::move(error)));
+    for (const DemandList &own : loop.demands)
+      for (const Demand &demand : own)
+        loop.totalUnits[demand.resource] += demand.units;
+    for (unsigned r = 0; r < problem.resources.size(); ++r)
+      if (problem.resources[r].limit &&
+          loop.totalUnits[r] > *problem.resources[r].limit) {
+        loop.limit[r] = *problem.resources[r].limit;
+        loop.anyBinding = true;
+      }
+    for (DemandList &own : loop.demands)
+      llvm::erase_if(own,
+                     [&](const Demand &d) { return loop.limit[d.resource] == 0; });
+  } else {
+    loop.demands.assign(problem.size(), {});
+  }
+  if (loop.modulo)
+    return scheduleModulo(problem, loop, options, deadline);
+  return scheduleResourceConstrained(problem, loop, options, deadline);
+}
