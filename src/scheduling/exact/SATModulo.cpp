@@ -112,8 +112,8 @@ public:
       for (const Demand &demand : loop.demands[v])
         units += demand.units * uint64_t(loop.limit[demand.resource]);
       if (units)
-        size += width + (ii ? std::min<uint64_t>(width, ii) : width) *
-                            (1 + 2 * units);
+        size += width +
+                (ii ? std::min<uint64_t>(width, ii) : width) * (1 + 2 * units);
     }
     for (unsigned e : edges)
       size += hi[loop.problem.dependences[e].target] -
@@ -146,9 +146,7 @@ public:
   }
 
   /// t_v <= bound from now on.
-  void requireAtMost(unsigned v, int64_t bound) {
-    emit({atMost(v, bound)});
-  }
+  void requireAtMost(unsigned v, int64_t bound) { emit({atMost(v, bound)}); }
 
   Answer solve() {
     switch (sat.solve({}, deadline)) {
@@ -400,8 +398,8 @@ SatScheduler::extend(unsigned ii, const Formula &reduced,
       for (unsigned e : problem.getInEdges(v)) {
         const Dependence &edge = problem.dependences[e];
         if (components.of[edge.source] != c)
-          earliest = std::max(earliest,
-                              start[edge.source] + loop.weight(edge, ii));
+          earliest =
+              std::max(earliest, start[edge.source] + loop.weight(edge, ii));
       }
       return earliest;
     };
@@ -498,10 +496,10 @@ static llvm::Error writeSchedule(Problem &problem,
 
 /// Runs `heuristic` and keeps its schedule when it verifies; clears the
 /// view's solution either way.
-static std::optional<std::pair<std::vector<int64_t>, unsigned>>
-heuristicSeed(Problem &problem, const SchedulerOptions &options,
-              llvm::Expected<ScheduleOutcome> (*heuristic)(
-                  Problem &, const SchedulerOptions &)) {
+static std::optional<std::pair<std::vector<int64_t>, unsigned>> heuristicSeed(
+    Problem &problem, const SchedulerOptions &options,
+    llvm::Expected<ScheduleOutcome> (*heuristic)(Problem &,
+                                                 const SchedulerOptions &)) {
   std::optional<std::pair<std::vector<int64_t>, unsigned>> seed;
   llvm::Expected<ScheduleOutcome> outcome = heuristic(problem, options);
   if (!outcome)
@@ -526,8 +524,8 @@ scheduleModulo(Problem &problem, const Loop &loop,
   uint64_t mii = recurrence.recMII;
   for (unsigned r = 0; r < loop.limit.size(); ++r)
     if (loop.limit[r])
-      mii = std::max(mii, (loop.totalUnits[r] + loop.limit[r] - 1) /
-                              loop.limit[r]);
+      mii = std::max(mii,
+                     (loop.totalUnits[r] + loop.limit[r] - 1) / loop.limit[r]);
   uint64_t maxII = options.maxII.value_or(graph::kMaxValue);
   if (mii > maxII)
     return llvm::createStringError(llvm::formatv(
@@ -590,19 +588,19 @@ scheduleModulo(Problem &problem, const Loop &loop,
     if (!length)
       return length.takeError();
     lengthStatus =
-        length->first ? std::string("optimal")
-                      : llvm::formatv("feasible, bound {0}", length->second)
-                            .str();
+        length->first
+            ? std::string("optimal")
+            : llvm::formatv("feasible, bound {0}", length->second).str();
   }
   outcome.provenOptimal = iiProven;
   outcome.bound = iiProven ? ii : unsigned(bound);
   outcome.timeLimitReached = scheduler.timeLimitReached;
   outcome.status =
-      llvm::formatv(
-          "II {0} ({1}), schedule length {2} ({3})", ii,
-          iiProven ? std::string("optimal")
-                   : llvm::formatv("feasible, bound {0}", bound).str(),
-          loop.length(start), lengthStatus)
+      llvm::formatv("II {0} ({1}), schedule length {2} ({3})", ii,
+                    iiProven
+                        ? std::string("optimal")
+                        : llvm::formatv("feasible, bound {0}", bound).str(),
+                    loop.length(start), lengthStatus)
           .str();
   if (llvm::Error error = writeSchedule(problem, start, ii))
     return std::move(error);
@@ -629,11 +627,11 @@ scheduleResourceConstrained(Problem &problem, const Loop &loop,
   outcome.bound = unsigned(length->second);
   outcome.timeLimitReached = scheduler.timeLimitReached;
   outcome.status =
-      llvm::formatv("latency {0} ({1})", loop.length(start),
-                    length->first
-                        ? std::string("optimal")
-                        : llvm::formatv("feasible, bound {0}", length->second)
-                              .str())
+      llvm::formatv(
+          "latency {0} ({1})", loop.length(start),
+          length->first
+              ? std::string("optimal")
+              : llvm::formatv("feasible, bound {0}", length->second).str())
           .str();
   if (llvm::Error error = writeSchedule(problem, start, std::nullopt))
     return std::move(error);
@@ -673,8 +671,8 @@ orvane::ssp::sched::scheduleSAT(Problem &problem,
         loop.anyBinding = true;
       }
     for (DemandList &own : loop.demands)
-      llvm::erase_if(own,
-                     [&](const Demand &d) { return loop.limit[d.resource] == 0; });
+      llvm::erase_if(
+          own, [&](const Demand &d) { return loop.limit[d.resource] == 0; });
   } else {
     loop.demands.assign(problem.size(), {});
   }

@@ -738,13 +738,14 @@ static bool correctLabels(const Problem &problem, uint64_t ii,
     unsigned v = queue.front();
     queue.pop_front();
     queued[v] = 0;
-    for (unsigned e : backward ? problem.getInEdges(v) : problem.getOutEdges(v)) {
+    for (unsigned e :
+         backward ? problem.getInEdges(v) : problem.getOutEdges(v)) {
       const Dependence &edge = problem.dependences[e];
       if (!keep(edge))
         continue;
       int64_t distance = ignoreDistances ? 0 : edge.distance;
-      int64_t weight = int64_t(latency(problem, edge.source)) -
-                       distance * int64_t(ii);
+      int64_t weight =
+          int64_t(latency(problem, edge.source)) - distance * int64_t(ii);
       unsigned next = backward ? edge.source : edge.target;
       int64_t offer = label[v] + weight;
       if (offer <= label[next])
@@ -772,11 +773,11 @@ bool graph::computeComponentPaths(const Problem &problem, uint64_t ii,
     if (component[v] == own)
       path[v] = INT64_MIN / 2;
   path[source] = 0;
-  return correctLabels(
-      problem, ii, /*ignoreDistances=*/false, backward, latency, {source},
-      path, [&](const Dependence &edge) {
-        return component[edge.source] == own && component[edge.target] == own;
-      });
+  return correctLabels(problem, ii, /*ignoreDistances=*/false, backward,
+                       latency, {source}, path, [&](const Dependence &edge) {
+                         return component[edge.source] == own &&
+                                component[edge.target] == own;
+                       });
 }
 
 bool graph::hasPositiveCycle(const Problem &problem, uint64_t ii) {
