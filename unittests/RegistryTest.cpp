@@ -66,7 +66,7 @@ TEST(RegistryTest, DispatchByNameAndModel) {
       {"sdc", ProblemKind::CyclicProblem, ""},
       {"fast", ProblemKind::Problem,
        "unknown scheduler 'fast'; known schedulers: asap, list, ims, sdc, "
-       "ilp"},
+       "ilp, sat, exact"},
       {"sdc", ProblemKind::ModuloProblem,
        "scheduler 'sdc' does not apply to ModuloProblem; it schedules "
        "Problem, CyclicProblem, ChainingProblem, ChainingCyclicProblem"},

@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Registry.h"
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "SchedulingTestSupport.h"

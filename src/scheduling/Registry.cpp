@@ -118,15 +118,15 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
       {"sat",
        {K::ModuloProblem, K::CyclicProblem, K::SharedOperatorsProblem,
         K::Problem},
-       {O::TimeLimit, O::MaxII, O::Budget},
+       {O::TimeLimit, O::MaxII, O::Budget, O::Solver},
        {Solver::Cadical},
        Solver::Cadical,
        {},
        scheduleSAT,
-       "exact: minimal II, proven per II on the components that hold limited "
-       "operations, then minimal latency, as order-encoded SAT formulas with "
-       "sequential counters per reservation slot; the time limit covers the "
-       "whole run"},
+       "exact: minimal II, each II decided on the components that hold "
+       "limited operations, then minimal latency; order-encoded SAT formulas "
+       "with a sequential counter per reservation slot, seeded by `ims` or "
+       "`list`; the time limit covers the whole run"},
       {"exact",
        {K::ModuloProblem, K::CyclicProblem, K::SharedOperatorsProblem,
         K::Problem},
