@@ -1,0 +1,267 @@
+//===- DependenceGraphTest.cpp - Orders, paths and recurrences ------------===//
+//
+// The graph routines against naive Bellman-Ford searches on small random
+// loops, and the cycles they report against the edges they name.
+//
+//===----------------------------------------------------------------------===//
+
+#include "ssp/Scheduling/DependenceGraph.h"
+
+#include "SchedulingTestSupport.h"
+
+#include "gtest/gtest.h"
+
+#include <optional>
+#include <random>
+
+using namespace orvane::ssp::sched;
+
+namespace {
+using test::Edge;
+
+/// Operation i has latency latencies[i].
+std::unique_ptr<Problem> makeLoop(ProblemKind kind,
+                                  const std::vector<unsigned> &latencies,
+                                  const std::vector<Edge> &edges) {
+  std::vector<test::Type> types;
+  for (unsigned latency : latencies)
+    types.push_back({latency});
+  return test::makeProblem(kind, types, edges);
+}
+
+/// A random loop: distance-0 edges forward in index order, and back (or
+/// self) edges of distance 1 to 3.
+std::unique_ptr<Problem> makeRandomLoop(std::mt19937 &rng) {
+  unsigned n = 1 + rng() % 10;
+  std::vector<unsigned> latencies(n);
+  for (unsigned &latency : latencies)
+    latency = rng() % 6;
+  std::vector<Edge> edges;
+  for (unsigned k = rng() % (3 * n + 1); k > 0; --k) {
+    unsigned a = rng() % n, b = rng() % n;
+    if (a < b)
+      edges.push_back({a, b, 0});
+    else
+      edges.push_back({a, b, 1 + (unsigned)(rng() % 3)});
+  }
+  return makeLoop(ProblemKind::CyclicProblem, latencies, edges);
+}
+
+int64_t weight(const Problem &problem, const Dependence &edge, uint64_t ii,
+               bool ignoreDistances) {
+  return int64_t(problem.getLatency(edge.source)) -
+         (ignoreDistances ? 0 : int64_t(edge.distance) * int64_t(ii));
+}
+
+/// Bellman-Ford: the least labels >= 0 along the edges (reversed when
+/// `backward`), or nothing when a cycle keeps raising them.
+std::optional<std::vector<int64_t>> naivePaths(const Problem &problem,
+                                               uint64_t ii,
+                                               bool ignoreDistances,
+                                               bool backward) {
+  size_t n = problem.size();
+  std::vector<int64_t> label(n, 0);
+  for (size_t round = 0; round <= n; ++round) {
+    bool changed = false;
+    for (const Dependence &edge : problem.dependences) {
+      unsigned from = backward ? edge.target : edge.source;
+      unsigned to = backward ? edge.source : edge.target;
+      // Backwards, an edge weighs its target's latency: the labels are the
+      // tails less the operations' own latencies.
+      int64_t w =
+          backward
+              ? int64_t(problem.getLatency(edge.target)) -
+                    (ignoreDistances ? 0 : int64_t(edge.distance) * int64_t(ii))
+              : weight(problem, edge, ii, ignoreDistances);
+      if (label[from] + w > label[to]) {
+        label[to] = label[from] + w;
+        changed = true;
+      }
+    }
+    if (!changed)
+      return label;
+  }
+  return std::nullopt;
+}
+
+/// Does the cycle of `edges` close, and what is its weight at `ii`?
+std::optional<int64_t> cycleWeight(const Problem &problem,
+                                   const std::vector<unsigned> &edges,
+                                   uint64_t ii) {
+  if (edges.empty())
+    return std::nullopt;
+  int64_t total = 0;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const Dependence &edge = problem.dependences[edges[i]];
+    const Dependence &next = problem.dependences[edges[(i + 1) % edges.size()]];
+    if (edge.target != next.source)
+      return std::nullopt;
+    total += weight(problem, edge, ii, /*ignoreDistances=*/false);
+  }
+  return total;
+}
+
+TEST(DependenceGraphTest, LongestPathsAndTailsMatchBellmanFord) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 300; ++trial) {
+    auto problem = makeRandomLoop(rng);
+    std::vector<unsigned> order;
+    ASSERT_TRUE(graph::topologicalOrder(*problem, false, order));
+    graph::RecMIIResult recMII = graph::computeRecurrenceMII(*problem);
+    ASSERT_EQ(recMII.status, graph::RecMIIResult::Status::Ok);
+    for (uint64_t ii : {recMII.recMII, recMII.recMII + 2}) {
+      std::vector<int64_t> start, tail;
+      EXPECT_TRUE(graph::computeLongestPaths(*problem, ii, order, false, start)
+                      .feasible);
+      EXPECT_EQ(std::optional(start), naivePaths(*problem, ii, false, false))
+          << "trial " << trial << ", II " << ii;
+      ASSERT_TRUE(
+          graph::computeTails(*problem, ii, order, false, tail).feasible);
+      // tail(v) - latency(v) is the backward longest path.
+      std::optional<std::vector<int64_t>> expected =
+          naivePaths(*problem, ii, false, true);
+      ASSERT_TRUE(expected);
+      for (unsigned v = 0; v < problem->size(); ++v)
+        EXPECT_EQ(tail[v], (*expected)[v] + int64_t(problem->getLatency(v)))
+            << "trial " << trial << ", II " << ii << ", operation " << v;
+    }
+    // Below RecMII both directions find a positive cycle.
+    if (recMII.recMII > 1) {
+      uint64_t ii = recMII.recMII - 1;
+      std::vector<int64_t> labels;
+      for (bool backward : {false, true}) {
+        graph::LongestPathResult result =
+            backward ? graph::computeTails(*problem, ii, order, false, labels)
+                     : graph::computeLongestPaths(*problem, ii, order, false,
+                                                  labels);
+        EXPECT_FALSE(result.feasible);
+        std::optional<int64_t> total = cycleWeight(*problem, result.cycle, ii);
+        ASSERT_TRUE(total) << "trial " << trial << ": not a closed cycle";
+        EXPECT_GT(*total, 0) << "trial " << trial;
+      }
+    }
+  }
+}
+
+TEST(DependenceGraphTest, HeightsAndEarliestStartsOverForwardEdges) {
+  // Only the distance-0 edges count for a cyclic model; every edge for an
+  // acyclic one (here the random loops' forward edges alone).
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 200; ++trial) {
+    auto problem = makeRandomLoop(rng);
+    std::vector<unsigned> order;
+    ASSERT_TRUE(graph::topologicalOrder(*problem, false, order));
+    std::vector<uint64_t> height, start, hops;
+    graph::computeHeights(*problem, false, order, height);
+    graph::computeEarliestStarts(*problem, order, false, start);
+    graph::computeEarliestStarts(*problem, order, false, hops,
+                                 [](unsigned) { return 1; });
+    size_t n = problem->size();
+    // Relax the forward edges until nothing changes.
+    std::vector<uint64_t> h(n), s(n, 0), d(n, 0);
+    for (unsigned v = 0; v < n; ++v)
+      h[v] = problem->getLatency(v);
+    for (size_t round = 0; round < n; ++round)
+      for (const Dependence &edge : problem->dependences) {
+        if (edge.distance != 0)
+          continue;
+        uint64_t lat = problem->getLatency(edge.source);
+        h[edge.source] = std::max(h[edge.source], lat + h[edge.target]);
+        s[edge.target] = std::max(s[edge.target], s[edge.source] + lat);
+        d[edge.target] = std::max(d[edge.target], d[edge.source] + 1);
+      }
+    EXPECT_EQ(height, h) << "trial " << trial;
+    EXPECT_EQ(start, s) << "trial " << trial;
+    EXPECT_EQ(hops, d) << "trial " << trial;
+  }
+}
+
+TEST(DependenceGraphTest, RecurrenceBoundsPerComponent) {
+  std::mt19937 rng(3);
+  for (int trial = 0; trial < 200; ++trial) {
+    auto problem = makeRandomLoop(rng);
+    std::vector<unsigned> order;
+    ASSERT_TRUE(graph::topologicalOrder(*problem, false, order));
+    std::vector<uint64_t> bound;
+    graph::computeRecurrenceBounds(*problem, order, bound);
+    std::vector<unsigned> component;
+    unsigned numComponents = graph::computeComponents(*problem, component);
+    for (unsigned c = 0; c < numComponents; ++c) {
+      // The component's own edges as a problem of their own.
+      std::vector<unsigned> latencies, localOf(problem->size(), kNone);
+      for (unsigned v = 0; v < problem->size(); ++v)
+        if (component[v] == c) {
+          localOf[v] = latencies.size();
+          latencies.push_back(problem->getLatency(v));
+        }
+      std::vector<Edge> edges;
+      for (const Dependence &edge : problem->dependences)
+        if (component[edge.source] == c && component[edge.target] == c)
+          edges.push_back(
+              {localOf[edge.source], localOf[edge.target], edge.distance});
+      auto own = makeLoop(ProblemKind::CyclicProblem, latencies, edges);
+      uint64_t expected = 0;
+      if (!edges.empty())
+        for (expected = 1; !naivePaths(*own, expected, false, false);)
+          ++expected;
+      for (unsigned v = 0; v < problem->size(); ++v)
+        if (component[v] == c)
+          EXPECT_EQ(bound[v], expected)
+              << "trial " << trial << ", operation " << v;
+    }
+  }
+}
+
+struct ForwardCycleCase {
+  const char *why;
+  ProblemKind kind;
+  std::vector<Edge> edges;
+  bool cycle;
+};
+
+TEST(DependenceGraphTest, FindForwardCycle) {
+  const ForwardCycleCase cases[] = {
+      {"a chain", ProblemKind::Problem, {{0, 1}, {1, 2}}, false},
+      {"edges back in index order but no cycle",
+       ProblemKind::Problem,
+       {{2, 1}, {1, 0}},
+       false},
+      {"a cycle through all three",
+       ProblemKind::Problem,
+       {{0, 1}, {1, 2}, {2, 0}},
+       true},
+      {"an acyclic model counts distances as 0",
+       ProblemKind::Problem,
+       {{0, 1}, {1, 0, 1}},
+       true},
+      {"a cyclic model skips carried edges",
+       ProblemKind::CyclicProblem,
+       {{0, 1}, {1, 2}, {2, 0, 1}},
+       false},
+      {"a distance-0 self-loop",
+       ProblemKind::CyclicProblem,
+       {{0, 1}, {2, 2}},
+       true},
+  };
+  for (const ForwardCycleCase &c : cases) {
+    auto problem = makeLoop(c.kind, {1, 1, 1}, c.edges);
+    bool ignoreDistances = graph::ignoresDistances(*problem);
+    std::vector<unsigned> cycle;
+    EXPECT_EQ(graph::findForwardCycle(*problem, ignoreDistances, cycle),
+              c.cycle)
+        << c.why;
+    if (!c.cycle) {
+      EXPECT_TRUE(cycle.empty()) << c.why;
+      continue;
+    }
+    ASSERT_FALSE(cycle.empty()) << c.why;
+    for (size_t i = 0; i < cycle.size(); ++i) {
+      const Dependence &edge = problem->dependences[cycle[i]];
+      EXPECT_TRUE(graph::isForward(edge, ignoreDistances)) << c.why;
+      EXPECT_EQ(edge.target,
+                problem->dependences[cycle[(i + 1) % cycle.size()]].source)
+          << c.why;
+    }
+  }
+}
+} // namespace
