@@ -254,3 +254,12 @@ ssp.instance of "P" {
     }
   }
 }
+
+// -----
+
+// An empty symbol name parses but would print as no parser reads it.
+// expected-error @+1 {{'ssp.instance' op symbol name must not be empty}}
+ssp.instance @"" of "P" {
+  library {}
+  graph {}
+}

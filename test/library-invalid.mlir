@@ -130,3 +130,16 @@ ssp.library {
   // expected-error @+1 {{redefinition of symbol named 't'}}
   ssp.library @t {}
 }
+
+// -----
+
+// Empty symbol names, in custom and in generic form.
+// expected-error @+1 {{'ssp.library' op symbol name must not be empty}}
+ssp.library @"" {}
+
+// -----
+
+// expected-error @+1 {{'ssp.resource' op symbol name must not be empty}}
+"ssp.resource"() <{sym_name = ""}> ({
+^bb0:
+}) : () -> ()

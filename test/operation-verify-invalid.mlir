@@ -306,3 +306,13 @@ ssp.instance of "Problem" {
     operation<@mul>(@a, @b)
   }
 }
+
+// -----
+
+ssp.instance of "Problem" {
+  library {}
+  graph {
+    // expected-error@+1 {{'ssp.operation' op symbol name must not be empty}}
+    operation<> @""()
+  }
+}

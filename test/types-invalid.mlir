@@ -153,3 +153,18 @@ ssp.resource {
   // expected-error @+1 {{redefinition of symbol named 'r'}}
   resource_type @r
 }
+
+// -----
+
+// Empty symbol names, in custom and in generic form.
+ssp.library {
+  // expected-error @+1 {{'ssp.operator_type' op symbol name must not be empty}}
+  operator_type @"" [latency<1>]
+}
+
+// -----
+
+ssp.resource {
+  // expected-error @+1 {{'ssp.resource_type' op symbol name must not be empty}}
+  "ssp.resource_type"() <{sym_name = ""}> : () -> ()
+}

@@ -13,6 +13,25 @@
 #include "ssp/SSPAttributes.h"
 #include "ssp/SSPDialect.h"
 
+namespace orvane::ssp {
+
+/// Fails, with an op error, when `op` has a `sym_name` that is the empty
+/// string.
+mlir::LogicalResult verifyNonEmptySymbolName(mlir::Operation *op);
+
+/// The ops whose symbol name, when set, must not be empty: `@""` prints in
+/// a form that no parser reads back.
+template <typename ConcreteType>
+class NonEmptySymbolName
+    : public mlir::OpTrait::TraitBase<ConcreteType, NonEmptySymbolName> {
+public:
+  static mlir::LogicalResult verifyTrait(mlir::Operation *op) {
+    return verifyNonEmptySymbolName(op);
+  }
+};
+
+} // namespace orvane::ssp
+
 #define GET_OP_CLASSES
 #include "ssp/SSPOps.h.inc"
 

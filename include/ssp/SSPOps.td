@@ -18,6 +18,11 @@ defvar SSPDefaultDialect = DeclareOpInterfaceMethods<OpAsmOpInterface,
                                                      ["getDefaultDialect"]>;
 defvar SSPOptionalSymbol = DeclareOpInterfaceMethods<Symbol,
                                                      ["isOptionalSymbol"]>;
+// A symbol name, when set, is not empty: `@""` prints in a form that does
+// not parse back.
+def SSPNonEmptySymbolName : NativeOpTrait<"NonEmptySymbolName"> {
+  let cppNamespace = "::orvane::ssp";
+}
 
 class SSPContainerOp<string mnemonic, list<Trait> traits = []>
     : SSPOp<mnemonic, !listconcat([NoRegionArguments, SingleBlock,
@@ -31,7 +36,8 @@ class SSPContainerOp<string mnemonic, list<Trait> traits = []>
 }
 
 def InstanceOp : SSPContainerOp<"instance", [IsolatedFromAbove,
-    SSPDefaultDialect, SymbolTable, SSPOptionalSymbol]> {
+    SSPDefaultDialect, SymbolTable, SSPOptionalSymbol,
+    SSPNonEmptySymbolName]> {
   let summary = "One scheduling problem: its libraries and dependence graph";
   let description = [{
     The root of one problem instance. After the optional symbol name and
@@ -101,7 +107,7 @@ def InstanceOp : SSPContainerOp<"instance", [IsolatedFromAbove,
 
 class SSPLibraryOp<string mnemonic, string typeOp>
     : SSPContainerOp<mnemonic, [SSPDefaultDialect, SymbolTable,
-                                SSPOptionalSymbol]> {
+                                SSPOptionalSymbol, SSPNonEmptySymbolName]> {
   let description = [{
     A symbol table of `}] # typeOp # [{` ops, with an optional name. Inside
     an instance its ops are found by their own names (`@type`); a named
@@ -202,7 +208,7 @@ def DependenceGraphOp : SSPContainerOp<"graph", [HasParent<"InstanceOp">,
 }
 
 class SSPTypeOp<string mnemonic, string parent>
-    : SSPOp<mnemonic, [HasParent<parent>, Symbol]> {
+    : SSPOp<mnemonic, [HasParent<parent>, Symbol, SSPNonEmptySymbolName]> {
   let arguments = (ins SymbolNameAttr:$sym_name,
                        OptionalAttr<ArrayAttr>:$sspProperties);
   // The custom directives print half-built ops (absent required attribute)
@@ -288,7 +294,8 @@ def ResourceTypeOp : SSPTypeOp<"resource_type", "ResourceLibraryOp"> {
 }
 
 def OperationOp : SSPOp<"operation", [HasParent<"DependenceGraphOp">,
-    DeclareOpInterfaceMethods<SymbolUserOpInterface>]> {
+    DeclareOpInterfaceMethods<SymbolUserOpInterface>,
+    SSPNonEmptySymbolName]> {
   let summary = "An operation to schedule";
   let description = [{
     One node of the dependence graph, to be placed in time by a scheduler.

@@ -94,6 +94,13 @@ DependenceGraphOp InstanceOp::getDependenceGraph() {
   return getFirstOpOf<DependenceGraphOp>(*this);
 }
 
+LogicalResult orvane::ssp::verifyNonEmptySymbolName(Operation *op) {
+  auto name = op->getAttrOfType<StringAttr>(SymbolTable::getSymbolAttrName());
+  if (name && name.getValue().empty())
+    return op->emitOpError("symbol name must not be empty");
+  return success();
+}
+
 LogicalResult InstanceOp::verify() {
   unsigned numLibraries = 0, numGraphs = 0;
   bool graphBeforeLibrary = false;
