@@ -192,3 +192,43 @@ ssp.instance @delay_over_cycle_time of "ChainingProblem" {
     operation<@mul> @a() [t<0>, z<0.0 : f32>]
   }
 }
+
+// -----
+
+// A property given twice: the dialect keeps both, a model could only guess.
+ssp.instance @two_latencies of "Problem" {
+  library {
+    // expected-error @below {{operator type @add has more than one latency property; give each property once}}
+    operator_type @add [latency<1>, latency<5>]
+  }
+  graph {
+    operation<@add> @a() [t<0>]
+  }
+}
+
+// -----
+
+ssp.instance @two_delays of "ChainingProblem" {
+  library {
+    // expected-error @below {{operator type @add has more than one incDelay property; give each property once}}
+    operator_type @add [latency<0>, incDelay<0.5 : f32>, outDelay<0.5 : f32>, incDelay<0.25 : f32>]
+  }
+  graph {
+    operation<@add> @a() [t<0>, z<0.0 : f32>]
+  }
+}
+
+// -----
+
+ssp.instance @two_limits of "SharedOperatorsProblem" {
+  library {
+    operator_type @add [latency<1>]
+  }
+  resource {
+    // expected-error @below {{resource @port has more than one limit property; give each property once}}
+    resource_type @port [limit<1>, limit<2>]
+  }
+  graph {
+    operation<@add> @a() uses[@port] [t<0>]
+  }
+}

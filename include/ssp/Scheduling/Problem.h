@@ -60,6 +60,9 @@ struct OperatorType {
   std::optional<double> outgoingDelay;
   /// Set when the operator type itself is a limited resource.
   std::optional<unsigned> limit;
+  /// The mnemonic of a property the type gives more than once (the input
+  /// check rejects it), when read from IR.
+  llvm::StringRef repeatedProperty;
   /// The `ssp.operator_type`, when read from IR.
   mlir::Operation *op = nullptr;
 };
@@ -70,6 +73,8 @@ struct Resource {
   /// The operator type this resource stands for, or kNone for an
   /// `ssp.resource_type`.
   unsigned operatorType = kNone;
+  /// As for operator types.
+  llvm::StringRef repeatedProperty;
   /// The `ssp.resource_type` (or `ssp.operator_type`), when read from IR.
   mlir::Operation *op = nullptr;
 };

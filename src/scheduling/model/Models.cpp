@@ -145,6 +145,21 @@ std::optional<Violation> sched::checkInput(const Problem &problem,
     return violation;
   }
 
+  // The dialect lets a type give a property twice; a model cannot tell
+  // which value is meant.
+  for (unsigned t = 0, n = problem.operatorTypes.size(); t < n; ++t)
+    if (llvm::StringRef repeated = problem.operatorTypes[t].repeatedProperty;
+        !repeated.empty())
+      return atOperatorType(t, "operator type " + describeType(problem, t) +
+                                   " has more than one " + repeated.str() +
+                                   " property; give each property once");
+  for (unsigned r = 0, n = problem.resources.size(); r < n; ++r)
+    if (llvm::StringRef repeated = problem.resources[r].repeatedProperty;
+        !repeated.empty())
+      return atResource(r, describeResource(problem, r) +
+                               " has more than one " + repeated.str() +
+                               " property; give each property once");
+
   bool chaining = isChaining(kind);
   if (chaining && options.cycleTime && !(*options.cycleTime > 0))
     return atInstance("the cycle time must be positive, not " +

@@ -191,6 +191,23 @@ static std::optional<double> getFloatValue(Attribute attr) {
   return std::nullopt;
 }
 
+/// The mnemonic of the first of `AttrTs` that `properties` holds more than
+/// once, or an empty string.
+template <typename... AttrTs>
+static StringRef findRepeatedProperty(ArrayAttr properties) {
+  StringRef repeated;
+  if (!properties)
+    return repeated;
+  auto check = [&](auto isKind, StringRef mnemonic) {
+    if (repeated.empty() && llvm::count_if(properties, isKind) > 1)
+      repeated = mnemonic;
+  };
+  (check([](Attribute attr) { return isa<AttrTs>(attr); },
+         AttrTs::getMnemonic()),
+   ...);
+  return repeated;
+}
+
 static OperatorType readOperatorType(OperatorTypeOp op) {
   OperatorType type;
   type.op = op;
@@ -205,6 +222,9 @@ static OperatorType readOperatorType(OperatorTypeOp op) {
     type.outgoingDelay = getFloatValue(delay.getValue());
   if (auto limit = getFirstPropertyOf<LimitAttr>(properties))
     type.limit = limit.getValue();
+  type.repeatedProperty =
+      findRepeatedProperty<LatencyAttr, IncomingDelayAttr, OutgoingDelayAttr,
+                           LimitAttr>(properties);
   return type;
 }
 
@@ -263,9 +283,10 @@ public:
         resource.op = type;
         if (StringAttr name = type.getSymNameAttr())
           resource.name = name.getValue();
-        if (auto limit =
-                getFirstPropertyOf<LimitAttr>(type.getSspPropertiesAttr()))
+        ArrayAttr properties = type.getSspPropertiesAttr();
+        if (auto limit = getFirstPropertyOf<LimitAttr>(properties))
           resource.limit = limit.getValue();
+        resource.repeatedProperty = findRepeatedProperty<LimitAttr>(properties);
         problem.resources.push_back(resource);
         typeIt->second = problem.resources.size() - 1;
       }
