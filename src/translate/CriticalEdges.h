@@ -19,7 +19,7 @@ namespace orvane::ssp::view {
 
 struct CriticalEdges {
   enum class Kind {
-    /// Nothing to highlight (no edges, or the search gave up).
+    /// Nothing to highlight (no edges, or a cycle where none may be).
     None,
     /// Every distance-0 edge that lies on a longest latency path.
     CriticalPath,
@@ -42,10 +42,9 @@ struct CriticalEdges {
 };
 
 /// The critical edges of `problem`. `recMII` is the instance's RecMII (for
-/// the cyclic models; nothing for the acyclic ones). Linear in the size of
-/// the graph, except for the recurrence search, which is a queue-based
-/// Bellman-Ford on the strongly connected components that gives up (with a
-/// note) after a fixed multiple of their size in relaxations.
+/// the cyclic models; nothing for the acyclic ones); the recurrence shown
+/// is the witness of the RecMII computation. Near-linear in the size of the
+/// graph, on the routines of DependenceGraph.h.
 CriticalEdges findCriticalEdges(const sched::Problem &problem,
                                 std::optional<unsigned> recMII);
 

@@ -1,4 +1,4 @@
-//===- DependenceGraph.h - Graph routines on a problem view ----*- C++ -*-===//
+//===- DependenceGraph.h - Graph routines on a problem view -----*- C++ -*-===//
 //
 // The routines every scheduler, bound, exporter and importer needs on the
 // dependence graph of a finalized view:

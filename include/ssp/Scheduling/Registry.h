@@ -1,5 +1,4 @@
-//===- Registry.h - The schedulers, their models, options, solvers -*- C++
-//-*-===//
+//===- Registry.h - Schedulers, their models, options, solvers --*- C++ -*-===//
 //
 // The one table of schedulers: each entry names a scheduler, the models it
 // accepts, the options it reads, the solvers it can run on and the function

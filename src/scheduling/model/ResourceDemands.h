@@ -1,4 +1,4 @@
-//===- ResourceDemands.h - Per-operation use of limited resources -*- C++ -*-=//
+//===- ResourceDemands.h - Limited resources per operation ------*- C++ -*-===//
 //
 // Private to the scheduling library. The resource-constrained schedulers
 // see each operation's `resources` entries as units of limited resources
