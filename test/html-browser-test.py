@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Opens HTML schedule reports in headless Chromium and checks the page.
 
-For each report (one made from a shipped example, one of a chain longer than
-the Gantt chart's row limit) the script drives the browser over the DevTools
-protocol on a pipe (--remote-debugging-pipe: no port, no extra packages),
-waits for the load event and reads the rendered DOM: the number of operation
-rows and how many of them the browser laid out, the II in the summary, that
-the inline style applies despite the content security policy. The run fails
-on any script error, console error or network request.
+For each report (the shipped modulo and chaining examples, a chain longer
+than the Gantt chart's row limit, a generated modulo schedule of 3000
+operations) the script drives the browser over the DevTools protocol on a
+pipe (--remote-debugging-pipe: no port, no extra packages), waits for the
+load event and reads the rendered DOM: the operation rows and how many of
+them the browser laid out, whether the chart is folded, the II, the
+binding constraint, a stage on every row, the overlapped iterations, a
+tooltip on every bar, distinct colours for the operator types, zero-latency
+markers that can be seen, and the page height of the large reports. The run
+fails on any script error, console error or network request. A screenshot
+of each page goes into the work folder, and the load time is printed (not
+judged).
 
 The expected numbers come from the example's text: one row per `operation`,
 the II of its `II<...>`.
@@ -17,6 +22,7 @@ Exit status 77 (ctest's skip code here) when no Chromium is found: give
 """
 
 import argparse
+import base64
 import json
 import os
 import queue
@@ -143,26 +149,51 @@ PROBE = r"""
 JSON.stringify({
   styled: getComputedStyle(document.querySelector('h2 .status'))
               .backgroundColor !== 'rgba(0, 0, 0, 0)',
+  height: document.documentElement.scrollHeight,
   instances: [...document.querySelectorAll('section.instance')].map(s => {
+    const shown = e => {
+      const box = e.getBoundingClientRect();
+      return box.width > 0 && box.height > 0;
+    };
     const rows = [...s.querySelectorAll('svg.gantt g.op-row')];
+    const bars = [...s.querySelectorAll('svg.gantt .bar')];
     const ii = s.querySelector('table.summary td.ii');
+    const swatches = [...s.querySelectorAll('ul.legend .swatch')]
+                         .map(e => getComputedStyle(e).backgroundColor);
+    const markers = [...s.querySelectorAll('svg.gantt .zero-latency')];
     return {
       operations: Number(s.dataset.operations),
       rows: rows.length,
-      laidOut: rows.filter(g => {
-        const box = g.getBoundingClientRect();
-        return box.width > 0 && box.height > 0;
-      }).length,
+      laidOut: rows.filter(shown).length,
       ii: ii ? ii.textContent.trim() : null,
       capNote: !!s.querySelector('.gantt-cap'),
+      folded: !!s.querySelector('details.operations:not([open])'),
+      why: !!(s.querySelector('p.why') || {}).textContent,
+      bars: bars.length,
+      untitledBars: bars.filter(b => {
+        const title = b.querySelector('title');
+        return !title || !title.textContent.trim();
+      }).length,
+      stagedRows: rows.filter(r => r.dataset.stage !== undefined &&
+                                   r.querySelector('text.stage')).length,
+      stageRows: s.querySelectorAll('table.stages td.stage').length,
+      iterations: s.querySelectorAll('svg.iterations g.iteration').length,
+      kernel: !!s.querySelector('svg.iterations .phase.kernel'),
+      types: swatches.length,
+      distinctColors: new Set(swatches).size,
+      markers: markers.length,
+      smallMarkers: markers.filter(m => m.getBoundingClientRect().width < 8)
+                        .length,
     };
   }),
 })
 """
 
 
-def load(browser, path):
-    """The probe's result for the page at `path`, and the problems seen."""
+def load(browser, path, screenshot=None):
+    """The probe's result for the page at `path`, the problems seen and the
+    seconds from navigation to the load event. With `screenshot`, the whole
+    page is also written there as PNG."""
     deadline = time.monotonic() + TIMEOUT
     events = []
     target = browser.call(deadline, events, "Target.createTarget",
@@ -173,16 +204,31 @@ def load(browser, path):
         browser.call(deadline, events, f"{domain}.enable", session=session)
     url = "file://" + os.path.abspath(path)
     events.clear()
+    started = time.monotonic()
     browser.call(deadline, events, "Page.navigate", {"url": url},
                  session=session)
     browser.wait(deadline,
                  lambda m: m.get("method") == "Page.loadEventFired" and
                  m.get("sessionId") == session, events)
+    seconds = time.monotonic() - started
     result = browser.call(deadline, events, "Runtime.evaluate",
                           {"expression": PROBE, "returnByValue": True},
                           session=session)
     if "exceptionDetails" in result:
         raise RuntimeError(f"probe failed: {result['exceptionDetails']}")
+    if screenshot:
+        metrics = browser.call(deadline, events, "Page.getLayoutMetrics",
+                               session=session)
+        size = metrics["cssContentSize"]
+        shot = browser.call(deadline, events, "Page.captureScreenshot",
+                            {"format": "png", "captureBeyondViewport": True,
+                             "clip": {"x": 0, "y": 0,
+                                      "width": min(size["width"], 1400),
+                                      "height": min(size["height"], 4000),
+                                      "scale": 1}},
+                            session=session)
+        with open(screenshot, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
     problems = []
     for event in events:
         method, params = event["method"], event.get("params", {})
@@ -198,7 +244,7 @@ def load(browser, path):
                 params["request"]["url"] != url:
             problems.append(f"fetch: {params['request']['url']}")
     browser.call(deadline, events, "Target.closeTarget", {"targetId": target})
-    return json.loads(result["result"]["value"]), problems
+    return json.loads(result["result"]["value"]), problems, seconds
 
 
 def expected_from_example(path):
@@ -209,15 +255,28 @@ def expected_from_example(path):
     return len(re.findall(r"\boperation<", text)), ii.group(1) if ii else None
 
 
+def translate(args, source, html, *options, stdin=None):
+    subprocess.run([args.ssp_translate, "--ssp-to-html", *options, source,
+                    "-o", html], input=stdin, check=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--ssp-translate", required=True)
-    parser.add_argument("--example", required=True)
+    parser.add_argument("--example", required=True,
+                        help="a scheduled modulo problem")
+    parser.add_argument("--chaining-example", required=True,
+                        help="a scheduled chaining problem (cycle time 5)")
     parser.add_argument("--gen-chain", required=True,
-                        help="test/gen-chain.py, for the large report")
+                        help="test/gen-chain.py, for the long chain")
+    parser.add_argument("--bench-gen", required=True,
+                        help="ssp-bench-gen, for the large modulo schedule")
     parser.add_argument("--chain-length", type=int, default=5000)
+    parser.add_argument("--large-size", type=int, default=3000)
     parser.add_argument("--max-rows", type=int, default=2000,
                         help="the Gantt chart's documented row limit")
+    parser.add_argument("--max-height", type=int, default=20000,
+                        help="pixels a folded report may take")
     parser.add_argument("--chromium")
     parser.add_argument("--work-dir", required=True)
     args = parser.parse_args()
@@ -228,46 +287,82 @@ def main():
         return SKIP
 
     os.makedirs(args.work_dir, exist_ok=True)
-    example_html = os.path.join(args.work_dir, "example.html")
-    subprocess.run([args.ssp_translate, "--ssp-to-html", args.example,
-                    "-o", example_html], check=True)
+    page = lambda name: os.path.join(args.work_dir, name)
+    translate(args, args.example, page("example.html"))
+    translate(args, args.chaining_example, page("chaining.html"),
+              "--ssp-cycle-time=5.0")
     chain = subprocess.run([sys.executable, args.gen_chain,
                             str(args.chain_length)], check=True,
                            capture_output=True).stdout
-    chain_html = os.path.join(args.work_dir, "chain.html")
-    subprocess.run([args.ssp_translate, "--ssp-to-html", "-", "-o",
-                    chain_html], input=chain, check=True)
+    translate(args, "-", page("chain.html"), stdin=chain)
+    large = subprocess.run([args.bench_gen, str(args.large_size)], check=True,
+                           capture_output=True).stdout
+    translate(args, "-", page("large.html"), stdin=large)
 
     operations, ii = expected_from_example(args.example)
     rows = min(args.chain_length, args.max_rows)
+    # Per page: (name, check) pairs on its one instance section, and whether
+    # it has to stay within the height limit.
+    every_bar_titled = ("every bar has a tooltip",
+                        lambda g: g["bars"] == g["rows"] and
+                        g["untitledBars"] == 0)
+    distinct_colors = ("no two operator types share a colour",
+                       lambda g: g["distinctColors"] == g["types"] > 0)
     cases = [
-        (example_html, {"operations": operations, "rows": operations,
-                        "laidOut": operations, "ii": ii, "capNote": False}),
-        (chain_html, {"operations": args.chain_length, "rows": rows,
-                      "laidOut": rows, "ii": None,
-                      "capNote": args.chain_length > args.max_rows}),
+        ("example.html", False, [
+            ("one laid-out row per operation",
+             lambda g: g["operations"] == g["rows"] == g["laidOut"] ==
+             operations),
+            ("the II", lambda g: g["ii"] == ii),
+            ("not folded", lambda g: not g["folded"] and not g["capNote"]),
+            ("the binding constraint in words", lambda g: g["why"]),
+            ("a stage on every row", lambda g: g["stagedRows"] == g["rows"]),
+            ("overlapped iterations with a kernel",
+             lambda g: g["iterations"] > 1 and g["kernel"]),
+            every_bar_titled, distinct_colors]),
+        ("chaining.html", False, [
+            ("zero-latency operations as markers at least 8 px wide",
+             lambda g: g["markers"] > 0 and g["smallMarkers"] == 0),
+            every_bar_titled, distinct_colors]),
+        ("chain.html", True, [
+            ("the rows up to the limit, folded",
+             lambda g: g["operations"] == args.chain_length and
+             g["rows"] == rows and g["folded"]),
+            ("the row-limit note",
+             lambda g: g["capNote"] == (args.chain_length > args.max_rows)),
+            every_bar_titled]),
+        ("large.html", True, [
+            ("folded, with a summary per stage",
+             lambda g: g["operations"] == args.large_size and g["folded"] and
+             g["stageRows"] > 1),
+            ("overlapped iterations with a kernel",
+             lambda g: g["iterations"] > 1 and g["kernel"]),
+            every_bar_titled, distinct_colors]),
     ]
 
     failures = []
     profile = tempfile.mkdtemp(prefix="ssp-chromium-")
     browser = Browser(chromium, profile)
     try:
-        for path, want in cases:
-            page, problems = load(browser, path)
-            name = os.path.basename(path)
+        for name, short, checks in cases:
+            shot = page(name.replace(".html", ".png"))
+            got, problems, seconds = load(browser, page(name), shot)
             failures += [f"{name}: {p}" for p in problems]
-            if not page["styled"]:
+            if not got["styled"]:
                 failures.append(f"{name}: the inline style does not apply")
-            if len(page["instances"]) != 1:
-                failures.append(f"{name}: {len(page['instances'])} instance "
+            if short and got["height"] > args.max_height:
+                failures.append(f"{name}: {got['height']} px tall, more "
+                                f"than {args.max_height}")
+            if len(got["instances"]) != 1:
+                failures.append(f"{name}: {len(got['instances'])} instance "
                                 "sections, expected 1")
                 continue
-            got = page["instances"][0]
-            for key, value in want.items():
-                if got[key] != value:
-                    failures.append(f"{name}: {key} is {got[key]!r}, "
-                                    f"expected {value!r}")
-            print(f"{name}: {json.dumps(got)}")
+            section = got["instances"][0]
+            failures += [f"{name}: not true: {what}: {json.dumps(section)}"
+                         for what, check in checks if not check(section)]
+            # Render times are measured, not judged.
+            print(f"{name}: loaded in {seconds:.2f} s, {got['height']} px "
+                  f"tall, screenshot {shot}: {json.dumps(section)}")
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)

@@ -23,8 +23,10 @@
 // CHECK: <td class="latency">5</td>
 // CHECK-NOT: class="ii"
 // CHECK: <li><span class="swatch" style="background:#86cbbd"></span>a&amp;b (latency 2)</li>
-// CHECK: <g class="op-row critical" data-start="0" data-latency="2"><title>@x&lt;1&gt;: a&amp;b, start 0, latency 2</title><text x="4" y="39">@x&lt;1&gt;</text>
-// CHECK: <g class="op-row critical" data-start="0" data-latency="2"><title>@&#39;y&#39;: a&amp;b,
+// Each row names the operation and its resources; the bar's tooltip tells
+// all, with the source location.
+// CHECK: <g class="op-row critical" data-start="0" data-latency="2"><text x="4" y="39">@x&lt;1&gt;</text><text class="resource" x="184" y="39">@alu&amp;</text><rect class="bar" {{.*}}><title>@x&lt;1&gt;: a&amp;b, start 0, latency 2, uses @alu&amp;, at to-html.mlir:[[#]]:[[#]]</title></rect></g>
+// CHECK: <g class="op-row critical" data-start="0" data-latency="2">{{.*}}<title>@&#39;y&#39;: a&amp;b,
 // CHECK: <g class="op-row critical" data-start="2" data-latency="3">
 // CHECK-NOT: class="op-row
 // CHECK: <h3>Resource usage per step</h3>
@@ -80,11 +82,12 @@ ssp.instance @loop of "CyclicProblem" {
 
 // A chaining solution, verified against --ssp-cycle-time: the start within
 // the cycle is in the tooltip. A long name is cut after 28 characters (whole
-// UTF-8 sequences) in the row label, not in the tooltip.
+// UTF-8 sequences) in the row label, not in the tooltip. Zero-latency
+// operations are diamonds.
 // CHECK: data-problem="ChainingProblem"
-// CHECK: <title>@a: one, start 0, latency 0, z 0.25</title>
-// CHECK: <title>@éééééééééééééééééééééééééééééé: one,
-// CHECK-SAME: <text x="4" y="57">@ééééééééééééééééééééééééééé...</text>
+// CHECK: <path class="bar zero-latency" d="M180,28 l5,7 l-5,7 l-5,-7 z" {{.*}}><title>@a: one, start 0, latency 0, z 0.25, at to-html.mlir:[[#]]:[[#]]</title></path>
+// CHECK: <text x="4" y="57">@ééééééééééééééééééééééééééé...</text>
+// CHECK-SAME: <title>@éééééééééééééééééééééééééééééé: one,
 ssp.instance @chain of "ChainingProblem" {
   library {
     operator_type @one [latency<0>, incDelay<0.0 : f32>, outDelay<0.5 : f32>]
@@ -107,20 +110,36 @@ ssp.instance @empty of "Problem" {
 
 // The modulo reservation table of the FIR filter: II 2, one row per
 // resource; each slot of both resources is at the limit.
+// The II is the memory port's: what binds comes first, in words. Each row
+// has its stage (start / II); 4 stages of 2 steps, so 5 iterations show the
+// kernel at steps 6 to 9.
+// FIR: <p class="why">II 2: resource @mem_port, 2 uses of 1 unit. Latency 8:
 // FIR: <td class="latency">8</td>
 // FIR: <td class="ii">2</td>
-// FIR-COUNT-9: <g class="op-row
+// FIR: <td class="stages">4</td>
+// FIR: <g class="op-row" data-start="0" data-latency="1" data-stage="0"><text class="stage" x="4" y="39">0</text><text x="48" y="39">@x</text><text class="resource" x="228" y="39">@mem_port</text>
+// FIR-COUNT-8: <g class="op-row
 // FIR-NOT: <g class="op-row
+// FIR: <h3>Overlapped iterations</h3>
+// FIR: <g class="phase prologue">{{.*}}t 0&#8211;5
+// FIR-NEXT: <g class="phase kernel">{{.*}}t 6&#8211;9
+// FIR-NEXT: <g class="phase epilogue">{{.*}}t 10&#8211;15
+// FIR-COUNT-5: <g class="iteration">
+// FIR: <tr class="resource"><th>@mem_port</th><td>1</td><td>2</td><td>100 %</td></tr>
 // FIR: <h3>Modulo reservation table</h3>
 // FIR: <caption>units in use per modulo slot (t mod 2)
 // FIR: <tr><th>resource</th><th>limit</th><th>peak</th><th>0</th><th>1</th></tr>
 // FIR-NEXT: <tr class="resource"><th>@mem_port</th><td class="limit">1</td><td class="peak">1</td><td class="full">1<span class="names">@x</span></td><td class="full">1<span class="names">@st</span></td></tr>
 // FIR-NEXT: <tr class="resource"><th>@multiplier</th><td class="limit">2</td><td class="peak">2</td><td class="full">2<span class="names">@p2, @p3</span></td><td class="full">2<span class="names">@p0, @p1</span></td></tr>
 
+// Past 250 operations the chart and the table are folded.
 // CAP: <td class="size">2500</td>
+// CAP: <p class="note fold-note">2500 operations: the chart of every operation is folded below.</p>
+// CAP-NEXT: <details class="operations"><summary>Chart of every operation (2500)</summary>
 // CAP: <p class="note gantt-cap">The chart shows the first 2000 of 2500 operations by start time
 // CAP-COUNT-2000: <g class="op-row
 // CAP-NOT: <g class="op-row
+// CAP: <details class="usage"><summary>Resource usage per step</summary>
 // CAP: <p class="note usage-cap">The table shows steps 0 to 255 of 2500 and 1 of 1 resources in use
 // CAP: <th>255</th></tr>
 // CAP-NEXT: <tr class="resource"><th>@unit</th><td class="limit">1</td><td class="peak">1</td>

@@ -45,6 +45,15 @@ static constexpr size_t kMaxUsageRows = 64;
 static constexpr size_t kMaxNamesPerCell = 4;
 /// Characters of a name in a drawing; the tooltip has all of it.
 static constexpr size_t kMaxLabelLength = 28;
+/// Above this many operations the chart per operation, the reservation
+/// table and the graph are folded into `<details>` under summaries per
+/// stage and resource, so that the page stays short.
+static constexpr size_t kMaxUnfoldedOperations = 250;
+/// Rows of the overlapped-iterations picture and of the stage summary.
+static constexpr unsigned kMaxIterationRows = 40;
+static constexpr unsigned kMaxStageRows = 100;
+/// Operator types named in one cell of the stage summary.
+static constexpr size_t kMaxTypesPerCell = 4;
 
 static constexpr llvm::StringLiteral kStyle = R"css(
 body { font: 14px/1.4 system-ui, sans-serif; margin: 1.5em; color: #222; }
@@ -59,7 +68,7 @@ table.usage td.full { background: #ffd9a8; font-weight: 600; }
 table.usage td.over { background: #f6a5a5; font-weight: 700; }
 table.usage td.limit { background: #f4f4f4; font-weight: 700; }
 table.usage .names { display: block; font-size: 0.8em; color: #444; }
-table.usage caption { caption-side: top; text-align: left; color: #555; }
+caption { caption-side: top; text-align: left; color: #555; white-space: nowrap; }
 .status { font-size: 0.7em; padding: 1px 6px; border-radius: 3px;
           margin-left: 0.6em; vertical-align: middle; }
 .status.scheduled { background: #d8f0d8; }
@@ -74,11 +83,25 @@ svg text { font: 11px system-ui, sans-serif; }
 svg .axis text { fill: #555; }
 svg .grid { stroke: #e6e6e6; }
 svg .ii-line { stroke: #888; stroke-dasharray: 4 3; }
-svg .critical rect { stroke: #d62728; stroke-width: 2; }
+svg .critical .bar, svg .critical rect { stroke: #d62728; stroke-width: 2; }
 svg .edge { stroke: #777; fill: none; }
 svg .edge.aux { stroke-dasharray: 5 3; }
 svg .edge.critical { stroke: #d62728; stroke-width: 2; }
 .scroll { overflow: auto; max-width: 100%; }
+p.why { font-size: 1.05em; background: #f4f7fb; border-left: 4px solid #6c9ce5;
+        padding: 4px 10px; }
+svg .stage-band { fill: #eef2f8; }
+svg text.stage { font-weight: 600; }
+svg text.resource { fill: #555; }
+svg .phase rect { fill: #ffffff; stroke: #ccc; }
+svg .phase.kernel rect { fill: #eef6ee; }
+svg .phase text { fill: #444; font-weight: 600; }
+svg .phase text.steps { font-weight: 400; fill: #777; }
+svg .stage-block.stage-even { fill: #9fc3ea; stroke: #4a74a8; }
+svg .stage-block.stage-odd { fill: #c9dcf2; stroke: #4a74a8; }
+svg .stage-label { font-size: 10px; fill: #1d3557; }
+details { margin: 0.5em 0; }
+details > summary { cursor: pointer; font-weight: 600; }
 )css";
 
 static std::string formatNumber(double value) {
@@ -96,6 +119,63 @@ static StringRef getTypeName(const Problem &problem, unsigned op) {
   unsigned type = problem.operations[op].operatorType;
   return type == kNone ? StringRef("?") : problem.operatorTypes[type].name;
 }
+
+/// "@mem_port, @dsp" for the units an operation takes, or `none`.
+static std::string getResourceList(const Problem &problem, unsigned op,
+                                   StringRef none) {
+  const auto &resources = problem.operations[op].resources;
+  if (resources.empty())
+    return none.str();
+  std::string text;
+  llvm::raw_string_ostream os(text);
+  llvm::interleaveComma(resources, os, [&](unsigned resource) {
+    os << '@' << problem.resources[resource].name;
+  });
+  return text;
+}
+
+namespace {
+/// One instance as the report's sections see it.
+struct InstanceReport {
+  InstanceReport(const InstanceView &view, const CriticalEdges &critical,
+                 unsigned index)
+      : view(view), problem(*view.problem), critical(critical), index(index) {
+    chaining = problem.kind && sched::isChaining(*problem.kind);
+    hasResources = llvm::any_of(problem.operations, [](const auto &operation) {
+      return !operation.resources.empty();
+    });
+    folded = problem.size() > kMaxUnfoldedOperations;
+    if (view.scheduled && problem.kind && sched::isCyclic(*problem.kind) &&
+        problem.initiationInterval && *problem.initiationInterval > 0) {
+      ii = problem.initiationInterval;
+      // An iteration spans ceil(latency / II) initiations.
+      uint64_t latency = std::max<uint64_t>(view.latency.value_or(0), 1);
+      numStages = std::max<uint64_t>((latency + *ii - 1) / *ii, 1);
+      stageSizes.assign(numStages, 0);
+      for (unsigned op = 0, n = problem.size(); op < n; ++op)
+        ++stageSizes[getStage(op)];
+    }
+  }
+
+  /// The stage of a scheduled operation: its start over II (0 without II).
+  unsigned getStage(unsigned op) const {
+    return ii ? *problem.operations[op].startTime / *ii : 0;
+  }
+
+  const InstanceView &view;
+  const Problem &problem;
+  const CriticalEdges &critical;
+  unsigned index;
+  bool chaining = false;
+  bool hasResources = false;
+  bool folded = false;
+  /// Scheduled cyclic instances: the II, the stage count and the
+  /// operations per stage.
+  std::optional<unsigned> ii;
+  unsigned numStages = 1;
+  std::vector<unsigned> stageSizes;
+};
+} // namespace
 
 /// A tick distance of 1, 2 or 5 times a power of ten, for about `ticks`
 /// ticks over `span`.
@@ -121,8 +201,9 @@ static void writeSummaryRow(raw_ostream &os, StringRef label, StringRef cls,
      << "</td></tr>\n";
 }
 
-static void writeSummary(raw_ostream &os, const InstanceView &view,
-                         const CriticalEdges &critical) {
+static void writeSummary(raw_ostream &os, const InstanceReport &report) {
+  const InstanceView &view = report.view;
+  const CriticalEdges &critical = report.critical;
   const Problem &problem = *view.problem;
   unsigned auxiliary = 0, carried = 0;
   for (const sched::Dependence &dep : problem.dependences) {
@@ -151,6 +232,8 @@ static void writeSummary(raw_ostream &os, const InstanceView &view,
     writeSummaryRow(os, "Latency", "latency", view.latency);
     writeSummaryRow(os, "II", "ii", problem.initiationInterval);
   }
+  if (report.ii)
+    writeSummaryRow(os, "Stages", "stages", report.numStages);
   os << "<tr><th>Highlighted</th><td class=\"highlight\">";
   switch (critical.kind) {
   case CriticalEdges::Kind::CriticalPath:
@@ -192,21 +275,46 @@ static void writeLegend(raw_ostream &os, const InstanceView &view) {
 // Gantt chart
 //===----------------------------------------------------------------------===//
 
-static void writeGantt(raw_ostream &os, const InstanceView &view,
-                       const CriticalEdges &critical, unsigned index) {
-  const Problem &problem = *view.problem;
+/// The tooltip of an operation's bar: all there is to know about it.
+static void writeTooltip(raw_ostream &os, const InstanceReport &report,
+                         unsigned op) {
+  const Problem &problem = report.problem;
+  const sched::Operation &operation = problem.operations[op];
+  os << "<title>" << html(problem.describeOperation(op)) << ": "
+     << html(getTypeName(problem, op)) << ", start " << *operation.startTime;
+  if (report.ii)
+    os << " (stage " << report.getStage(op) << ")";
+  os << ", latency " << problem.getLatency(op);
+  if (report.chaining && operation.startTimeInCycle)
+    os << ", z " << formatNumber(*operation.startTimeInCycle);
+  if (report.hasResources)
+    os << ", " << (operation.resources.empty() ? "" : "uses ")
+       << html(getResourceList(problem, op, "no resource"));
+  std::string location = describeSourceLocation(report.view, op);
+  if (!location.empty())
+    os << ", at " << html(location);
+  os << "</title>";
+}
+
+/// One row per operation from t to t + latency, by stage and start time; a
+/// zero-latency operation is a diamond at its start. Columns on the left:
+/// the stage (modulo schedules), the name, the resources.
+static void writeGantt(raw_ostream &os, const InstanceReport &report) {
+  const Problem &problem = report.problem;
   size_t n = problem.size();
   std::vector<unsigned> rows(n);
   for (unsigned i = 0; i < n; ++i)
     rows[i] = i;
+  auto start = [&](unsigned op) { return *problem.operations[op].startTime; };
   std::stable_sort(rows.begin(), rows.end(), [&](unsigned a, unsigned b) {
-    return *problem.operations[a].startTime < *problem.operations[b].startTime;
+    return std::make_pair(report.getStage(a), start(a)) <
+           std::make_pair(report.getStage(b), start(b));
   });
   if (rows.size() > kMaxGanttRows) {
     os << "<p class=\"note gantt-cap\">The chart shows the first "
-       << kMaxGanttRows << " of " << n
-       << " operations by start time; the chart stops at " << kMaxGanttRows
-       << " rows so that a browser can open the page.</p>\n";
+       << kMaxGanttRows << " of " << n << " operations by "
+       << (report.ii ? "stage and " : "") << "start time; the chart stops at "
+       << kMaxGanttRows << " rows so that a browser can open the page.</p>\n";
     rows.resize(kMaxGanttRows);
   }
 
@@ -214,23 +322,49 @@ static void writeGantt(raw_ostream &os, const InstanceView &view,
   uint64_t span = 1;
   for (unsigned op : rows)
     span =
-        std::max<uint64_t>(span, uint64_t(*problem.operations[op].startTime) +
-                                     problem.getLatency(op));
-  const double labelWidth = 210, rowHeight = 18, top = 26;
+        std::max<uint64_t>(span, uint64_t(start(op)) + problem.getLatency(op));
+  const double stageWidth = report.ii ? 44 : 0, nameWidth = 180;
+  const double resourceWidth = report.hasResources ? 110 : 0;
+  const double labelWidth = stageWidth + nameWidth + resourceWidth;
+  const double rowHeight = 18, top = 26;
   double step = std::clamp(900.0 / double(span), 0.02, 40.0);
-  double chartWidth = step * double(span);
-  double width = labelWidth + chartWidth + 20;
+  double width = labelWidth + step * double(span) + 20;
   double height = top + rowHeight * double(rows.size()) + 6;
 
-  os << "<div class=\"scroll\"><svg class=\"gantt\" id=\"gantt-" << index
+  os << "<div class=\"scroll\"><svg class=\"gantt\" id=\"gantt-" << report.index
      << "\" xmlns=\"http://www.w3.org/2000/svg\" width=\""
      << formatNumber(width) << "\" height=\"" << formatNumber(height)
-     << "\" role=\"img\" aria-label=\"Gantt chart of " << html(view.title)
-     << "\">\n";
+     << "\" role=\"img\" aria-label=\"Gantt chart of "
+     << html(report.view.title) << "\">\n";
 
-  // The time axis and its grid.
-  uint64_t tick = getTickStep(span, 20);
+  // A band behind the rows of each odd stage.
+  if (report.ii) {
+    os << "<g class=\"stage-bands\">";
+    for (size_t begin = 0; begin < rows.size();) {
+      unsigned stage = report.getStage(rows[begin]);
+      size_t end = begin;
+      while (end < rows.size() && report.getStage(rows[end]) == stage)
+        ++end;
+      if (stage % 2)
+        os << "<rect class=\"stage-band\" x=\"0\" y=\""
+           << formatNumber(top + rowHeight * double(begin)) << "\" width=\""
+           << formatNumber(width) << "\" height=\""
+           << formatNumber(rowHeight * double(end - begin)) << "\"/>";
+      begin = end;
+    }
+    os << "</g>\n";
+  }
+
+  // Column heads, the time axis and its grid.
   os << "<g class=\"axis\">";
+  if (report.ii)
+    os << "<text x=\"4\" y=\"" << formatNumber(top - 10) << "\">stage</text>";
+  os << "<text x=\"" << formatNumber(stageWidth + 4) << "\" y=\""
+     << formatNumber(top - 10) << "\">operation</text>";
+  if (report.hasResources)
+    os << "<text x=\"" << formatNumber(stageWidth + nameWidth + 4) << "\" y=\""
+       << formatNumber(top - 10) << "\">resource</text>";
+  uint64_t tick = getTickStep(span, 20);
   for (uint64_t t = 0; t <= span; t += tick) {
     double x = labelWidth + step * double(t);
     os << "<line class=\"grid\" x1=\"" << formatNumber(x) << "\" y1=\""
@@ -241,10 +375,9 @@ static void writeGantt(raw_ostream &os, const InstanceView &view,
   }
   os << "</g>\n";
   // Where each initiation starts, while the lines are few enough to read.
-  if (std::optional<unsigned> ii = problem.initiationInterval;
-      ii && *ii > 0 && span / *ii <= 100) {
+  if (report.ii && span / *report.ii <= 100) {
     os << "<g class=\"ii-lines\">";
-    for (uint64_t t = *ii; t < span; t += *ii) {
+    for (uint64_t t = *report.ii; t < span; t += *report.ii) {
       double x = labelWidth + step * double(t);
       os << "<line class=\"ii-line\" x1=\"" << formatNumber(x) << "\" y1=\""
          << formatNumber(top - 4) << "\" x2=\"" << formatNumber(x) << "\" y2=\""
@@ -253,29 +386,225 @@ static void writeGantt(raw_ostream &os, const InstanceView &view,
     os << "</g>\n";
   }
 
-  bool chaining = problem.kind && sched::isChaining(*problem.kind);
   for (size_t row = 0; row < rows.size(); ++row) {
     unsigned op = rows[row];
-    const sched::Operation &operation = problem.operations[op];
-    unsigned start = *operation.startTime, latency = problem.getLatency(op);
+    unsigned begin = start(op), latency = problem.getLatency(op);
     double y = top + rowHeight * double(row);
-    os << "<g class=\"op-row" << (critical.onOperation[op] ? " critical" : "")
-       << "\" data-start=\"" << start << "\" data-latency=\"" << latency
-       << "\"><title>" << html(problem.describeOperation(op)) << ": "
-       << html(getTypeName(problem, op)) << ", start " << start << ", latency "
-       << latency;
-    if (chaining && operation.startTimeInCycle)
-      os << ", z " << formatNumber(*operation.startTimeInCycle);
-    os << "</title><text x=\"4\" y=\"" << formatNumber(y + 13) << "\">"
-       << html(getLabel(problem, op)) << "</text><rect x=\""
-       << formatNumber(labelWidth + step * start) << "\" y=\""
-       << formatNumber(y + 2) << "\" width=\""
-       << formatNumber(std::max(step * latency, 2.0)) << "\" height=\""
-       << formatNumber(rowHeight - 4) << "\" rx=\"2\" fill=\""
-       << getOperationColor(view, op)
-       << "\" stroke=\"#555\" stroke-width=\"0.5\"/></g>\n";
+    os << "<g class=\"op-row"
+       << (report.critical.onOperation[op] ? " critical" : "")
+       << "\" data-start=\"" << begin << "\" data-latency=\"" << latency << '"';
+    if (report.ii)
+      os << " data-stage=\"" << report.getStage(op) << '"';
+    os << ">";
+    if (report.ii)
+      os << "<text class=\"stage\" x=\"4\" y=\"" << formatNumber(y + 13)
+         << "\">" << report.getStage(op) << "</text>";
+    os << "<text x=\"" << formatNumber(stageWidth + 4) << "\" y=\""
+       << formatNumber(y + 13) << "\">" << html(getLabel(problem, op))
+       << "</text>";
+    if (report.hasResources)
+      os << "<text class=\"resource\" x=\""
+         << formatNumber(stageWidth + nameWidth + 4) << "\" y=\""
+         << formatNumber(y + 13) << "\">"
+         << html(truncateText(getResourceList(problem, op, ""), 16))
+         << "</text>";
+    double x = labelWidth + step * begin;
+    StringRef fill = getOperationColor(report.view, op);
+    if (latency == 0) {
+      // A diamond, visible however small a step is.
+      os << "<path class=\"bar zero-latency\" d=\"M" << formatNumber(x) << ','
+         << formatNumber(y + 2) << " l5,7 l-5,7 l-5,-7 z\" fill=\"" << fill
+         << "\" stroke=\"#333\" stroke-width=\"0.8\">";
+    } else {
+      os << "<rect class=\"bar\" x=\"" << formatNumber(x) << "\" y=\""
+         << formatNumber(y + 2) << "\" width=\""
+         << formatNumber(std::max(step * latency, 2.0)) << "\" height=\""
+         << formatNumber(rowHeight - 4) << "\" rx=\"2\" fill=\"" << fill
+         << "\" stroke=\"#555\" stroke-width=\"0.5\">";
+    }
+    writeTooltip(os, report, op);
+    os << (latency == 0 ? "</path>" : "</rect>") << "</g>\n";
   }
   os << "</svg></div>\n";
+}
+
+//===----------------------------------------------------------------------===//
+// Overlapped iterations (modulo schedules)
+//===----------------------------------------------------------------------===//
+
+/// Consecutive iterations, one row each, started II apart, as blocks of
+/// their stages: while iterations are still starting the pipeline fills
+/// (prologue), then every stage runs for some iteration (kernel), then it
+/// drains (epilogue). With S stages, S + 1 iterations show a kernel of
+/// two initiations.
+static void writeIterations(raw_ostream &os, const InstanceReport &report) {
+  unsigned ii = *report.ii, stages = report.numStages;
+  unsigned iterations = std::min<unsigned>(stages + 1, kMaxIterationRows);
+  // Time in units of II: iteration i runs stages k at i + k.
+  uint64_t prologueEnd = stages - 1, kernelEnd = iterations;
+  uint64_t span = uint64_t(iterations) + stages - 1;
+  const double labelWidth = 96, top = 40;
+  double rowHeight = iterations > 16 ? 12 : 22;
+  double step = std::clamp(900.0 / double(span), 4.0, 120.0);
+  double width = labelWidth + step * double(span) + 20;
+  double height = top + rowHeight * iterations + 8;
+
+  os << "<h3>Overlapped iterations</h3>\n<p class=\"note\">" << iterations
+     << " consecutive iterations, started every " << ii
+     << (ii == 1 ? " step" : " steps") << "; each block is one stage of " << ii
+     << (ii == 1 ? " step" : " steps") << ". ";
+  if (stages == 1)
+    os << "With one stage nothing overlaps: every step is the kernel.";
+  else
+    os << "The kernel repeats every " << ii << " steps once " << stages - 1
+       << (stages == 2 ? " iteration has" : " iterations have") << " started.";
+  if (iterations < stages + 1)
+    os << " The first " << iterations << " of the " << stages + 1
+       << " iterations that reach the kernel are drawn.";
+  os << "</p>\n<div class=\"scroll\"><svg class=\"iterations\" "
+        "xmlns=\"http://www.w3.org/2000/svg\" width=\""
+     << formatNumber(width) << "\" height=\"" << formatNumber(height)
+     << "\" role=\"img\" aria-label=\"Overlapped iterations of "
+     << html(report.view.title) << "\">\n";
+  struct Phase {
+    StringRef name;
+    uint64_t begin, end;
+  };
+  for (const Phase &phase :
+       {Phase{"prologue", 0, prologueEnd},
+        Phase{"kernel", prologueEnd, std::max(prologueEnd, kernelEnd)},
+        Phase{"epilogue", std::max(prologueEnd, kernelEnd), span}}) {
+    if (phase.begin >= phase.end)
+      continue;
+    double x = labelWidth + step * double(phase.begin);
+    double w = step * double(phase.end - phase.begin);
+    os << "<g class=\"phase " << phase.name << "\"><rect x=\""
+       << formatNumber(x) << "\" y=\"0\" width=\"" << formatNumber(w)
+       << "\" height=\"" << formatNumber(height) << "\"/><text x=\""
+       << formatNumber(x + w / 2) << "\" y=\"14\" "
+       << "text-anchor=\"middle\">" << phase.name << "</text><text x=\""
+       << formatNumber(x + w / 2) << "\" y=\"28\" text-anchor=\"middle\" "
+       << "class=\"steps\">t " << phase.begin * ii << "&#8211;"
+       << phase.end * ii - 1 << "</text></g>\n";
+  }
+  for (unsigned i = 0; i < iterations; ++i) {
+    double y = top + rowHeight * i;
+    os << "<g class=\"iteration\"><text x=\"4\" y=\""
+       << formatNumber(y + rowHeight * 0.7) << "\">iteration " << i
+       << "</text>";
+    for (unsigned k = 0; k < stages; ++k) {
+      double x = labelWidth + step * double(i + k);
+      os << "<rect class=\"stage-block stage-" << (k % 2 ? "odd" : "even")
+         << "\" x=\"" << formatNumber(x + 0.5) << "\" y=\""
+         << formatNumber(y + 1) << "\" width=\"" << formatNumber(step - 1)
+         << "\" height=\"" << formatNumber(rowHeight - 2)
+         << "\"><title>iteration " << i << ", stage " << k << ": steps "
+         << uint64_t(i + k) * ii << "&#8211;" << uint64_t(i + k + 1) * ii - 1
+         << ", " << report.stageSizes[k] << " operations</title></rect>";
+      if (step >= 22 && rowHeight >= 18)
+        os << "<text class=\"stage-label\" x=\"" << formatNumber(x + step / 2)
+           << "\" y=\"" << formatNumber(y + rowHeight * 0.7)
+           << "\" text-anchor=\"middle\">S" << k << "</text>";
+    }
+    os << "</g>\n";
+  }
+  os << "</svg></div>\n";
+}
+
+//===----------------------------------------------------------------------===//
+// Summaries of large schedules
+//===----------------------------------------------------------------------===//
+
+/// "add 12, load 9, +3 more" for the operator types of `ops`.
+static std::string describeTypes(const InstanceReport &report,
+                                 llvm::ArrayRef<unsigned> counts) {
+  std::vector<std::pair<unsigned, unsigned>> used; // (count, type)
+  for (unsigned type = 0, n = counts.size(); type < n; ++type)
+    if (counts[type])
+      used.emplace_back(counts[type], type);
+  std::stable_sort(used.begin(), used.end(),
+                   [](auto a, auto b) { return a.first > b.first; });
+  std::string text;
+  llvm::raw_string_ostream os(text);
+  for (size_t k = 0; k < used.size() && k < kMaxTypesPerCell; ++k) {
+    unsigned type = used[k].second;
+    os << (k ? ", " : "")
+       << (type == counts.size() - 1 ? StringRef("?")
+                                     : report.problem.operatorTypes[type].name)
+       << ' ' << used[k].first;
+  }
+  if (used.size() > kMaxTypesPerCell)
+    os << ", +" << used.size() - kMaxTypesPerCell << " more";
+  return text;
+}
+
+/// Per stage (modulo schedules) or per operator type: how many operations
+/// and where in time.
+static void writeStageSummary(raw_ostream &os, const InstanceReport &report) {
+  const Problem &problem = report.problem;
+  unsigned ii = *report.ii;
+  // Operations per stage and operator type; the last column counts those
+  // without a type.
+  size_t numTypes = problem.operatorTypes.size() + 1;
+  unsigned shown = std::min<unsigned>(report.numStages, kMaxStageRows);
+  std::vector<std::vector<unsigned>> counts(shown,
+                                            std::vector<unsigned>(numTypes));
+  for (unsigned op = 0, n = problem.size(); op < n; ++op) {
+    unsigned stage = report.getStage(op);
+    if (stage >= shown)
+      continue;
+    unsigned type = problem.operations[op].operatorType;
+    ++counts[stage][type == kNone ? numTypes - 1 : type];
+  }
+  os << "<table class=\"stages\">\n<caption>operations per stage (stage = "
+        "start / II)</caption>\n<tr><th>stage</th><th>steps</th>"
+        "<th>operations</th><th>operator types</th></tr>\n";
+  for (unsigned k = 0; k < shown; ++k)
+    os << "<tr><td class=\"stage\">" << k << "</td><td>" << uint64_t(k) * ii
+       << "&#8211;" << uint64_t(k + 1) * ii - 1 << "</td><td>"
+       << report.stageSizes[k] << "</td><td>"
+       << html(describeTypes(report, counts[k])) << "</td></tr>\n";
+  os << "</table>\n";
+  if (shown < report.numStages)
+    os << "<p class=\"note\">Stages 0 to " << shown - 1 << " of "
+       << report.numStages << " are listed.</p>\n";
+}
+
+/// Per resource in use: its limit, the units the operations take, and how
+/// busy it is over the schedule (per II for modulo schedules).
+static void writeResourceSummary(raw_ostream &os,
+                                 const InstanceReport &report) {
+  const Problem &problem = report.problem;
+  std::vector<uint64_t> units(problem.resources.size(), 0);
+  for (const sched::Operation &operation : problem.operations)
+    for (unsigned resource : operation.resources)
+      ++units[resource];
+  if (llvm::all_of(units, [](uint64_t u) { return u == 0; }))
+    return;
+  uint64_t period =
+      report.ii ? *report.ii
+                : std::max<uint64_t>(report.view.latency.value_or(1), 1);
+  os << "<table class=\"resources\">\n<caption>units per resource"
+     << (report.ii ? " and iteration; busy: units / (limit &#215; II)"
+                   : "; busy: units / (limit &#215; latency)")
+     << "</caption>\n<tr><th>resource</th><th>limit</th><th>units</th>"
+        "<th>busy</th></tr>\n";
+  for (unsigned r = 0, n = problem.resources.size(); r < n; ++r) {
+    if (!units[r])
+      continue;
+    const sched::Resource &resource = problem.resources[r];
+    os << "<tr class=\"resource\"><th>@" << html(resource.name) << "</th><td>";
+    if (resource.limit)
+      os << *resource.limit;
+    else
+      os << "none";
+    os << "</td><td>" << units[r] << "</td><td>";
+    if (resource.limit && *resource.limit)
+      os << llvm::format("%.0f %%", 100.0 * double(units[r]) /
+                                        (double(*resource.limit) * period));
+    os << "</td></tr>\n";
+  }
+  os << "</table>\n";
 }
 
 //===----------------------------------------------------------------------===//
@@ -519,10 +848,46 @@ static void writeGraph(raw_ostream &os, const InstanceView &view,
 // The page
 //===----------------------------------------------------------------------===//
 
+/// The sections of a scheduled instance, in page order: the chart per
+/// operation (folded under a summary per stage when large), the overlapped
+/// iterations of a modulo schedule, and the use of the resources.
+static void writeSchedule(raw_ostream &os, const InstanceReport &report) {
+  const Problem &problem = report.problem;
+  os << "<h3>Schedule</h3>\n";
+  if (report.folded) {
+    os << "<p class=\"note fold-note\">" << problem.size()
+       << " operations: the chart of every operation is folded below";
+    if (report.ii)
+      os << ", after a summary per stage";
+    os << ".</p>\n";
+    if (report.ii)
+      writeStageSummary(os, report);
+    os << "<details class=\"operations\"><summary>Chart of every operation ("
+       << problem.size() << ")</summary>\n";
+  }
+  writeGantt(os, report);
+  if (report.folded)
+    os << "</details>\n";
+  if (report.ii)
+    writeIterations(os, report);
+  if (!problem.kind || !sched::hasResources(*problem.kind))
+    return;
+  os << "<h3>Resources</h3>\n";
+  writeResourceSummary(os, report);
+  if (report.folded)
+    os << "<details class=\"usage\"><summary>"
+       << (report.ii ? "Modulo reservation table" : "Resource usage per step")
+       << "</summary>\n";
+  writeUsage(os, problem, report.ii, report.view.latency);
+  if (report.folded)
+    os << "</details>\n";
+}
+
 static void writeInstance(raw_ostream &os, const InstanceView &view,
                           unsigned index) {
   const Problem &problem = *view.problem;
   CriticalEdges critical = findCriticalEdges(problem, view.bounds.recMII);
+  InstanceReport report(view, critical, index);
   os << "<section class=\"instance\" id=\"instance-" << index
      << "\" data-problem=\"" << html(problem.problemName)
      << "\" data-operations=\"" << problem.size() << "\" data-scheduled=\""
@@ -530,7 +895,11 @@ static void writeInstance(raw_ostream &os, const InstanceView &view,
      << "<span class=\"status "
      << (view.scheduled ? "scheduled\">scheduled" : "unscheduled\">unscheduled")
      << "</span></h2>\n";
-  writeSummary(os, view, critical);
+  // The header sentence: what binds the II and the latency.
+  std::string why = describeBindingConstraint(view);
+  if (!why.empty())
+    os << "<p class=\"why\">" << html(why) << "</p>\n";
+  writeSummary(os, report);
   writeLegend(os, view);
   if (!view.scheduled) {
     os << "<p class=\"unscheduled\">This instance is unscheduled: it has no "
@@ -539,18 +908,19 @@ static void writeInstance(raw_ostream &os, const InstanceView &view,
       os << " It has no operations.</p>\n</section>\n";
       return;
     }
-    os << " Its dependence graph:</p>\n";
+    os << " Its dependence graph";
+    if (report.folded)
+      os << " (" << problem.size() << " operations) is folded below";
+    os << ":</p>\n";
+    if (report.folded)
+      os << "<details class=\"graph\"><summary>Dependence graph</summary>\n";
     writeGraph(os, view, critical, index);
+    if (report.folded)
+      os << "</details>\n";
     os << "</section>\n";
     return;
   }
-  os << "<h3>Schedule</h3>\n";
-  writeGantt(os, view, critical, index);
-  if (problem.kind && sched::hasResources(*problem.kind))
-    writeUsage(os, problem,
-               sched::isCyclic(*problem.kind) ? problem.initiationInterval
-                                              : std::nullopt,
-               view.latency);
+  writeSchedule(os, report);
   os << "</section>\n";
 }
 

@@ -4,8 +4,11 @@
 
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Models.h"
+
+#include "mlir/IR/BuiltinAttributes.h"
 #include "ssp/Translate/Translations.h"
 
+#include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringSet.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/ConvertUTF.h"
@@ -235,6 +238,14 @@ LogicalResult view::collectInstances(Operation *root,
     view.scheduled = solved && isComplete(problem);
     if (view.scheduled)
       view.latency = sched::getScheduleLatency(problem);
+    sched::RecordedOutcome outcome;
+    if (auto optimal = instance->getAttrOfType<BoolAttr>("ssp.optimal"))
+      outcome.optimal = optimal.getValue();
+    if (auto bound = instance->getAttrOfType<IntegerAttr>("ssp.bound"))
+      outcome.bound = bound.getInt();
+    view.assumed = sched::readAssumedDependences(problem);
+    view.why =
+        sched::explainSchedule(problem, view.bounds, outcome, view.assumed);
     view.typeColors = assignOperatorTypeColors(problem);
     view.numUsedTypes =
         llvm::count_if(view.typeColors,
@@ -242,6 +253,26 @@ LogicalResult view::collectInstances(Operation *root,
     instances.push_back(std::move(view));
   }
   return success(allDrawn);
+}
+
+std::string view::describeBindingConstraint(const InstanceView &view) {
+  const sched::Problem &problem = *view.problem;
+  std::string ii = sched::describeII(problem, view.why, view.assumed);
+  std::string latency = sched::describeLatency(problem, view.why);
+  std::string text;
+  llvm::raw_string_ostream os(text);
+  if (!ii.empty())
+    os << ii << '.';
+  if (!latency.empty()) {
+    latency.front() = llvm::toUpper(latency.front());
+    os << (ii.empty() ? "" : " ") << latency << '.';
+  }
+  return text;
+}
+
+std::string view::describeSourceLocation(const InstanceView &view,
+                                         unsigned operation) {
+  return sched::describeLocation(*view.problem, operation);
 }
 
 /// Light colours of well separated hues and lightness (CIE76 distance at

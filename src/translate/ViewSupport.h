@@ -11,6 +11,7 @@
 #define SSP_TRANSLATE_VIEWSUPPORT_H
 
 #include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Problem.h"
 
 #include "llvm/ADT/StringRef.h"
@@ -74,6 +75,10 @@ struct InstanceView {
   /// solution verified.
   bool scheduled = false;
   std::optional<unsigned> latency;
+  /// What binds the II and the latency (or MII and the critical path
+  /// without a solution), and the dependences that were assumed.
+  sched::Explanation why;
+  std::vector<sched::AssumedDependence> assumed;
 };
 
 /// Options both exports take from the command line.
@@ -97,6 +102,15 @@ ViewOptions getViewOptions();
 mlir::LogicalResult collectInstances(mlir::Operation *root,
                                      const ViewOptions &options,
                                      std::vector<InstanceView> &instances);
+
+/// The binding constraint in words, for a report's header: what sets the II
+/// and what sets the latency, in one or two sentences; empty when there is
+/// nothing to say.
+std::string describeBindingConstraint(const InstanceView &view);
+
+/// Where an operation comes from ("fir.c:12:5"), empty when unknown.
+std::string describeSourceLocation(const InstanceView &view,
+                                   unsigned operation);
 
 /// A fill colour per operator type, the same in both exports: the types the
 /// operations use get pairwise distinct colours in library order, first
