@@ -17,6 +17,7 @@
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/Problem.h"
@@ -1059,6 +1060,77 @@ std::string makeAffineFunction(unsigned loops) {
   return text;
 }
 
+/// What ssp-print-bounds adds to explain an instance whose bounds it has:
+/// the assumed dependences, the explanation and its sentences. Returns the
+/// sentences' length, so that nothing is optimised away.
+size_t explainInstance(const sched::Problem &problem,
+                       const sched::Bounds &bounds) {
+  std::vector<sched::AssumedDependence> assumed =
+      sched::readAssumedDependences(problem);
+  sched::Explanation why = sched::explainSchedule(problem, bounds, {}, assumed);
+  return sched::describeII(problem, why, assumed).size() +
+         sched::describeLatency(problem, why).size();
+}
+
+/// Explaining 10^3 scheduled loops of 100 operations against parsing them.
+void runExplainMany(const Options &o, SpeedData &data) {
+  constexpr unsigned kLoops = 1000, kSize = 100;
+  std::vector<GenInstance> loops;
+  for (unsigned i = 0; i < kLoops; ++i) {
+    LoopOptions options;
+    options.numOperations = kSize;
+    options.seed = 1000 + i;
+    loops.push_back(generateLoop(options));
+    loops.back().name = "loop" + std::to_string(i);
+  }
+  std::vector<const GenInstance *> pointers;
+  for (const GenInstance &loop : loops)
+    pointers.push_back(&loop);
+  std::string text = printModule(pointers);
+  const SchedulerSpec *spec = findSpec("ims");
+  std::vector<double> parse, explain;
+  size_t sink = 0;
+  for (unsigned rep = 0; rep < std::max(o.reps, 3u); ++rep) {
+    auto ctx = makeContext();
+    Clock::time_point start = Clock::now();
+    OwningOpRef<ModuleOp> module = parseText(text, *ctx, "loops");
+    parse.push_back(secondsSince(start));
+    if (!module)
+      fatal("the generated loops do not parse");
+    std::vector<std::unique_ptr<sched::Problem>> views;
+    std::vector<sched::Bounds> bounds;
+    for (InstanceOp instance : collectInstances(*module)) {
+      views.push_back(sched::buildProblem(instance));
+      sched::Problem &view = *views.back();
+      llvm::Expected<sched::ScheduleOutcome> outcome = sched::schedule(
+          view, makeSchedulerOptions(*spec, std::nullopt, o.timeLimit));
+      if (!outcome) {
+        data.failures.push_back("loop x1000 ims: cannot schedule: " +
+                                llvm::toString(outcome.takeError()));
+        return;
+      }
+      ++data.schedules;
+      if (std::optional<sched::Violation> violation =
+              sched::verifySolution(view)) {
+        data.failures.push_back("loop x1000 ims: INVALID: " +
+                                violation->message);
+        return;
+      }
+      bounds.push_back(sched::computeBounds(view));
+    }
+    start = Clock::now();
+    for (size_t i = 0; i < views.size(); ++i)
+      sink += explainInstance(*views[i], bounds[i]);
+    explain.push_back(secondsSince(start));
+  }
+  if (sink == 0)
+    data.notes.push_back("loop x1000: nothing explained");
+  data.rows.push_back(
+      {"loop x1000", "parse+verify", kLoops * kSize, median(parse)});
+  data.rows.push_back(
+      {"loop x1000", "explain", kLoops * kSize, median(explain)});
+}
+
 void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
   out << "# Speed suite\n\n";
   for (const SpeedFamily &family : kFamilies) {
@@ -1159,6 +1231,14 @@ void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
             times[label + "+writeback"].push_back(seconds +
                                                   times["writeback"].back());
             wroteBack = true;
+            start = Clock::now();
+            sched::Bounds bounds = sched::computeBounds(*work);
+            times["bounds"].push_back(secondsSince(start));
+            start = Clock::now();
+            if (explainInstance(*work, bounds) == 0 && rep == 0)
+              data.notes.push_back(std::string(family.name) + " " +
+                                   sizeLabel(n) + ": nothing explained");
+            times["explain"].push_back(secondsSince(start));
           }
         }
       }
@@ -1166,6 +1246,9 @@ void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
         data.rows.push_back({family.name, step, n, median(values)});
     }
   }
+
+  if (llvm::is_contained(o.sizes, 100000u))
+    runExplainMany(o, data);
 
   // Extraction of the innermost loops of a function, against its parse.
   PassPipelineInfo *unused = nullptr;
@@ -1251,6 +1334,7 @@ void printSpeed(const Options &o, const SpeedData &data, llvm::raw_ostream &out,
                            "list",           "ims",
                            "sdc/clp",        "sdc/lemon",
                            "verify",         "writeback",
+                           "bounds",         "explain",
                            "asap+writeback", "list+writeback",
                            "ims+writeback",  "sdc/clp+writeback",
                            "extract-loops"};
@@ -1334,6 +1418,12 @@ void printSpeed(const Options &o, const SpeedData &data, llvm::raw_ostream &out,
                       show(ratio("dag", "sdc/clp", n)) + ", LEMON " +
                       show(ratio("dag", "sdc/lemon", n)) +
                       (n == 100000 ? " (target: the faster <= 2)" : ""));
+  targets.push_back("explain at 10^5 / parse+verify: one loop " +
+                    show(ratio("loop", "explain", 100000), "%.3f") +
+                    ", 10^3 loops of 100 " +
+                    show(ratio("loop x1000", "explain", 100000), "%.3f") +
+                    " (target <= 0.1); dag at 10^6 " +
+                    show(ratio("dag", "explain", 1000000), "%.3f"));
   if (lookupSpeed(data, "affine", "extract-loops", o.extractLoops) >= 0)
     targets.push_back("extracting " + std::to_string(o.extractLoops) +
                       " loops / parsing their function: " +

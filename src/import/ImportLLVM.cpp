@@ -39,17 +39,30 @@
 //    and distance 1 back from the later access to the earlier one.
 //    Dependences carried only by an outer loop are left out: an instance
 //    models one run of the innermost loop.
+//  * A memory dependence that was assumed rather than proven (the arrays may
+//    alias, the accesses could not be analyzed, the distance is unknown) is
+//    recorded on the operation it leads to, in the discardable attribute
+//    `ssp.assumed` that maps the source's name to the reason (Explain.h);
+//    `--import-remarks` reports each at its source location.
+//    `--assume-distinct-arguments` marks the pointer arguments noalias
+//    before the analyses run, so that they take them as distinct arrays.
+//
+// Locations: with debug info, each operation is at the C source location of
+// its instruction and each instance at its loop's (or function's); without,
+// at the instruction's or block's place in the `.ll` text.
 //
 // A loop (or function) that calls an unknown function, or holds an
 // instruction the table does not know, or has irreducible control flow, is
-// skipped with a remark that says why.
+// skipped with a remark that says why. An import that yields no instance
+// warns, saying how many were skipped.
 //
 //===----------------------------------------------------------------------===//
 
+#include "ssp/Import/TargetLibrary.h"
 #include "ssp/SSPAttributes.h"
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
-#include "ssp/Import/TargetLibrary.h"
+#include "ssp/Scheduling/Explain.h"
 #include "ssp/Translate/Translations.h"
 
 #include "mlir/IR/Builders.h"
@@ -69,6 +82,7 @@
 #include "llvm/Analysis/PostDominators.h"
 #include "llvm/Analysis/ScalarEvolution.h"
 #include "llvm/Analysis/ScalarEvolutionExpressions.h"
+#include "llvm/Analysis/ValueTracking.h"
 #include "llvm/IR/DebugInfo.h"
 #include "llvm/IR/Instructions.h"
 #include "llvm/IR/IntrinsicInst.h"
@@ -247,6 +261,18 @@ struct ImportOptions {
                      "the built-in one)"),
       llvm::cl::value_desc("file"), llvm::cl::init(""),
       llvm::cl::cat(getTranslateOptionCategory())};
+  llvm::cl::opt<bool> remarks{
+      "import-remarks",
+      llvm::cl::desc("Report each memory dependence the LLVM importers "
+                     "assume rather than prove, as a remark at its source "
+                     "location"),
+      llvm::cl::init(false), llvm::cl::cat(getTranslateOptionCategory())};
+  llvm::cl::opt<bool> distinctArguments{
+      "assume-distinct-arguments",
+      llvm::cl::desc("Take the pointer arguments of each function as "
+                     "distinct arrays that do not overlap (noalias), as for "
+                     "a synthesised top function"),
+      llvm::cl::init(false), llvm::cl::cat(getTranslateOptionCategory())};
   llvm::cl::opt<bool> timing{
       "import-timing",
       llvm::cl::desc("Print the time the LLVM importers spend parsing, in "
@@ -296,9 +322,20 @@ struct PendingOp {
   bool hasResult;
   /// Def-use dependences within an iteration, by op index.
   llvm::SmallVector<unsigned, 4> operands;
-  /// Auxiliary dependences: source op index and distance.
-  llvm::SmallVector<std::pair<unsigned, unsigned>, 2> aux;
+  /// Auxiliary dependences: source op index, distance and, for a memory
+  /// dependence that was assumed rather than proven, why.
+  struct Aux {
+    unsigned first;
+    unsigned second;
+    const char *assumed = nullptr;
+  };
+  llvm::SmallVector<Aux, 2> aux;
 };
+
+/// Why a memory dependence was assumed.
+constexpr const char *kMayAlias = "the arrays may alias";
+constexpr const char *kNotAnalyzed = "the accesses could not be analyzed";
+constexpr const char *kUnknownDistance = "the distance is unknown";
 
 /// Long distances make no difference to any schedule but could overflow a
 /// scheduler's arithmetic; a shorter distance is the stronger constraint.
@@ -655,18 +692,27 @@ void RegionImporter::addDependence(unsigned source, unsigned target,
 /// for the order of its writes across iterations).
 void RegionImporter::addMemoryDependences() {
   unsigned depth = loop ? loop->getLoopDepth() : 0;
-  auto addOrdered = [&](unsigned from, unsigned to, unsigned distance) {
+  // `assumed` says why, for a dependence that was not proven. Of two on one
+  // pair the shorter distance binds, and the pair is proven when either
+  // proves that distance.
+  auto addOrdered = [&](unsigned from, unsigned to, unsigned distance,
+                        const char *assumed = nullptr) {
     // Memory dependences carry no value: auxiliary, also at distance 0.
     PendingOp &op = ops[to];
     if (distance == 0 && llvm::is_contained(op.operands, from))
       return;
     for (auto &dep : op.aux) {
-      if (dep.first == from) {
-        dep.second = std::min(dep.second, distance);
-        return;
+      if (dep.first != from)
+        continue;
+      if (distance < dep.second) {
+        dep.second = distance;
+        dep.assumed = assumed;
+      } else if (distance == dep.second && !assumed) {
+        dep.assumed = nullptr;
       }
+      return;
     }
-    op.aux.push_back({from, distance});
+    op.aux.push_back({from, distance, assumed});
   };
 
   for (size_t i = 0, e = memoryOps.size(); i < e; ++i) {
@@ -686,10 +732,21 @@ void RegionImporter::addMemoryDependences() {
       if (!dependence)
         continue;
 
+      // A confused answer: alias analysis could not tell the arrays apart,
+      // or the accesses are beyond the analysis.
+      const char *confused = nullptr;
+      if (dependence->isConfused())
+        confused = llvm::getUnderlyingObject(
+                       llvm::getLoadStorePointerOperand(first)) ==
+                           llvm::getUnderlyingObject(
+                               llvm::getLoadStorePointerOperand(second))
+                       ? kNotAnalyzed
+                       : kMayAlias;
+
       if (!loop) {
         // One pass through the body: program order is all there is.
         if (!same)
-          addOrdered(firstOp, secondOp, 0);
+          addOrdered(firstOp, secondOp, 0, confused);
         continue;
       }
 
@@ -726,12 +783,13 @@ void RegionImporter::addMemoryDependences() {
       }
       // A direction without a distance: the shortest distance each
       // direction allows.
+      const char *assumed = confused ? confused : kUnknownDistance;
       if (direction & llvm::Dependence::DVEntry::EQ && !same)
-        addOrdered(firstOp, secondOp, 0);
+        addOrdered(firstOp, secondOp, 0, assumed);
       if (direction & llvm::Dependence::DVEntry::LT)
-        addOrdered(firstOp, secondOp, 1);
+        addOrdered(firstOp, secondOp, 1, assumed);
       if (direction & llvm::Dependence::DVEntry::GT)
-        addOrdered(secondOp, firstOp, 1);
+        addOrdered(secondOp, firstOp, 1, assumed);
     }
   }
 }
@@ -759,8 +817,8 @@ public:
 
 private:
   bool loadTarget();
-  /// Where a function, block or instruction stands in the input text, else
-  /// its debug location, else the input file.
+  /// The source location of a function, loop or instruction from its debug
+  /// info, else where it stands in the input text, else the input file.
   Location getLocation(std::optional<llvm::FileLocRange> range,
                        const llvm::DebugLoc &debugLoc);
   Location getCulpritLocation(const RegionImporter &region, Location fallback);
@@ -779,6 +837,8 @@ private:
   NameTable instanceNames;
   ImportTiming timing;
   llvm::AsmParserContext textLocations;
+  /// Loops (or functions) skipped with a remark.
+  unsigned skipped = 0;
 };
 
 bool Importer::loadTarget() {
@@ -796,10 +856,9 @@ bool Importer::loadTarget() {
 
 Location Importer::getLocation(std::optional<llvm::FileLocRange> range,
                                const llvm::DebugLoc &debugLoc) {
-  if (range)
-    return FileLineColLoc::get(context, bufferName, range->Start.Line + 1,
-                               range->Start.Col + 1);
-  if (debugLoc) {
+  // The source line is what a user acts on; the `.ll` position only
+  // without debug info.
+  if (debugLoc && debugLoc.getLine() != 0) {
     llvm::StringRef filename = bufferName;
     if (auto *scope =
             llvm::dyn_cast_or_null<llvm::DIScope>(debugLoc.getScope()))
@@ -807,6 +866,9 @@ Location Importer::getLocation(std::optional<llvm::FileLocRange> range,
     return FileLineColLoc::get(context, filename, debugLoc.getLine(),
                                debugLoc.getCol());
   }
+  if (range)
+    return FileLineColLoc::get(context, bufferName, range->Start.Line + 1,
+                               range->Start.Col + 1);
   return FileLineColLoc::get(context, bufferName, 0, 0);
 }
 
@@ -847,6 +909,7 @@ LogicalResult Importer::buildInstance(llvm::StringRef name, Location loc,
   llvm::SmallVector<Value> results(region.ops.size());
   llvm::SmallVector<Value, 4> operands;
   llvm::SmallVector<Attribute, 4> dependences, properties;
+  llvm::SmallVector<NamedAttribute, 2> assumed;
   for (auto [index, op] : llvm::enumerate(region.ops)) {
     operands.clear();
     for (unsigned source : op.operands)
@@ -862,6 +925,12 @@ LogicalResult Importer::buildInstance(llvm::StringRef name, Location loc,
           FlatSymbolRefAttr::get(context, region.ops[dep.first].name),
           distance));
     }
+    // Dependences that were assumed rather than proven, by source name.
+    assumed.clear();
+    for (const PendingOp::Aux &dep : op.aux)
+      if (dep.assumed)
+        assumed.push_back(builder.getNamedAttr(
+            region.ops[dep.first].name, builder.getStringAttr(dep.assumed)));
     properties.clear();
     properties.push_back(LinkedOperatorTypeAttr::get(
         context, FlatSymbolRefAttr::get(context, op.type)));
@@ -878,6 +947,16 @@ LogicalResult Importer::buildInstance(llvm::StringRef name, Location loc,
         builder.getArrayAttr(properties));
     if (op.hasResult)
       results[index] = operation->getResult(0);
+    if (!assumed.empty()) {
+      operation->setAttr(sched::kAssumedDependencesAttr,
+                         builder.getDictionaryAttr(assumed));
+      if (getImportOptions().remarks)
+        for (const PendingOp::Aux &dep : op.aux)
+          if (dep.assumed)
+            emitRemark(opLoc) << "dependence @" << region.ops[dep.first].name
+                              << " -> @" << op.name << " (distance "
+                              << dep.second << ") assumed: " << dep.assumed;
+    }
     timing.dependences += op.operands.size() + op.aux.size();
   }
   timing.operations += region.ops.size();
@@ -929,6 +1008,7 @@ Importer::importFunction(llvm::Function &function,
     if (std::optional<std::string> reason = region.run(blocks)) {
       emitRemark(getCulpritLocation(region, loc))
           << "function '" << function.getName() << "' skipped: it " << *reason;
+      ++skipped;
       return finish(success());
     }
     return finish(
@@ -963,6 +1043,7 @@ Importer::importFunction(llvm::Function &function,
     if (reason) {
       emitRemark(getCulpritLocation(region, loc))
           << "loop '" << name << "' skipped: it " << *reason;
+      ++skipped;
       continue;
     }
     if (failed(buildInstance(name, loc, region)))
@@ -1010,6 +1091,16 @@ OwningOpRef<Operation *> Importer::run(llvm::MemoryBufferRef buffer) {
   if (!loadTarget())
     return nullptr;
 
+  // The module is this import's own copy: marking its pointer arguments
+  // noalias lets the alias analyses, and DependenceAnalysis through them,
+  // take the arrays as distinct.
+  if (getImportOptions().distinctArguments)
+    for (llvm::Function &function : *llvmModule)
+      if (!function.isDeclaration())
+        for (llvm::Argument &argument : function.args())
+          if (argument.getType()->isPointerTy())
+            argument.addAttr(llvm::Attribute::NoAlias);
+
   start = Clock::now();
   llvm::PassBuilder passBuilder;
   llvm::LoopAnalysisManager loopAnalyses;
@@ -1040,6 +1131,19 @@ OwningOpRef<Operation *> Importer::run(llvm::MemoryBufferRef buffer) {
     functionAnalyses.clear(function, function.getName());
   }
 
+  // An empty module is a valid result, but never a silent one.
+  if (timing.instances == 0) {
+    const char *what = loops ? "loop" : "function";
+    InFlightDiagnostic warning = emitWarning(fileLoc);
+    warning << "no instances imported: ";
+    if (skipped == 0)
+      warning << (loops ? "the input has no loops"
+                        : "the input defines no functions");
+    else
+      warning << (skipped == 1 ? "the only " : "all ") << skipped << " " << what
+              << (skipped == 1 ? " was" : "s were")
+              << " skipped (see the remarks)";
+  }
   if (getImportOptions().timing)
     timing.print(llvm::errs());
   return OwningOpRef<Operation *>(module.release().getOperation());

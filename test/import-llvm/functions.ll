@@ -13,7 +13,7 @@
 ; CHECK-NEXT:    %[[X:.*]] = operation<@load> @x() uses[@mem_port]
 ; CHECK-NEXT:    %[[Y:.*]] = operation<@load> @y() uses[@mem_port]
 ; CHECK-NEXT:    operation<@store> @store0(%[[Y]], @x) uses[@mem_port]
-; CHECK-NEXT:    operation<@store> @store1(%[[X]], @y, @store0) uses[@mem_port]
+; CHECK-NEXT:    operation<@store> @store1(%[[X]], @y, @store0) uses[@mem_port] {ssp.assumed = {store0 = "the arrays may alias"}}
 ; CHECK-NEXT:  }
 define void @swap(ptr %p, ptr %q) {
   %x = load i32, ptr %p

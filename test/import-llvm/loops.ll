@@ -111,14 +111,15 @@ for.body:
 }
 
 ; The same loop on pointers that may alias: the store follows the load of
-; its iteration, and the next iteration's load follows the store.
+; its iteration, and the next iteration's load follows the store. Both
+; dependences are assumed, and say so.
 ; CHECK-LABEL: ssp.instance @may_alias_for_body
 ; CHECK:       graph {
 ; CHECK-NEXT:    %[[IDX:.*]] = operation<@add> @arrayidx(@indvars_iv_next [dist<1>])
-; CHECK-NEXT:    %[[LD:.*]] = operation<@load> @load0(%[[IDX]], @store0 [dist<1>]) uses[@mem_port]
+; CHECK-NEXT:    %[[LD:.*]] = operation<@load> @load0(%[[IDX]], @store0 [dist<1>]) uses[@mem_port] {ssp.assumed = {store0 = "the arrays may alias"}}
 ; CHECK-NEXT:    %[[ADD:.*]] = operation<@add> @add(%[[LD]])
 ; CHECK-NEXT:    %[[IDX2:.*]] = operation<@add> @arrayidx2(@indvars_iv_next [dist<1>])
-; CHECK-NEXT:    operation<@store> @store0(%[[ADD]], %[[IDX2]], @load0) uses[@mem_port]{{ *$}}
+; CHECK-NEXT:    operation<@store> @store0(%[[ADD]], %[[IDX2]], @load0) uses[@mem_port] {ssp.assumed = {load0 = "the arrays may alias"}}{{ *$}}
 define void @may_alias(ptr %a, ptr %b, i32 %n) {
 entry:
   %cmp6 = icmp sgt i32 %n, 0
