@@ -308,7 +308,8 @@ sched::SchedulerOptions makeSchedulerOptions(const SchedulerSpec &spec,
                                              double timeLimit) {
   sched::SchedulerOptions options;
   options.scheduler = spec.name;
-  options.solver = spec.solver;
+  if (!spec.solver.empty())
+    options.solver = sched::parseSolver(spec.solver);
   options.cycleTime = cycleTime;
   options.timeLimit = timeLimit;
   options.threads = 1;

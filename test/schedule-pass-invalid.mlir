@@ -1,11 +1,42 @@
 // What the pass reports when it cannot schedule: one error at the instance,
 // and a note at the op the reason is about.
 // RUN: ssp-opt -split-input-file -verify-diagnostics --ssp-schedule %s
-// RUN: not ssp-opt -split-input-file --ssp-schedule=scheduler=fast %s 2>&1 | FileCheck %s --check-prefix=UNKNOWN
 // RUN: not ssp-opt -split-input-file --ssp-schedule=scheduler=list --mlir-print-op-on-diagnostic=false %s 2>&1 | FileCheck %s --check-prefix=LIST
 
-// UNKNOWN: error: cannot schedule: unknown scheduler 'fast'; known schedulers: asap, list, ims, sdc, ilp, sat, exact
 // LIST: error: cannot schedule: scheduler 'list' does not apply to ModuloProblem; it schedules SharedOperatorsProblem, Problem
+
+// Option values are checked when the pipeline is built, for both passes that
+// schedule: one error naming the option, the value and what is accepted.
+// One case per RUN line.
+// RUN: not ssp-opt --ssp-schedule=scheduler=fast %s 2>&1 | FileCheck %s --check-prefix=UNKNOWN
+// RUN: not ssp-opt --ssp-schedule=budget=abc %s 2>&1 | FileCheck %s --check-prefix=BUDGET
+// RUN: not ssp-opt --ssp-schedule=time-limit=-1 %s 2>&1 | FileCheck %s --check-prefix=NEGATIVE
+// RUN: not ssp-opt --ssp-schedule=time-limit=nan %s 2>&1 | FileCheck %s --check-prefix=NAN
+// RUN: not ssp-opt --ssp-schedule=cycle-time=0 %s 2>&1 | FileCheck %s --check-prefix=ZERO
+// RUN: not ssp-opt --ssp-schedule="scheduler=sdc objective=fast" %s 2>&1 | FileCheck %s --check-prefix=OBJECTIVE
+// RUN: not ssp-opt --ssp-schedule="scheduler=sdc solver=simplex" %s 2>&1 | FileCheck %s --check-prefix=SOLVER
+// RUN: not ssp-opt --ssp-schedule="scheduler=sdc solver=cbc" %s 2>&1 | FileCheck %s --check-prefix=SDC-CBC
+// RUN: not ssp-opt --ssp-schedule="scheduler=ims objective=sum" %s 2>&1 | FileCheck %s --check-prefix=UNREAD
+// RUN: not ssp-opt --ssp-schedule=time-limit=5 %s 2>&1 | FileCheck %s --check-prefix=NO-DEFAULT
+// RUN: not ssp-opt --ssp-annotate-loops=scheduler=asap %s 2>&1 | FileCheck %s --check-prefix=ANNOTATE
+// RUN: not ssp-opt --ssp-annotate-loops=cycle-time=2 %s 2>&1 | FileCheck %s --check-prefix=ANNOTATE-UNREAD
+// RUN: not ssp-opt --pass-pipeline="builtin.module(ssp-schedule{threads=0})" %s 2>&1 | FileCheck %s --check-prefix=PIPELINE
+
+// UNKNOWN: error: option 'scheduler=fast': unknown scheduler; known schedulers: asap, list, ims, sdc, ilp, sat, exact
+// BUDGET-NOT: value invalid
+// BUDGET: error: option 'budget=abc': expected a non-negative integer
+// NEGATIVE: error: option 'time-limit=-1': expected seconds, a number >= 0 (0 for no limit)
+// NAN: error: option 'time-limit=nan': expected seconds, a number >= 0 (0 for no limit)
+// ZERO: error: option 'cycle-time=0': the cycle time must be a positive number
+// OBJECTIVE: error: option 'objective=fast': unknown objective; known objectives: latency, sum, asap
+// SOLVER: error: option 'solver=simplex': unknown solver; known solvers: clp, lemon, cbc, cadical
+// SDC-CBC: error: option 'solver=cbc': scheduler 'sdc' runs on clp, lemon
+// UNREAD: error: option 'objective=sum': scheduler 'ims' does not read it; it is read by sdc
+// NO-DEFAULT: error: option 'time-limit=5': no default scheduler (asap, list, ims) reads it; it is read by ilp, chosen with scheduler=
+// ANNOTATE: error: option 'scheduler=asap': scheduler 'asap' does not apply to ModuloProblem; the schedulers of ModuloProblem: ims, ilp
+// ANNOTATE-UNREAD: error: option 'cycle-time=2': 'ims', the default scheduler of ModuloProblem, does not read it; it is read by asap, sdc
+// PIPELINE: error: option 'threads=0': expected a positive integer
+// PIPELINE-NEXT: failed to add `ssp-schedule` with options `threads=0`
 
 // The input check's finding, at the instance, with a note at the resource.
 // expected-error @+1 {{cannot schedule: resource @r has limit 0 but is used by @a}}

@@ -1,12 +1,8 @@
-// Instances and options SDC scheduling refuses: one error at the instance
-// each, naming the solver's status where a solver decided.
+// Instances SDC scheduling refuses: one error at the instance each, naming
+// the solver's status where a solver decided. (Bad option values are in
+// schedule-pass-invalid.mlir.)
 // RUN: ssp-opt -split-input-file -verify-diagnostics --ssp-schedule=scheduler=sdc %s
 // RUN: not ssp-opt -split-input-file --ssp-schedule="scheduler=sdc solver=clp" --mlir-print-op-on-diagnostic=false %s 2>&1 | FileCheck %s --check-prefix=CLP
-// RUN: not ssp-opt --ssp-schedule="scheduler=sdc objective=fast" %s 2>&1 | FileCheck %s --check-prefix=OBJECTIVE
-// RUN: not ssp-opt --ssp-schedule="scheduler=sdc solver=simplex" %s 2>&1 | FileCheck %s --check-prefix=SOLVER
-
-// OBJECTIVE: error: cannot schedule: unknown SDC objective 'fast'; known objectives: latency, sum, asap
-// SOLVER: error: cannot schedule: unknown SDC solver 'simplex'; known solvers: clp, lemon
 
 // The recurrence (latency 5 over distance 2) needs II >= 3: at the given II
 // the constraints have a cycle of positive weight, which the flow problem

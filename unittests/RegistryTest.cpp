@@ -91,4 +91,123 @@ TEST(RegistryTest, DispatchByNameAndModel) {
   }
 }
 
+struct ParseCase {
+  const char *scheduler;
+  std::vector<std::pair<SchedulerOption, const char *>> values;
+  std::optional<ProblemKind> model;
+  /// Empty when the options are accepted.
+  const char *error;
+};
+
+TEST(RegistryTest, ParseSchedulerOptions) {
+  using O = SchedulerOption;
+  const ParseCase cases[] = {
+      {"sdc", {{O::Solver, "clp"}, {O::Objective, "sum"}}, {}, ""},
+      {"", {{O::Budget, "3"}, {O::MaxII, "0"}, {O::CycleTime, "1.5"}}, {}, ""},
+      {"ilp", {{O::TimeLimit, "0"}, {O::Threads, "2"}}, {}, ""},
+      {"",
+       {{O::Budget, "abc"}},
+       {},
+       "option 'budget=abc': expected a non-negative integer"},
+      {"",
+       {{O::Budget, "-1"}},
+       {},
+       "option 'budget=-1': expected a non-negative integer"},
+      {"ilp",
+       {{O::Threads, "0"}},
+       {},
+       "option 'threads=0': expected a positive integer"},
+      {"ilp",
+       {{O::TimeLimit, "-1"}},
+       {},
+       "option 'time-limit=-1': expected seconds, a number >= 0 (0 for no "
+       "limit)"},
+      {"ilp",
+       {{O::TimeLimit, "nan"}},
+       {},
+       "option 'time-limit=nan': expected seconds, a number >= 0 (0 for no "
+       "limit)"},
+      {"ilp",
+       {{O::TimeLimit, "inf"}},
+       {},
+       "option 'time-limit=inf': expected seconds, a number >= 0 (0 for no "
+       "limit)"},
+      {"",
+       {{O::CycleTime, "0"}},
+       {},
+       "option 'cycle-time=0': the cycle time must be a positive number"},
+      {"fast",
+       {},
+       {},
+       "option 'scheduler=fast': unknown scheduler; known schedulers: asap, "
+       "list, ims, sdc, ilp"},
+      {"sdc",
+       {{O::Solver, "glpk"}},
+       {},
+       "option 'solver=glpk': unknown solver; known solvers: clp, lemon, cbc"},
+      {"sdc",
+       {{O::Solver, "cbc"}},
+       {},
+       "option 'solver=cbc': scheduler 'sdc' runs on clp, lemon"},
+      {"ilp",
+       {{O::Solver, "lemon"}},
+       {},
+       "option 'solver=lemon': scheduler 'ilp' runs on cbc"},
+      {"sdc",
+       {{O::Objective, "fast"}},
+       {},
+       "option 'objective=fast': unknown objective; known objectives: "
+       "latency, sum, asap"},
+      {"asap",
+       {{O::TimeLimit, "3"}},
+       {},
+       "option 'time-limit=3': scheduler 'asap' does not read it; it is read "
+       "by ilp"},
+      {"",
+       {{O::Solver, "clp"}},
+       {},
+       "option 'solver=clp': no default scheduler (asap, list, ims) reads it; "
+       "it is read by sdc, ilp, chosen with scheduler="},
+      {"",
+       {{O::TimeLimit, "3"}},
+       ProblemKind::ModuloProblem,
+       "option 'time-limit=3': 'ims', the default scheduler of ModuloProblem, "
+       "does not read it; it is read by ilp"},
+      {"sdc",
+       {},
+       ProblemKind::ModuloProblem,
+       "option 'scheduler=sdc': scheduler 'sdc' does not apply to "
+       "ModuloProblem; the schedulers of ModuloProblem: ims, ilp"},
+  };
+  for (const ParseCase &c : cases) {
+    SchedulerOptionText text;
+    text.scheduler = c.scheduler;
+    for (auto [option, value] : c.values)
+      text.values.push_back({option, value});
+    llvm::Expected<SchedulerOptions> options =
+        parseSchedulerOptions(text, c.model);
+    if (*c.error) {
+      ASSERT_FALSE(bool(options)) << c.error;
+      EXPECT_EQ(llvm::toString(options.takeError()), c.error);
+      continue;
+    }
+    ASSERT_TRUE(bool(options)) << llvm::toString(options.takeError());
+    EXPECT_EQ(options->given.size(), c.values.size());
+  }
+
+  // The values land in their fields; max-ii=0 is "no limit".
+  SchedulerOptionText text;
+  text.scheduler = "sdc";
+  text.values = {{O::Solver, "clp"},
+                 {O::Objective, "asap"},
+                 {O::CycleTime, "2.5"},
+                 {O::MaxII, "0"}};
+  llvm::Expected<SchedulerOptions> options = parseSchedulerOptions(text);
+  ASSERT_TRUE(bool(options)) << llvm::toString(options.takeError());
+  EXPECT_EQ(options->solver, Solver::Clp);
+  EXPECT_EQ(options->objective, Objective::Asap);
+  EXPECT_EQ(options->cycleTime, 2.5);
+  EXPECT_FALSE(options->maxII);
+}
+
 } // namespace

@@ -51,8 +51,9 @@ std::unique_ptr<Problem> makeRandom(ProblemKind kind, unsigned size,
 SchedulerOptions sdcOptions(llvm::StringRef objective, llvm::StringRef solver) {
   SchedulerOptions options;
   options.scheduler = "sdc";
-  options.objective = objective.str();
-  options.solver = solver.str();
+  options.objective = *parseObjective(objective);
+  if (!solver.empty())
+    options.solver = *parseSolver(solver);
   options.cycleTime = 1.0;
   return options;
 }
@@ -207,18 +208,5 @@ TEST(SDCTest, GivenIIIsKeptOrRefused) {
     std::string message = llvm::toString(outcome.takeError());
     EXPECT_NE(message.find("II 5"), std::string::npos) << message;
     EXPECT_NE(message.find("infeasible"), std::string::npos) << message;
-  }
-}
-
-TEST(SDCTest, UnknownOptionsAreErrors) {
-  std::unique_ptr<Problem> problem = makeRandom(ProblemKind::Problem, 5, 1);
-  for (auto [objective, solver, expected] :
-       {std::tuple{"fast", "", "unknown SDC objective 'fast'"},
-        std::tuple{"sum", "glpk", "unknown SDC solver 'glpk'"}}) {
-    llvm::Expected<ScheduleOutcome> outcome =
-        schedule(*problem, sdcOptions(objective, solver));
-    ASSERT_FALSE(static_cast<bool>(outcome));
-    std::string message = llvm::toString(outcome.takeError());
-    EXPECT_NE(message.find(expected), std::string::npos) << message;
   }
 }

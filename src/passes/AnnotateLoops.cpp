@@ -1,8 +1,9 @@
 //===- AnnotateLoops.cpp - The ssp-annotate-loops pass --------------------===//
 
 #include "LoopPassSupport.h"
-#include "ssp/Scheduling/Bounds.h"
+#include "SchedulerPassOptions.h"
 #include "ssp/Import/LoopExtraction.h"
+#include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/Registry.h"
@@ -43,6 +44,18 @@ constexpr llvm::StringLiteral kMergeStartTimesAttr = "ssp.merge_t";
 struct AnnotateLoopsPass
     : orvane::ssp::impl::SSPAnnotateLoopsBase<AnnotateLoopsPass> {
   using Base::Base;
+  AnnotateLoopsPass() = default;
+  // Options are declared afresh on a copy; the pass manager copies their
+  // values.
+  AnnotateLoopsPass(const AnnotateLoopsPass &other) : Base(other) {}
+
+  LogicalResult initializeOptions(
+      StringRef options,
+      function_ref<LogicalResult(const Twine &)> errorHandler) override {
+    if (failed(Base::initializeOptions(options, errorHandler)))
+      return failure();
+    return schedulerOptions.check(errorHandler);
+  }
 
   LogicalResult initialize(MLIRContext *context) override {
     loaded = sched::loadLoopTarget(context, target);
@@ -59,12 +72,12 @@ struct AnnotateLoopsPass
       results[i].name = names[i];
     }
 
-    sched::SchedulerOptions options;
-    options.scheduler = scheduler;
-    options.budgetFactor = budget;
-    if (maxII > 0)
-      options.maxII = maxII;
-    options.timeLimit = timeLimit;
+    llvm::Expected<sched::SchedulerOptions> parsed = schedulerOptions.get();
+    if (!parsed) {
+      getOperation()->emitError(llvm::toString(parsed.takeError()));
+      return signalPassFailure();
+    }
+    const sched::SchedulerOptions &options = *parsed;
     parallelForEach(&getContext(), results,
                     [&](LoopResult &result) { scheduleLoop(result, options); });
 
@@ -172,5 +185,7 @@ struct AnnotateLoopsPass
   }
 
   std::shared_ptr<const sched::LoadedLoopTarget> loaded;
+  sched::SchedulerPassOptions schedulerOptions{
+      *this, sched::ProblemKind::ModuloProblem};
 };
 } // namespace

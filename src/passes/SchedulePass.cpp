@@ -16,6 +16,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "SchedulerPassOptions.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/Registry.h"
@@ -44,7 +45,18 @@ struct Job {
 };
 
 struct SchedulePass : orvane::ssp::impl::SSPScheduleBase<SchedulePass> {
-  using Base::Base;
+  SchedulePass() = default;
+  // Options are declared afresh on a copy; the pass manager copies their
+  // values.
+  SchedulePass(const SchedulePass &other) : Base(other) {}
+
+  LogicalResult initializeOptions(
+      StringRef options,
+      function_ref<LogicalResult(const Twine &)> errorHandler) override {
+    if (failed(Base::initializeOptions(options, errorHandler)))
+      return failure();
+    return schedulerOptions.check(errorHandler);
+  }
 
   void runOnOperation() override {
     std::vector<Job> jobs;
@@ -57,7 +69,12 @@ struct SchedulePass : orvane::ssp::impl::SSPScheduleBase<SchedulePass> {
       return;
     }
 
-    sched::SchedulerOptions options = getSchedulerOptions();
+    llvm::Expected<sched::SchedulerOptions> parsed = schedulerOptions.get();
+    if (!parsed) {
+      getOperation()->emitError(llvm::toString(parsed.takeError()));
+      return signalPassFailure();
+    }
+    const sched::SchedulerOptions &options = *parsed;
     MLIRContext *context = &getContext();
     parallelForEach(context, jobs, [&](Job &job) { schedule(job, options); });
     parallelForEach(context, jobs, [&](Job &job) {
@@ -81,22 +98,6 @@ struct SchedulePass : orvane::ssp::impl::SSPScheduleBase<SchedulePass> {
     }
     if (anyFailed)
       signalPassFailure();
-  }
-
-  sched::SchedulerOptions getSchedulerOptions() const {
-    sched::SchedulerOptions options;
-    options.scheduler = scheduler;
-    // 0 is the option's default, "not given"; a negative one is reported.
-    if (cycleTime != 0)
-      options.cycleTime = cycleTime;
-    options.budgetFactor = budget;
-    if (maxII > 0)
-      options.maxII = maxII;
-    options.objective = objective;
-    options.solver = solver;
-    options.timeLimit = timeLimit;
-    options.threads = threads;
-    return options;
   }
 
   /// Builds, checks and schedules one instance's view; touches no IR.
@@ -157,5 +158,7 @@ struct SchedulePass : orvane::ssp::impl::SSPScheduleBase<SchedulePass> {
   static constexpr llvm::StringLiteral kBoundAttr = "ssp.bound";
   static constexpr llvm::StringLiteral kTimeLimitAttr =
       "ssp.time_limit_reached";
+
+  sched::SchedulerPassOptions schedulerOptions{*this, std::nullopt};
 };
 } // namespace

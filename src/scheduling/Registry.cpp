@@ -4,6 +4,9 @@
 
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/StringExtras.h"
+#include "llvm/ADT/StringMap.h"
+
+#include <cmath>
 
 using namespace orvane::ssp::sched;
 
@@ -25,22 +28,22 @@ static const ObjectiveInfo kObjectives[] = {
 };
 
 static const SchedulerOptionInfo kOptions[] = {
-    {SchedulerOption::CycleTime, "cycle-time",
-     "Cycle time of the chaining models", "chaining models"},
-    {SchedulerOption::Budget, "budget",
-     "Iterative modulo scheduling: steps per operation and II",
+    {SchedulerOption::CycleTime, "cycle-time", "number",
+     "Cycle time of the chaining models (positive)", "chaining models"},
+    {SchedulerOption::Budget, "budget", "uint",
+     "Iterative modulo scheduling: steps per operation and II (default 6)",
      "steps per operation and II, default 6"},
-    {SchedulerOption::MaxII, "max-ii",
+    {SchedulerOption::MaxII, "max-ii", "uint",
      "Largest II to try (0: no limit beyond the trivial one)", ""},
-    {SchedulerOption::Objective, "objective", "What the schedule minimises",
-     ""},
-    {SchedulerOption::Solver, "solver",
+    {SchedulerOption::Objective, "objective", "name",
+     "What the schedule minimises (default: latency)", ""},
+    {SchedulerOption::Solver, "solver", "name",
      "Solver back end (default: the scheduler's own)", ""},
-    {SchedulerOption::TimeLimit, "time-limit",
-     "Exact schedulers: seconds per solve (0: no limit)",
+    {SchedulerOption::TimeLimit, "time-limit", "seconds",
+     "Exact schedulers: seconds per solve (0: no limit; default 10)",
      "seconds per solve, 0 for none"},
-    {SchedulerOption::Threads, "threads", "Exact schedulers: solver threads",
-     ""},
+    {SchedulerOption::Threads, "threads", "uint",
+     "Exact schedulers: solver threads (default 1)", ""},
 };
 
 /// ASAP is one scheduler for the user; chaining has its own implementation.
@@ -229,11 +232,201 @@ orvane::ssp::sched::getApplicableSchedulers(ProblemKind kind) {
 }
 
 std::string orvane::ssp::sched::getSchedulerNames() {
-  return llvm::join(llvm::map_range(getSchedulers(),
-                                    [](const SchedulerInfo &info) {
-                                      return llvm::StringRef(info.name);
-                                    }),
-                    ", ");
+  llvm::SmallVector<llvm::StringRef> names;
+  for (const SchedulerInfo &info : getSchedulers())
+    names.push_back(info.name);
+  return llvm::join(names, ", ");
+}
+
+//===----------------------------------------------------------------------===//
+// Options
+//===----------------------------------------------------------------------===//
+
+template <typename Range, typename Fn>
+static std::string joinNames(const Range &range, Fn name) {
+  return llvm::join(llvm::map_range(range, name), ", ");
+}
+
+static llvm::StringRef schedulerName(const SchedulerInfo &info) {
+  return info.name;
+}
+
+static std::string getSolverNames(llvm::ArrayRef<Solver> solvers) {
+  return joinNames(solvers,
+                   [](Solver solver) { return getSolverInfo(solver).name; });
+}
+
+static std::string getObjectiveNames(llvm::ArrayRef<Objective> objectives) {
+  return joinNames(objectives, [](Objective objective) {
+    return getObjectiveInfo(objective).name;
+  });
+}
+
+/// The schedulers that read `option`, for "it is read by ...".
+static std::string getReaders(SchedulerOption option) {
+  llvm::SmallVector<llvm::StringRef> names;
+  for (const SchedulerInfo &info : getSchedulers())
+    if (info.reads(option))
+      names.push_back(info.name);
+  return llvm::join(names, ", ");
+}
+
+/// Checks that `info` reads every option given and offers the solver and
+/// objective chosen. `who` names the scheduler in messages; `describe`
+/// names an option with its value.
+static llvm::Error
+checkOptionsFor(const SchedulerInfo &info, const SchedulerOptions &options,
+                llvm::StringRef who,
+                llvm::function_ref<std::string(SchedulerOption)> describe) {
+  for (SchedulerOption option : options.given) {
+    if (!info.reads(option))
+      return llvm::createStringError(
+          "option '" + describe(option) + "': " + who.str() +
+          " does not read it; it is " + "read by " + getReaders(option));
+    if (option == SchedulerOption::Solver && !info.runsOn(*options.solver))
+      return llvm::createStringError("option '" + describe(option) +
+                                     "': " + who.str() + " runs on " +
+                                     getSolverNames(info.solvers));
+    if (option == SchedulerOption::Objective &&
+        !info.optimises(options.objective))
+      return llvm::createStringError("option '" + describe(option) +
+                                     "': " + who.str() + " minimises " +
+                                     getObjectiveNames(info.objectives));
+  }
+  return llvm::Error::success();
+}
+
+static std::string describeDefault(const SchedulerInfo &info,
+                                   ProblemKind kind) {
+  return "'" + info.name.str() + "', the default scheduler of " +
+         getProblemKindName(kind).str() + ",";
+}
+
+static llvm::Error parseValue(SchedulerOption option, llvm::StringRef text,
+                              SchedulerOptions &options) {
+  std::string given = "option '" + getSchedulerOptionInfo(option).name.str() +
+                      "=" + text.str() + "': ";
+  auto parseUnsigned = [&](unsigned &value, unsigned least) -> llvm::Error {
+    if (text.getAsInteger(10, value) || value < least)
+      return llvm::createStringError(
+          given + (least ? "expected a positive integer"
+                         : "expected a non-negative integer"));
+    return llvm::Error::success();
+  };
+  auto parseReal = [&](double &value, bool zeroAllowed,
+                       llvm::StringRef expected) -> llvm::Error {
+    if (text.trim().getAsDouble(value) || !std::isfinite(value) || value < 0 ||
+        (!zeroAllowed && value == 0))
+      return llvm::createStringError(given + expected.str());
+    return llvm::Error::success();
+  };
+
+  switch (option) {
+  case SchedulerOption::CycleTime: {
+    double cycleTime;
+    if (llvm::Error error = parseReal(
+            cycleTime, false, "the cycle time must be a positive number"))
+      return error;
+    options.cycleTime = cycleTime;
+    return llvm::Error::success();
+  }
+  case SchedulerOption::Budget:
+    return parseUnsigned(options.budgetFactor, 0);
+  case SchedulerOption::MaxII: {
+    unsigned maxII;
+    if (llvm::Error error = parseUnsigned(maxII, 0))
+      return error;
+    // 0 is "no limit".
+    options.maxII = maxII ? std::optional(maxII) : std::nullopt;
+    return llvm::Error::success();
+  }
+  case SchedulerOption::Objective:
+    if (std::optional<Objective> objective = parseObjective(text)) {
+      options.objective = *objective;
+      return llvm::Error::success();
+    }
+    return llvm::createStringError(
+        given + "unknown objective; known objectives: " +
+        joinNames(kObjectives, [](const ObjectiveInfo &info) {
+          return llvm::StringRef(info.name);
+        }));
+  case SchedulerOption::Solver:
+    if (std::optional<Solver> solver = parseSolver(text)) {
+      options.solver = *solver;
+      return llvm::Error::success();
+    }
+    return llvm::createStringError(
+        given + "unknown solver; known solvers: " +
+        joinNames(kSolvers, [](const SolverInfo &info) {
+          return llvm::StringRef(info.name);
+        }));
+  case SchedulerOption::TimeLimit:
+    return parseReal(options.timeLimit, true,
+                     "expected seconds, a number >= 0 (0 for no limit)");
+  case SchedulerOption::Threads:
+    return parseUnsigned(options.threads, 1);
+  }
+  llvm_unreachable("every option has a parser");
+}
+
+llvm::Expected<SchedulerOptions>
+orvane::ssp::sched::parseSchedulerOptions(const SchedulerOptionText &text,
+                                          std::optional<ProblemKind> model) {
+  SchedulerOptions options;
+  const SchedulerInfo *info = nullptr;
+  std::string who;
+  if (!text.scheduler.empty()) {
+    info = lookupScheduler(text.scheduler);
+    std::string given = "option 'scheduler=" + text.scheduler + "': ";
+    if (!info)
+      return llvm::createStringError(given +
+                                     "unknown scheduler; known schedulers: " +
+                                     joinNames(getSchedulers(), schedulerName));
+    if (model && !info->accepts(*model))
+      return llvm::createStringError(
+          given + "scheduler '" + info->name.str() + "' does not apply to " +
+          getProblemKindName(*model).str() + "; the schedulers of " +
+          getProblemKindName(*model).str() + ": " +
+          llvm::join(getApplicableSchedulers(*model), ", "));
+    options.scheduler = text.scheduler;
+    who = "scheduler '" + info->name.str() + "'";
+  } else if (model) {
+    info = &getDefaultScheduler(*model);
+    who = describeDefault(*info, *model);
+  }
+
+  llvm::StringMap<std::string> values;
+  for (const auto &[option, value] : text.values) {
+    if (llvm::Error error = parseValue(option, value, options))
+      return std::move(error);
+    options.given.push_back(option);
+    values[getSchedulerOptionInfo(option).name] = value;
+  }
+  auto describe = [&](SchedulerOption option) {
+    llvm::StringRef name = getSchedulerOptionInfo(option).name;
+    return name.str() + "=" + values[name];
+  };
+  if (info) {
+    if (llvm::Error error = checkOptionsFor(*info, options, who, describe))
+      return std::move(error);
+    return options;
+  }
+  // Each model's default runs: an option must be for one of them.
+  llvm::SmallVector<llvm::StringRef> defaults;
+  for (const SchedulerInfo &scheduler : getSchedulers())
+    if (llvm::any_of(scheduler.models, [&](ProblemKind kind) {
+          return &getDefaultScheduler(kind) == &scheduler;
+        }))
+      defaults.push_back(scheduler.name);
+  for (SchedulerOption option : options.given)
+    if (llvm::none_of(defaults, [&](llvm::StringRef name) {
+          return lookupScheduler(name)->reads(option);
+        }))
+      return llvm::createStringError(
+          "option '" + describe(option) + "': no default scheduler (" +
+          llvm::join(defaults, ", ") + ") reads it; it is read by " +
+          getReaders(option) + ", chosen with scheduler=");
+  return options;
 }
 
 //===----------------------------------------------------------------------===//
@@ -255,12 +448,30 @@ orvane::ssp::sched::schedule(Problem &problem,
     return llvm::createStringError(
         "unknown scheduler '" + options.scheduler +
         "'; known schedulers: " + getSchedulerNames());
-  if (!info->accepts(kind)) {
-    std::string models =
-        llvm::join(llvm::map_range(info->models, getProblemKindName), ", ");
+  if (!info->accepts(kind))
     return llvm::createStringError(
         "scheduler '" + info->name.str() + "' does not apply to " +
-        getProblemKindName(kind).str() + "; it schedules " + models);
+        getProblemKindName(kind).str() + "; it schedules " +
+        joinNames(info->models, getProblemKindName));
+  // Without a named scheduler, the options apply to the defaults that read
+  // them (`parseSchedulerOptions` checks that one does).
+  if (!options.scheduler.empty())
+    if (llvm::Error error = checkOptionsFor(
+            *info, options, "scheduler '" + info->name.str() + "'",
+            [&](SchedulerOption option) {
+              std::string name = getSchedulerOptionInfo(option).name.str();
+              if (option == SchedulerOption::Solver)
+                return name + "=" + getSolverInfo(*options.solver).name.str();
+              if (option == SchedulerOption::Objective)
+                return name + "=" +
+                       getObjectiveInfo(options.objective).name.str();
+              return name;
+            }))
+      return std::move(error);
+  if (info->defaultSolver && !options.solver) {
+    SchedulerOptions withSolver = options;
+    withSolver.solver = info->defaultSolver;
+    return info->run(problem, withSolver);
   }
   return info->run(problem, options);
 }

@@ -52,25 +52,11 @@ def SSPSchedule : Pass<"ssp-schedule"> {
     usually the module), not on each instance: MLIR stops handing out
     instances once one of them fails, so an instance pass could not schedule
     the others.
+
+    The options are declared from the scheduler registry, which also checks
+    them: a value that does not parse, or an option the chosen scheduler
+    does not read, is an error when the pipeline is built.
   }];
-  let options = [
-    Option<"scheduler", "scheduler", "std::string", "\"\"",
-           "asap, list, ims, sdc, ilp, sat or exact (default: the model's own)">,
-    Option<"cycleTime", "cycle-time", "double", "0.0",
-           "Cycle time of the chaining models">,
-    Option<"budget", "budget", "unsigned", "6",
-           "Iterative modulo scheduling: steps per operation and II">,
-    Option<"maxII", "max-ii", "unsigned", "0",
-           "Largest II to try (0: no limit beyond the trivial one)">,
-    Option<"objective", "objective", "std::string", "\"latency\"",
-           "SDC objective: latency, sum or asap">,
-    Option<"solver", "solver", "std::string", "\"\"",
-           "SDC solver: clp or lemon (default: the faster)">,
-    Option<"timeLimit", "time-limit", "double", "10.0",
-           "Exact schedulers: seconds per solve (0: no limit)">,
-    Option<"threads", "threads", "unsigned", "1",
-           "Exact schedulers: solver threads">,
-  ];
 }
 
 def SSPExtractLoops : Pass<"ssp-extract-loops", "::mlir::ModuleOp"> {
@@ -139,19 +125,12 @@ def SSPAnnotateLoops : Pass<"ssp-annotate-loops"> {
     Earlier `ssp.*` attributes of these names are replaced, so running the
     pass twice gives the same IR. A loop that cannot be modelled is left
     unchanged with a remark; one that cannot be scheduled gets a warning.
-    Loops are scheduled in parallel.
+    Loops are scheduled in parallel. Besides `target=`, the options are
+    `--ssp-schedule`'s, for the schedulers of ModuloProblem.
   }];
   let options = [
     Option<"target", "target", "std::string", "\"\"",
            "Target library file (default: the shipped target)">,
-    Option<"scheduler", "scheduler", "std::string", "\"\"",
-           "ims, ilp, sat or exact (default: ims)">,
-    Option<"budget", "budget", "unsigned", "6",
-           "Iterative modulo scheduling: steps per operation and II">,
-    Option<"maxII", "max-ii", "unsigned", "0",
-           "Largest II to try (0: no limit beyond the trivial one)">,
-    Option<"timeLimit", "time-limit", "double", "10.0",
-           "Exact scheduler: seconds per solve (0: no limit)">,
   ];
   let dependentDialects = ["::orvane::ssp::SSPDialect"];
 }

@@ -59,21 +59,12 @@ std::optional<Objective> parseObjective(llvm::StringRef name);
 // Options
 //===----------------------------------------------------------------------===//
 
-/// The options of `SchedulerOptions` a scheduler may read.
-enum class SchedulerOption {
-  CycleTime,
-  Budget,
-  MaxII,
-  Objective,
-  Solver,
-  TimeLimit,
-  Threads,
-};
-
 struct SchedulerOptionInfo {
   SchedulerOption option;
   /// The spelling of the pass option, e.g. "cycle-time".
   llvm::StringLiteral name;
+  /// The kind of value, for help: "uint", "seconds", "name", ...
+  llvm::StringLiteral valueName;
   /// What it sets, for the pass option's help.
   llvm::StringLiteral help;
   /// A note for the docs' table, or empty.
@@ -131,6 +122,24 @@ std::string getSchedulerNames();
 /// that does not apply to the model is an error.
 llvm::Expected<ScheduleOutcome> schedule(Problem &problem,
                                          const SchedulerOptions &options);
+
+/// Scheduler options as text, as a pass gets them: the scheduler's name
+/// (empty for the model's default) and the values of the options given.
+struct SchedulerOptionText {
+  std::string scheduler;
+  llvm::SmallVector<std::pair<SchedulerOption, std::string>, 8> values;
+};
+
+/// Parses and checks option values: each must parse and be in range; a
+/// named scheduler must exist (and schedule `model` when one is given), read
+/// every option given and offer the solver and objective given. Without a
+/// named scheduler, the same holds for `model`'s default when `model` is
+/// given; else each model's default runs, and an option must be read by one
+/// of them (and applies to those that read it). Every message names the
+/// option, its value and what is accepted.
+llvm::Expected<SchedulerOptions>
+parseSchedulerOptions(const SchedulerOptionText &text,
+                      std::optional<ProblemKind> model = std::nullopt);
 
 /// The README's scheduler table (markdown), printed from the registry.
 void printSchedulerTable(llvm::raw_ostream &os);

@@ -40,6 +40,18 @@ struct ScheduleOutcome {
   std::string status;
 };
 
+/// The options of `SchedulerOptions` a scheduler may read; their names and
+/// which scheduler reads which are in the registry.
+enum class SchedulerOption {
+  CycleTime,
+  Budget,
+  MaxII,
+  Objective,
+  Solver,
+  TimeLimit,
+  Threads,
+};
+
 struct SchedulerOptions {
   /// A name of the registry (Registry.h), or empty for the model's default.
   std::string scheduler;
@@ -50,14 +62,18 @@ struct SchedulerOptions {
   /// Largest II to try (cyclic models); nothing for no limit beyond the
   /// trivial one.
   std::optional<unsigned> maxII;
-  /// SDC objective: "latency", "sum" or "asap".
-  std::string objective = "latency";
-  /// SDC solver: "clp" or "lemon"; empty for the faster default.
-  std::string solver;
+  /// What an SDC schedule minimises.
+  Objective objective = Objective::Latency;
+  /// The solver back end; nothing for the scheduler's default.
+  std::optional<Solver> solver;
   /// Exact schedulers: seconds per solve (0 for no limit).
   double timeLimit = 10.0;
   /// Exact schedulers: solver threads.
   unsigned threads = 1;
+  /// The options set on purpose (by `parseSchedulerOptions`): the scheduler
+  /// that runs must read each of them. A caller that sets the fields itself
+  /// may leave it empty.
+  llvm::SmallVector<SchedulerOption, 4> given;
 };
 
 /// ASAP for Problem and CyclicProblem (at the instance's II, else RecMII).

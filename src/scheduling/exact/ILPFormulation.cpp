@@ -235,6 +235,8 @@ orvane::ssp::sched::scheduleILP(Problem &problem,
   if (isChaining(*problem.kind))
     return llvm::createStringError(
         "the exact scheduler does not model chaining");
+  if (options.solver && *options.solver != Solver::Cbc)
+    return llvm::createStringError("the exact scheduler runs on a MILP solver");
   // The formulations index every step up to a horizon of about the sum of
   // the latencies; beyond a few million steps neither the solver nor the
   // reservation tables can hold them.

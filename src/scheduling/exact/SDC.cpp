@@ -363,26 +363,12 @@ orvane::ssp::sched::scheduleSDC(Problem &problem,
     return llvm::createStringError(
         "SDC scheduling does not model resource limits");
 
-  Objective objective;
-  if (options.objective == "latency" || options.objective.empty())
-    objective = Objective::Latency;
-  else if (options.objective == "sum")
-    objective = Objective::Sum;
-  else if (options.objective == "asap")
-    objective = Objective::Asap;
-  else
-    return llvm::createStringError("unknown SDC objective '" +
-                                   options.objective +
-                                   "'; known objectives: latency, sum, asap");
-
-  bool useLemon;
-  if (options.solver.empty() || options.solver == "lemon")
-    useLemon = true;
-  else if (options.solver == "clp")
-    useLemon = false;
-  else
-    return llvm::createStringError("unknown SDC solver '" + options.solver +
-                                   "'; known solvers: clp, lemon");
+  // Without a choice, the registry's default: min-cost flow is the faster.
+  Solver solver = options.solver.value_or(Solver::Lemon);
+  if (solver != Solver::Clp && solver != Solver::Lemon)
+    return llvm::createStringError(
+        "SDC scheduling runs on an LP or a min-cost-flow solver");
+  bool useLemon = solver == Solver::Lemon;
 
   std::optional<double> cycleTime;
   if (isChaining(kind)) {
@@ -392,5 +378,6 @@ orvane::ssp::sched::scheduleSDC(Problem &problem,
           " needs a positive cycle time (cycle-time=...)");
     cycleTime = options.cycleTime;
   }
-  return SDCScheduler(problem, objective, useLemon, cycleTime).run(options);
+  return SDCScheduler(problem, options.objective, useLemon, cycleTime)
+      .run(options);
 }

@@ -1,0 +1,82 @@
+//===- SchedulerPassOptions.h - The options of passes that schedule -*- C++
+//-*-===//
+//
+// Private to the passes that run a scheduler. The options are declared from
+// the registry's option table, as text: the registry parses and checks them
+// (`parseSchedulerOptions`), so every value error is one message naming the
+// option, the value and what is accepted, reported when the pipeline is
+// built. (A typed option would be parsed by llvm::cl, which prints its own
+// message to stderr and leaves MLIR's error empty.)
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_PASSES_SCHEDULERPASSOPTIONS_H
+#define SSP_PASSES_SCHEDULERPASSOPTIONS_H
+
+#include "ssp/Scheduling/Registry.h"
+
+#include "mlir/Pass/Pass.h"
+#include "llvm/ADT/StringExtras.h"
+
+#include <memory>
+#include <vector>
+
+namespace orvane::ssp::sched {
+
+class SchedulerPassOptions {
+public:
+  /// Declares the options on `pass`. With `model`, the pass schedules only
+  /// that model, and the help and checks are about its schedulers.
+  SchedulerPassOptions(mlir::Pass &pass, std::optional<ProblemKind> model)
+      : model(model) {
+    std::string names = model
+                            ? llvm::join(getApplicableSchedulers(*model), ", ")
+                            : getSchedulerNames();
+    std::string defaultName =
+        model ? getDefaultScheduler(*model).name.str() : "the model's own";
+    schedulerHelp = "Scheduler: " + names + " (default: " + defaultName + ")";
+    scheduler = std::make_unique<mlir::Pass::Option<std::string>>(
+        pass, "scheduler", llvm::cl::desc(schedulerHelp),
+        llvm::cl::value_desc("name"), llvm::cl::init(""));
+    for (const SchedulerOptionInfo &info : getSchedulerOptions())
+      values.push_back(
+          {info.option,
+           std::make_unique<mlir::Pass::Option<std::string>>(
+               pass, info.name, llvm::cl::desc(info.help),
+               llvm::cl::value_desc(info.valueName), llvm::cl::init(""))});
+  }
+
+  /// The options given, parsed and checked. An empty value is "not given",
+  /// as the option's default prints.
+  llvm::Expected<SchedulerOptions> get() const {
+    SchedulerOptionText text;
+    text.scheduler = *scheduler;
+    for (const auto &[option, value] : values)
+      if (!value->empty())
+        text.values.push_back({option, *value});
+    return parseSchedulerOptions(text, model);
+  }
+
+  /// For `Pass::initializeOptions`: reports a bad value when the pipeline is
+  /// built.
+  mlir::LogicalResult check(
+      llvm::function_ref<mlir::LogicalResult(const llvm::Twine &)> errorHandler)
+      const {
+    llvm::Expected<SchedulerOptions> options = get();
+    if (options)
+      return mlir::success();
+    return errorHandler(llvm::toString(options.takeError()));
+  }
+
+private:
+  std::optional<ProblemKind> model;
+  std::string schedulerHelp;
+  std::unique_ptr<mlir::Pass::Option<std::string>> scheduler;
+  std::vector<std::pair<SchedulerOption,
+                        std::unique_ptr<mlir::Pass::Option<std::string>>>>
+      values;
+};
+
+} // namespace orvane::ssp::sched
+
+#endif // SSP_PASSES_SCHEDULERPASSOPTIONS_H
