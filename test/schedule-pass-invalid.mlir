@@ -32,8 +32,8 @@
 // SOLVER: error: option 'solver=simplex': unknown solver; known solvers: clp, lemon, cbc, cadical
 // SDC-CBC: error: option 'solver=cbc': scheduler 'sdc' runs on clp, lemon
 // UNREAD: error: option 'objective=sum': scheduler 'ims' does not read it; it is read by sdc
-// NO-DEFAULT: error: option 'time-limit=5': no default scheduler (asap, list, ims) reads it; it is read by ilp, chosen with scheduler=
-// ANNOTATE: error: option 'scheduler=asap': scheduler 'asap' does not apply to ModuloProblem; the schedulers of ModuloProblem: ims, ilp
+// NO-DEFAULT: error: option 'time-limit=5': no default scheduler (asap, list, ims) reads it; it is read by ilp, sat, exact, chosen with scheduler=
+// ANNOTATE: error: option 'scheduler=asap': scheduler 'asap' does not apply to ModuloProblem; the schedulers of ModuloProblem: ims, ilp, sat, exact
 // ANNOTATE-UNREAD: error: option 'cycle-time=2': 'ims', the default scheduler of ModuloProblem, does not read it; it is read by asap, sdc
 // PIPELINE: error: option 'threads=0': expected a positive integer
 // PIPELINE-NEXT: failed to add `ssp-schedule` with options `threads=0`

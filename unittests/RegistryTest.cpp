@@ -140,11 +140,12 @@ TEST(RegistryTest, ParseSchedulerOptions) {
        {},
        {},
        "option 'scheduler=fast': unknown scheduler; known schedulers: asap, "
-       "list, ims, sdc, ilp"},
+       "list, ims, sdc, ilp, sat, exact"},
       {"sdc",
        {{O::Solver, "glpk"}},
        {},
-       "option 'solver=glpk': unknown solver; known solvers: clp, lemon, cbc"},
+       "option 'solver=glpk': unknown solver; known solvers: clp, lemon, cbc, "
+       "cadical"},
       {"sdc",
        {{O::Solver, "cbc"}},
        {},
@@ -162,22 +163,22 @@ TEST(RegistryTest, ParseSchedulerOptions) {
        {{O::TimeLimit, "3"}},
        {},
        "option 'time-limit=3': scheduler 'asap' does not read it; it is read "
-       "by ilp"},
+       "by ilp, sat, exact"},
       {"",
        {{O::Solver, "clp"}},
        {},
        "option 'solver=clp': no default scheduler (asap, list, ims) reads it; "
-       "it is read by sdc, ilp, chosen with scheduler="},
+       "it is read by sdc, chosen with scheduler="},
       {"",
        {{O::TimeLimit, "3"}},
        ProblemKind::ModuloProblem,
        "option 'time-limit=3': 'ims', the default scheduler of ModuloProblem, "
-       "does not read it; it is read by ilp"},
+       "does not read it; it is read by ilp, sat, exact"},
       {"sdc",
        {},
        ProblemKind::ModuloProblem,
        "option 'scheduler=sdc': scheduler 'sdc' does not apply to "
-       "ModuloProblem; the schedulers of ModuloProblem: ims, ilp"},
+       "ModuloProblem; the schedulers of ModuloProblem: ims, ilp, sat, exact"},
   };
   for (const ParseCase &c : cases) {
     SchedulerOptionText text;

@@ -262,11 +262,16 @@ static std::string getObjectiveNames(llvm::ArrayRef<Objective> objectives) {
   });
 }
 
-/// The schedulers that read `option`, for "it is read by ...".
-static std::string getReaders(SchedulerOption option) {
+/// The schedulers that read `option` and, for a solver or objective, offer
+/// the one chosen: for "it is read by ...".
+static std::string getReaders(SchedulerOption option,
+                              const SchedulerOptions &options) {
   llvm::SmallVector<llvm::StringRef> names;
   for (const SchedulerInfo &info : getSchedulers())
-    if (info.reads(option))
+    if (info.reads(option) &&
+        (option != SchedulerOption::Solver || info.runsOn(*options.solver)) &&
+        (option != SchedulerOption::Objective ||
+         info.optimises(options.objective)))
       names.push_back(info.name);
   return llvm::join(names, ", ");
 }
@@ -280,9 +285,9 @@ checkOptionsFor(const SchedulerInfo &info, const SchedulerOptions &options,
                 llvm::function_ref<std::string(SchedulerOption)> describe) {
   for (SchedulerOption option : options.given) {
     if (!info.reads(option))
-      return llvm::createStringError(
-          "option '" + describe(option) + "': " + who.str() +
-          " does not read it; it is " + "read by " + getReaders(option));
+      return llvm::createStringError("option '" + describe(option) + "': " +
+                                     who.str() + " does not read it; it is " +
+                                     "read by " + getReaders(option, options));
     if (option == SchedulerOption::Solver && !info.runsOn(*options.solver))
       return llvm::createStringError("option '" + describe(option) +
                                      "': " + who.str() + " runs on " +
@@ -425,7 +430,7 @@ orvane::ssp::sched::parseSchedulerOptions(const SchedulerOptionText &text,
       return llvm::createStringError(
           "option '" + describe(option) + "': no default scheduler (" +
           llvm::join(defaults, ", ") + ") reads it; it is read by " +
-          getReaders(option) + ", chosen with scheduler=");
+          getReaders(option, options) + ", chosen with scheduler=");
   return options;
 }
 
