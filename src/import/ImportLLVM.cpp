@@ -76,6 +76,7 @@
 #include "llvm/ADT/StringMap.h"
 #include "llvm/ADT/StringSet.h"
 #include "llvm/Analysis/AliasAnalysis.h"
+#include "llvm/Analysis/CycleAnalysis.h"
 #include "llvm/Analysis/DependenceAnalysis.h"
 #include "llvm/Analysis/LoopInfo.h"
 #include "llvm/Analysis/LoopIterator.h"
@@ -1048,6 +1049,40 @@ Importer::importFunction(llvm::Function &function,
     }
     if (failed(buildInstance(name, loc, region)))
       return finish(failure());
+  }
+
+  // A cycle with several entries outside every natural loop is no loop to
+  // import; without a remark its body would vanish silently. Natural loops
+  // inside it are imported above.
+  llvm::CycleInfo &cycles = analyses.getResult<llvm::CycleAnalysis>(function);
+  llvm::SmallVector<const llvm::Cycle *> pending(cycles.toplevel_cycles());
+  llvm::SmallVector<const llvm::Cycle *> irreducible;
+  while (!pending.empty()) {
+    const llvm::Cycle *cycle = pending.pop_back_val();
+    if (cycle->isReducible() || loopInfo.getLoopFor(cycle->getHeader()))
+      llvm::append_range(pending, cycle->children());
+    else
+      irreducible.push_back(cycle);
+  }
+  auto byPosition = [&](const llvm::BasicBlock *a, const llvm::BasicBlock *b) {
+    return blockOrder.lookup(a) < blockOrder.lookup(b);
+  };
+  llvm::sort(irreducible, [&](const llvm::Cycle *a, const llvm::Cycle *b) {
+    return byPosition(a->getHeader(), b->getHeader());
+  });
+  for (const llvm::Cycle *cycle : irreducible) {
+    llvm::SmallVector<llvm::BasicBlock *> entryBlocks(
+        cycle->getEntries().begin(), cycle->getEntries().end());
+    llvm::sort(entryBlocks, byPosition);
+    std::string entries;
+    for (llvm::BasicBlock *entry : entryBlocks)
+      entries += (entries.empty() ? "'" : ", '") + getBlockName(*entry) + "'";
+    emitRemark(getLocation(textLocations.getBlockLocation(cycle->getHeader()),
+                           llvm::DebugLoc()))
+        << "function '" << function.getName() << "': a cycle with the entries "
+        << entries
+        << " is no natural loop (irreducible control flow) and is not "
+           "imported";
   }
   return finish(success());
 }

@@ -5,6 +5,7 @@
 ; RUN: ssp-opt %t --ssp-schedule --ssp-verify-schedule -o /dev/null
 
 ; CHECK-NOT:  ssp.instance @calls_loop
+; CHECK:      ssp.instance @irreducible_outside_inner
 ; CHECK:      ssp.instance @fine_loop
 ; Debug and lifetime intrinsics are dropped, not reasons to skip.
 ; CHECK-NOT:  lifetime
@@ -119,6 +120,30 @@ b:
   br i1 %e, label %a, label %latch
 latch:
   br label %h
+}
+
+; A cycle with two entries, a and b, outside any natural loop: nothing to
+; import, but said so. The natural loop inside it is imported.
+define void @irreducible_outside(i1 %c, i1 %d, i1 %e, ptr noalias %p, i64 %n) {
+entry:
+  br i1 %c, label %a, label %b
+a:
+  store i32 1, ptr %p
+  br i1 %d, label %b, label %exit
+; expected-remark @below {{function 'irreducible_outside': a cycle with the entries 'a', 'b' is no natural loop (irreducible control flow) and is not imported}}
+b:
+  br label %inner
+inner:
+  %i = phi i64 [ 0, %b ], [ %i.next, %inner ]
+  %q = getelementptr i64, ptr %p, i64 %i
+  store i64 %i, ptr %q
+  %i.next = add i64 %i, 1
+  %done = icmp eq i64 %i.next, %n
+  br i1 %done, label %b.end, label %inner
+b.end:
+  br i1 %e, label %a, label %exit
+exit:
+  ret void
 }
 
 define void @fine(ptr noalias %p, i64 %n) {
