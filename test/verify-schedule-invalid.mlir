@@ -231,6 +231,19 @@ ssp.instance @z_at_cycle_time of "ChainingProblem" {
 
 // -----
 
+// A start within the tolerance of the cycle's end is at the end.
+ssp.instance @z_near_cycle_time of "ChainingProblem" {
+  library {
+    operator_type @and [latency<0>, incDelay<0.0 : f32>, outDelay<0.0 : f32>]
+  }
+  graph {
+    // expected-error @below {{operation @a starts at 0.999999 within its cycle, outside [0, 1)}}
+    operation<@and> @a() [t<0>, z<0.999999 : f32>]
+  }
+}
+
+// -----
+
 ssp.instance @negative_z of "ChainingProblem" {
   library {
     operator_type @and [latency<0>, incDelay<0.0 : f32>, outDelay<0.0 : f32>]

@@ -479,7 +479,7 @@ TEST(ChainingASAPTest, InCycleStartsSurviveRoundingToFloat) {
     const Operation &operation = problem->operations[i];
     double z = *operation.startTimeInCycle;
     EXPECT_EQ((double)(float)z, z) << "z of op" << i << " is not an f32";
-    EXPECT_LE(z + 0.1, 1.0);
+    EXPECT_LE(z + 0.1, 1.0 + kChainingTolerance);
     if (i == 0)
       continue;
     const Operation &before = problem->operations[i - 1];
@@ -519,10 +519,11 @@ static bool naiveChainingSettles(const Problem &problem, uint64_t ii,
       if ((double)rounded < bestTime)
         rounded = std::nextafter(rounded, INFINITY);
       double start = rounded;
-      if (start > 0 && (start >= cycleTime ||
-                        start + problem.getIncomingDelay(j) > cycleTime ||
-                        (problem.getLatency(j) == 0 &&
-                         start + problem.getOutgoingDelay(j) > cycleTime)))
+      if (start > 0 &&
+          checkChainingFit(start, problem.getLatency(j),
+                           problem.getIncomingDelay(j),
+                           problem.getOutgoingDelay(j),
+                           cycleTime) != ChainingFit::Fits)
         ++bestStep, start = 0;
       if (bestStep != t[j] || start != z[j])
         changed = true, t[j] = bestStep, z[j] = start;

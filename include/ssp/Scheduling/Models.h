@@ -17,9 +17,33 @@
 
 namespace orvane::ssp::sched {
 
-/// Floats (`z`, delays, the cycle time) are compared with this slack: `z` is
-/// stored as f32, so a chained start computed in double may round down.
+/// Floats (`z`, delays, the cycle time) are compared with this slack: delays
+/// and `z` are stored as f32, so a sum of delays that reaches the cycle time
+/// exactly may come out a little above or below it.
 constexpr double kChainingTolerance = 1e-5;
+
+/// How an operation that starts at `start` within its cycle fares against
+/// the chaining rule.
+enum class ChainingFit {
+  Fits,
+  /// The start is not within [0, C).
+  OutsideCycle,
+  /// The inputs pass the incoming delay after C.
+  IncomingTooLate,
+  /// The result (after the outgoing delay, from `start` for latency 0) is
+  /// ready after C.
+  ResultTooLate,
+};
+
+/// The chaining rule of the chaining models, which their schedulers and the
+/// verification share: an operation fits into a cycle of time `cycleTime`
+/// when it starts inside the cycle, its inputs pass its incoming delay by the
+/// cycle's end and its result is ready by then. Each bound allows
+/// kChainingTolerance, so a start that reaches the cycle's end within it
+/// belongs to the next cycle, and a delay that ends there still fits.
+ChainingFit checkChainingFit(double start, unsigned latency,
+                             double incomingDelay, double outgoingDelay,
+                             double cycleTime);
 
 struct CheckOptions {
   /// The cycle time C of the chaining models; required to verify them.

@@ -24,6 +24,7 @@
 
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "model/SolutionSupport.h"
@@ -47,8 +48,6 @@ struct Edge {
   int64_t latency;
   unsigned distance;
 };
-
-constexpr double kDelayTolerance = 1e-9;
 
 class SDCScheduler {
 public:
@@ -105,8 +104,9 @@ llvm::Error SDCScheduler::collectEdges() {
         "the dependences of distance 0 form a cycle");
   for (unsigned op = 0; op < n; ++op) {
     double outgoing = problem.getOutgoingDelay(op);
-    if (endDelay(op) > *cycleTime + kDelayTolerance ||
-        outgoing > *cycleTime + kDelayTolerance)
+    if (checkChainingFit(0.0, problem.getLatency(op),
+                         problem.getIncomingDelay(op), outgoing,
+                         *cycleTime) != ChainingFit::Fits)
       return llvm::createStringError(
           llvm::formatv("{0} has a delay ({1}) longer than the cycle time {2}",
                         problem.describeOperation(op),
@@ -148,10 +148,11 @@ void SDCScheduler::addChainingEdges() {
     while (!queue.empty()) {
       unsigned op = queue.top().second;
       queue.pop();
-      // An operation starts strictly inside its cycle (z < C): an input
-      // that arrives at the cycle's end breaks the chain as well.
-      if (arrival[op] + endDelay(op) > *cycleTime + kDelayTolerance ||
-          arrival[op] >= *cycleTime - kDelayTolerance) {
+      // An input that arrives at the cycle's end breaks the chain as well.
+      if (checkChainingFit(arrival[op], problem.getLatency(op),
+                           problem.getIncomingDelay(op),
+                           problem.getOutgoingDelay(op),
+                           *cycleTime) != ChainingFit::Fits) {
         broken[op] = 1;
         continue;
       }
@@ -229,8 +230,10 @@ std::optional<unsigned> SDCScheduler::assignInCycleStarts() {
   for (unsigned op = 0; op < n; ++op)
     problem.operations[op].startTimeInCycle = z[op];
   for (unsigned op = 0; op < n; ++op)
-    if (z[op] + endDelay(op) > *cycleTime + kDelayTolerance ||
-        z[op] >= *cycleTime)
+    if (checkChainingFit(z[op], problem.getLatency(op),
+                         problem.getIncomingDelay(op),
+                         problem.getOutgoingDelay(op),
+                         *cycleTime) != ChainingFit::Fits)
       return op;
   return std::nullopt;
 }

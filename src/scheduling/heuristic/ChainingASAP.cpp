@@ -128,8 +128,8 @@ private:
   std::pair<__int128, double> place(unsigned v, __int128 bestStep,
                                     double bestTime) const {
     double z = roundUpToFloat(bestTime);
-    if (z > 0 && (z >= cycleTime || z + incoming[v] > cycleTime ||
-                  (latency[v] == 0 && z + outgoing[v] > cycleTime)))
+    if (z > 0 && checkChainingFit(z, latency[v], incoming[v], outgoing[v],
+                                  cycleTime) != ChainingFit::Fits)
       return {bestStep + 1, 0.0};
     return {bestStep, z};
   }

@@ -98,6 +98,23 @@ static std::string describeResource(const Problem &problem, unsigned index) {
 static constexpr unsigned kMaxListed = 10;
 
 //===----------------------------------------------------------------------===//
+// Chaining rule
+//===----------------------------------------------------------------------===//
+
+ChainingFit sched::checkChainingFit(double start, unsigned latency,
+                                    double incomingDelay, double outgoingDelay,
+                                    double cycleTime) {
+  if (!(start >= -kChainingTolerance && start < cycleTime - kChainingTolerance))
+    return ChainingFit::OutsideCycle;
+  if (start + incomingDelay > cycleTime + kChainingTolerance)
+    return ChainingFit::IncomingTooLate;
+  double ready = latency == 0 ? start + outgoingDelay : outgoingDelay;
+  if (ready > cycleTime + kChainingTolerance)
+    return ChainingFit::ResultTooLate;
+  return ChainingFit::Fits;
+}
+
+//===----------------------------------------------------------------------===//
 // Input check
 //===----------------------------------------------------------------------===//
 
@@ -454,24 +471,28 @@ std::optional<Violation> sched::verifySolution(const Problem &problem,
     if (chaining) {
       double z = *operation.startTimeInCycle;
       double inc = problem.getIncomingDelay(j);
-      double ready = readyTime(j);
-      if (z < -kChainingTolerance || z >= cycleTime)
+      switch (checkChainingFit(z, problem.getLatency(j), inc,
+                               problem.getOutgoingDelay(j), cycleTime)) {
+      case ChainingFit::Fits:
+        break;
+      case ChainingFit::OutsideCycle:
         return atOperation(j, "operation " + problem.describeOperation(j) +
                                   " starts at " + num(z) +
                                   " within its cycle, outside [0, " +
                                   num(cycleTime) + ")");
-      if (z + inc > cycleTime + kChainingTolerance)
+      case ChainingFit::IncomingTooLate:
         return atOperation(j, "operation " + problem.describeOperation(j) +
                                   " starts at " + num(z) +
                                   " within its cycle, too late for its "
                                   "incoming delay " +
                                   num(inc) + " in the cycle time " +
                                   num(cycleTime));
-      if (ready > cycleTime + kChainingTolerance)
+      case ChainingFit::ResultTooLate:
         return atOperation(
             j, "the result of operation " + problem.describeOperation(j) +
-                   " is ready at " + num(ready) +
+                   " is ready at " + num(readyTime(j)) +
                    " within its cycle, after the cycle time " + num(cycleTime));
+      }
     }
     for (unsigned e : problem.getInEdges(j)) {
       const Dependence &edge = problem.dependences[e];
