@@ -51,7 +51,8 @@ orvane::ssp::sched::readAssumedDependences(const Problem &problem) {
   return assumed;
 }
 
-/// The resource whose ceil(units / limit) is `ii`, the first in index order.
+/// The resource whose ceil(units / limit) is `ii`; of several the busiest
+/// (at an II of 1 every resource in use qualifies), then the first.
 static void findBindingResource(const Problem &problem, uint64_t ii,
                                 Explanation &result) {
   std::vector<uint64_t> units(problem.resources.size(), 0);
@@ -64,11 +65,13 @@ static void findBindingResource(const Problem &problem, uint64_t ii,
     if (!limit || *limit == 0 || units[r] == 0 ||
         (units[r] + *limit - 1) / *limit != ii)
       continue;
+    if (result.resource != kNone &&
+        units[r] * result.limit <= result.users * *limit)
+      continue;
     result.iiBound = Explanation::IIBound::ResMII;
     result.resource = r;
     result.users = units[r];
     result.limit = *limit;
-    return;
   }
 }
 
@@ -175,7 +178,8 @@ orvane::ssp::sched::describeII(const Problem &problem,
   case Explanation::IIBound::ResMII: {
     const Resource &resource = problem.resources[explanation.resource];
     text += "resource @" + resource.name.str() + ", " +
-            std::to_string(explanation.users) + " uses of " +
+            std::to_string(explanation.users) +
+            (explanation.users == 1 ? " use of " : " uses of ") +
             std::to_string(explanation.limit) +
             (explanation.limit == 1 ? " unit" : " units");
     break;
