@@ -36,6 +36,7 @@ import time
 
 SKIP = 77
 TIMEOUT = 90  # seconds for one page, start-up included
+WIDTH = 1000  # pixels of the browser window
 
 
 def find_chromium(given):
@@ -202,6 +203,10 @@ def load(browser, path, screenshot=None):
                            {"targetId": target, "flatten": True})["sessionId"]
     for domain in ("Page", "Runtime", "Log", "Network"):
         browser.call(deadline, events, f"{domain}.enable", session=session)
+    # A fixed window, so that screenshots look alike on every machine.
+    browser.call(deadline, events, "Emulation.setDeviceMetricsOverride",
+                 {"width": WIDTH, "height": 900, "deviceScaleFactor": 1,
+                  "mobile": False}, session=session)
     url = "file://" + os.path.abspath(path)
     events.clear()
     started = time.monotonic()
@@ -223,7 +228,7 @@ def load(browser, path, screenshot=None):
         shot = browser.call(deadline, events, "Page.captureScreenshot",
                             {"format": "png", "captureBeyondViewport": True,
                              "clip": {"x": 0, "y": 0,
-                                      "width": min(size["width"], 1400),
+                                      "width": min(size["width"], WIDTH),
                                       "height": min(size["height"], 4000),
                                       "scale": 1}},
                             session=session)

@@ -327,7 +327,7 @@ static void writeGantt(raw_ostream &os, const InstanceReport &report) {
   const double resourceWidth = report.hasResources ? 110 : 0;
   const double labelWidth = stageWidth + nameWidth + resourceWidth;
   const double rowHeight = 18, top = 26;
-  double step = std::clamp(900.0 / double(span), 0.02, 40.0);
+  double step = std::clamp(640.0 / double(span), 0.02, 40.0);
   double width = labelWidth + step * double(span) + 20;
   double height = top + rowHeight * double(rows.size()) + 6;
 
@@ -445,7 +445,7 @@ static void writeIterations(raw_ostream &os, const InstanceReport &report) {
   uint64_t span = uint64_t(iterations) + stages - 1;
   const double labelWidth = 96, top = 40;
   double rowHeight = iterations > 16 ? 12 : 22;
-  double step = std::clamp(900.0 / double(span), 4.0, 120.0);
+  double step = std::clamp(760.0 / double(span), 4.0, 120.0);
   double width = labelWidth + step * double(span) + 20;
   double height = top + rowHeight * iterations + 8;
 
