@@ -298,7 +298,10 @@ const std::vector<SchedulerSpec> &getAllSchedulers() {
 /// Which schedulers the quality suite runs on each model: all that apply,
 /// except the exact one on plain DAGs, whose optimum is the critical path.
 bool applies(StringRef name, ProblemKind kind) {
-  if (name == "ilp" && kind == ProblemKind::Problem)
+  if ((name == "ilp" || name == "sat") && kind == ProblemKind::Problem)
+    return false;
+  // `exact` runs one of the others.
+  if (name == "exact")
     return false;
   return sched::lookupScheduler(name)->accepts(kind);
 }
@@ -502,6 +505,11 @@ struct QualityData {
 };
 
 bool isCyclicKind(ProblemKind kind) { return sched::isCyclic(kind); }
+
+/// The exact schedulers, whose proofs the suite compares.
+bool isExact(StringRef scheduler) {
+  return scheduler == "ilp" || scheduler == "sat";
+}
 
 /// The objective a scheduler is judged by: II for the cyclic models, the
 /// latency otherwise.
@@ -858,6 +866,9 @@ void printQuality(const Options &o, const QualityData &data,
                            : r.outcome.provenOptimal    ? "optimal"
                            : r.outcome.timeLimitReached ? "time limit"
                                                         : "ok";
+      if (r.scheduled && r.verified && !r.outcome.status.empty() &&
+          isExact(r.scheduler))
+        status += ": " + r.outcome.status;
       out << "| " << in.name << " | " << in.set << " | "
           << sched::getProblemKindName(in.kind) << " | " << in.numOperations
           << " | " << in.numDependences << " | " << r.scheduler << " | "

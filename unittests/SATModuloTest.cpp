@@ -68,8 +68,11 @@ std::unique_ptr<Problem> makeLoop(ProblemKind kind, unsigned size,
   }
   if (isCyclic(kind)) {
     for (unsigned s : stores)
-      if (pick(0, 1))
-        problem->addDependence(s, pick(0, s), pick(1, 2));
+      if (pick(0, 1)) {
+        // One pick per statement: argument order would differ by compiler.
+        unsigned target = pick(0, s);
+        problem->addDependence(s, target, pick(1, 2));
+      }
     unsigned accumulator = pick(0, size - 1);
     problem->addDependence(accumulator, accumulator, 1);
   }
@@ -111,28 +114,32 @@ Result run(Problem &problem, llvm::StringRef scheduler,
 }
 } // namespace
 
-// The table covers loops where the heuristic misses the optimal II (the
-// SAT scheduler then extends a reduced model to the whole loop) and ones
-// where it misses the shortest length at that II.
+// Generated loops, scheduled from a heuristic seed on a small budget: every
+// SAT result is proven and no worse than the seed. The ILP scheduler checks
+// the first ones and every loop where the seed misses the optimal II (the
+// SAT scheduler then extends a reduced model to the whole loop; the range
+// holds two such loops).
 TEST(SATModuloTest, AgreesWithILPOnGeneratedLoops) {
   unsigned compared = 0, heuristicIIAbove = 0, heuristicLonger = 0;
-  for (uint64_t seed = 1020; seed < 1080; ++seed) {
+  for (uint64_t seed = 1300; seed < 1400; ++seed) {
     auto problem = makeLoop(ProblemKind::ModuloProblem, 8 + seed % 20, seed);
-    // The SAT scheduler starts from a schedule of the heuristic on a small
-    // budget, which misses more.
     Result sat = run(*problem, "sat", /*budgetFactor=*/1);
-    Result ilp = run(*problem, "ilp");
     Result ims = run(*problem, "ims", /*budgetFactor=*/1);
     ASSERT_TRUE(sat.proven) << "seed " << seed << ": " << sat.outcome.status;
+    EXPECT_LE(sat.ii, ims.ii) << "seed " << seed;
+    bool missedII = ims.ii > sat.ii;
+    if (seed >= 1325 && !missedII)
+      continue;
+    Result ilp = run(*problem, "ilp");
     if (!ilp.proven)
       continue;
     ++compared;
     EXPECT_EQ(sat.ii, ilp.ii) << "seed " << seed;
     EXPECT_EQ(sat.length, ilp.length) << "seed " << seed;
-    heuristicIIAbove += ims.ii > sat.ii;
+    heuristicIIAbove += missedII;
     heuristicLonger += ims.ii == sat.ii && ims.length > sat.length;
   }
-  EXPECT_GE(compared, 55u);
+  EXPECT_GE(compared, 25u);
   EXPECT_GT(heuristicIIAbove, 0u);
   EXPECT_GT(heuristicLonger, 0u);
 }

@@ -25,10 +25,11 @@
 // one exists since II >= ResMII leaves at least as many free units as these
 // operations need.
 //
-// At that II, the whole loop with windows [ASAP, L - 1 - tail] for the best
-// length L found so far (the heuristic's or the constructed schedule's) is
-// solved with one solver kept alive; each model's length tightens the
-// windows by unit clauses until the formula is unsatisfiable. The
+// At that II, the whole loop gets windows [ASAP, L - 1 - tail] below the
+// length L of the schedule at hand (the heuristic's or the constructed one).
+// One solver, kept alive, probes lengths under assumptions that every
+// operation ends in time: the critical path at this II first, then the
+// middle between the largest length refuted and the shortest found. The
 // resource-constrained model is the same formula without II.
 //
 //===----------------------------------------------------------------------===//
@@ -146,10 +147,19 @@ public:
   }
 
   /// t_v <= bound from now on.
-  void requireAtMost(unsigned v, int64_t bound) { emit({atMost(v, bound)}); }
+  /// The assumptions that every operation ends by `length`, given the least
+  /// time from its start to the end.
+  std::vector<Literal> assumeLength(int64_t length,
+                                    const std::vector<int64_t> &tail) const {
+    std::vector<Literal> assumptions;
+    for (unsigned v : members)
+      if (length - tail[v] < hi[v])
+        assumptions.push_back(atMost(v, length - tail[v]));
+    return assumptions;
+  }
 
-  Answer solve() {
-    switch (sat.solve({}, deadline)) {
+  Answer solve(llvm::ArrayRef<Literal> assumptions = {}) {
+    switch (sat.solve(assumptions, deadline)) {
     case SatSolver::Result::Satisfiable:
       return Answer::Satisfiable;
     case SatSolver::Result::Unsatisfiable:
@@ -201,7 +211,10 @@ private:
   bool encodeResources() {
     // The slot literals of each resource's users, per slot (t mod II, or t).
     std::vector<std::vector<std::vector<Literal>>> users(loop.limit.size());
-    auto slotOf = [&](int64_t t) -> uint64_t { return ii ? t % ii : t; };
+    // Windows relative to an anchor may start below 0.
+    auto slotOf = [&](int64_t t) -> uint64_t {
+      return ii ? ((t % int64_t(ii)) + ii) % ii : t;
+    };
     for (unsigned v : members) {
       if (loop.demands[v].empty())
         continue;
@@ -460,10 +473,16 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
     timeLimitReached = true;
     return std::make_pair(false, lower);
   }
-  while (true) {
-    switch (formula.solve()) {
+  // Probe the lower bound first (often met), then bisect; what a probe
+  // refutes stays learnt for the later ones.
+  bool first = true;
+  while (lower < length) {
+    int64_t probe = first ? lower : lower + (length - 1 - lower) / 2;
+    first = false;
+    switch (formula.solve(formula.assumeLength(probe, tail))) {
     case Answer::Unsatisfiable:
-      return std::make_pair(true, length);
+      lower = probe + 1;
+      continue;
     case Answer::Unknown:
       timeLimitReached = true;
       return std::make_pair(false, lower);
@@ -473,11 +492,8 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
     for (unsigned v = 0; v < problem.size(); ++v)
       start[v] = formula.readStart(v);
     length = loop.length(start);
-    if (length <= lower)
-      return std::make_pair(true, length);
-    for (unsigned v = 0; v < problem.size(); ++v)
-      formula.requireAtMost(v, length - 1 - tail[v]);
   }
+  return std::make_pair(true, length);
 }
 
 /// Writes `start` (and `ii`, when cyclic) and checks it against the model.
