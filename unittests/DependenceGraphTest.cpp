@@ -29,9 +29,15 @@ std::unique_ptr<Problem> makeLoop(ProblemKind kind,
   return test::makeProblem(kind, types, edges);
 }
 
+struct RandomLoop {
+  std::unique_ptr<Problem> problem;
+  /// A topological order of its distance-0 edges.
+  std::vector<unsigned> order;
+};
+
 /// A random loop: distance-0 edges forward in index order, and back (or
 /// self) edges of distance 1 to 3.
-std::unique_ptr<Problem> makeRandomLoop(std::mt19937 &rng) {
+RandomLoop makeRandomLoop(std::mt19937 &rng) {
   unsigned n = 1 + rng() % 10;
   std::vector<unsigned> latencies(n);
   for (unsigned &latency : latencies)
@@ -44,7 +50,9 @@ std::unique_ptr<Problem> makeRandomLoop(std::mt19937 &rng) {
     else
       edges.push_back({a, b, 1 + (unsigned)(rng() % 3)});
   }
-  return makeLoop(ProblemKind::CyclicProblem, latencies, edges);
+  RandomLoop loop{makeLoop(ProblemKind::CyclicProblem, latencies, edges), {}};
+  EXPECT_TRUE(graph::topologicalOrder(*loop.problem, false, loop.order));
+  return loop;
 }
 
 int64_t weight(const Problem &problem, const Dependence &edge, uint64_t ii,
@@ -104,9 +112,7 @@ std::optional<int64_t> cycleWeight(const Problem &problem,
 TEST(DependenceGraphTest, LongestPathsAndTailsMatchBellmanFord) {
   std::mt19937 rng(11);
   for (int trial = 0; trial < 300; ++trial) {
-    auto problem = makeRandomLoop(rng);
-    std::vector<unsigned> order;
-    ASSERT_TRUE(graph::topologicalOrder(*problem, false, order));
+    auto [problem, order] = makeRandomLoop(rng);
     graph::RecMIIResult recMII = graph::computeRecurrenceMII(*problem);
     ASSERT_EQ(recMII.status, graph::RecMIIResult::Status::Ok);
     for (uint64_t ii : {recMII.recMII, recMII.recMII + 2}) {
@@ -148,9 +154,7 @@ TEST(DependenceGraphTest, HeightsAndEarliestStartsOverForwardEdges) {
   // acyclic one (here the random loops' forward edges alone).
   std::mt19937 rng(5);
   for (int trial = 0; trial < 200; ++trial) {
-    auto problem = makeRandomLoop(rng);
-    std::vector<unsigned> order;
-    ASSERT_TRUE(graph::topologicalOrder(*problem, false, order));
+    auto [problem, order] = makeRandomLoop(rng);
     std::vector<uint64_t> height, start, hops;
     graph::computeHeights(*problem, false, order, height);
     graph::computeEarliestStarts(*problem, order, false, start);
@@ -179,9 +183,7 @@ TEST(DependenceGraphTest, HeightsAndEarliestStartsOverForwardEdges) {
 TEST(DependenceGraphTest, RecurrenceBoundsPerComponent) {
   std::mt19937 rng(3);
   for (int trial = 0; trial < 200; ++trial) {
-    auto problem = makeRandomLoop(rng);
-    std::vector<unsigned> order;
-    ASSERT_TRUE(graph::topologicalOrder(*problem, false, order));
+    auto [problem, order] = makeRandomLoop(rng);
     std::vector<uint64_t> bound;
     graph::computeRecurrenceBounds(*problem, order, bound);
     std::vector<unsigned> component;
