@@ -149,33 +149,6 @@ Schedule Formulation::listSchedule() const {
   return schedule;
 }
 
-std::optional<Schedule> ilp::heuristicSeed(Problem &problem,
-                                           const SchedulerOptions &options,
-                                           bool cyclic) {
-  llvm::Expected<ScheduleOutcome> outcome =
-      cyclic ? scheduleIterativeModulo(problem, options)
-             : scheduleList(problem, options);
-  std::optional<Schedule> seed;
-  if (outcome) {
-    Schedule schedule;
-    schedule.ii = problem.initiationInterval.value_or(0);
-    bool complete = true;
-    for (const Operation &op : problem.operations) {
-      if (!op.startTime) {
-        complete = false;
-        break;
-      }
-      schedule.start.push_back(*op.startTime);
-    }
-    if (complete && (!cyclic || schedule.ii > 0) && !verifySolution(problem))
-      seed = std::move(schedule);
-  } else {
-    llvm::consumeError(outcome.takeError());
-  }
-  problem.clearSolution();
-  return seed;
-}
-
 llvm::Error ilp::writeSchedule(Problem &problem, const Schedule &schedule,
                                bool cyclic) {
   problem.initiationInterval.reset();

@@ -13,6 +13,7 @@
 #ifndef SSP_SCHEDULING_ILPFORMULATION_H
 #define SSP_SCHEDULING_ILPFORMULATION_H
 
+#include "exact/HeuristicSeed.h"
 #include "solvers/SolverAdapters.h"
 
 #include "ssp/Scheduling/Problem.h"
@@ -40,12 +41,6 @@ struct ResourceRow {
   unsigned limit;
   std::vector<Usage> users;
   uint64_t totalUnits = 0;
-};
-
-/// Start times and, for the modulo models, the II.
-struct Schedule {
-  std::vector<int64_t> start;
-  unsigned ii = 0;
 };
 
 /// The step window of every operation.

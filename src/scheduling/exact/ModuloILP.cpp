@@ -177,7 +177,7 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
         "the dependences of distance 0 form a cycle");
   Schedule incumbent = formulation.listSchedule();
   if (std::optional<Schedule> seed =
-          heuristicSeed(problem, options, /*cyclic=*/true))
+          heuristicSeed(problem, options, scheduleIterativeModulo))
     if (std::make_pair(seed->ii, formulation.length(*seed)) <
         std::make_pair(incumbent.ii, formulation.length(incumbent)))
       incumbent = std::move(*seed);

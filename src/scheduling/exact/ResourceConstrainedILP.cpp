@@ -140,7 +140,7 @@ ilp::scheduleResourceConstrained(Problem &problem,
 
   Schedule incumbent = formulation.listSchedule();
   if (std::optional<Schedule> seed =
-          heuristicSeed(problem, options, /*cyclic=*/false))
+          heuristicSeed(problem, options, scheduleList))
     if (formulation.length(*seed) < formulation.length(incumbent))
       incumbent = std::move(*seed);
   int64_t upper = formulation.length(incumbent);

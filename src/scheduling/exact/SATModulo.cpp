@@ -40,6 +40,7 @@
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Schedulers.h"
 
+#include "exact/HeuristicSeed.h"
 #include "model/ResourceDemands.h"
 #include "model/SolutionSupport.h"
 
@@ -510,26 +511,6 @@ static llvm::Error writeSchedule(Problem &problem,
   return llvm::Error::success();
 }
 
-/// Runs `heuristic` and keeps its schedule when it verifies; clears the
-/// view's solution either way.
-static std::optional<std::pair<std::vector<int64_t>, unsigned>> heuristicSeed(
-    Problem &problem, const SchedulerOptions &options,
-    llvm::Expected<ScheduleOutcome> (*heuristic)(Problem &,
-                                                 const SchedulerOptions &)) {
-  std::optional<std::pair<std::vector<int64_t>, unsigned>> seed;
-  llvm::Expected<ScheduleOutcome> outcome = heuristic(problem, options);
-  if (!outcome)
-    llvm::consumeError(outcome.takeError());
-  else if (!verifySolution(problem)) {
-    std::vector<int64_t> start;
-    for (const Operation &op : problem.operations)
-      start.push_back(*op.startTime);
-    seed.emplace(std::move(start), problem.initiationInterval.value_or(0));
-  }
-  problem.clearSolution();
-  return seed;
-}
-
 static llvm::Expected<ScheduleOutcome>
 scheduleModulo(Problem &problem, const Loop &loop,
                const SchedulerOptions &options,
@@ -567,9 +548,10 @@ scheduleModulo(Problem &problem, const Loop &loop,
   } else {
     auto seed = heuristicSeed(problem, options, scheduleIterativeModulo);
     for (uint64_t candidate = mii;; ++candidate) {
-      if (seed && candidate >= seed->second) {
-        std::tie(start, ii) = *seed;
-        iiProven = candidate == seed->second;
+      if (seed && candidate >= seed->ii) {
+        start = seed->start;
+        ii = seed->ii;
+        iiProven = candidate == seed->ii;
         break;
       }
       if (candidate > maxII)
@@ -592,7 +574,8 @@ scheduleModulo(Problem &problem, const Loop &loop,
         return llvm::createStringError(llvm::formatv(
             "no modulo schedule found within the time limit; II >= {0}",
             bound));
-      std::tie(start, ii) = *seed;
+      start = seed->start;
+      ii = seed->ii;
       break;
     }
   }
@@ -633,7 +616,7 @@ scheduleResourceConstrained(Problem &problem, const Loop &loop,
   auto seed = heuristicSeed(problem, options, scheduleList);
   if (!seed)
     return llvm::createStringError("the list scheduler found no schedule");
-  std::vector<int64_t> start = std::move(seed->first);
+  std::vector<int64_t> start = std::move(seed->start);
   llvm::Expected<std::pair<bool, int64_t>> length =
       scheduler.minimizeLength(0, start);
   if (!length)

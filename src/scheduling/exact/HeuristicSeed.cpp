@@ -1,0 +1,25 @@
+//===- HeuristicSeed.cpp - A heuristic schedule as a first bound ----------===//
+
+#include "exact/HeuristicSeed.h"
+
+#include "ssp/Scheduling/Models.h"
+
+using namespace orvane::ssp::sched;
+
+std::optional<Schedule>
+orvane::ssp::sched::heuristicSeed(Problem &problem,
+                                  const SchedulerOptions &options,
+                                  HeuristicScheduler heuristic) {
+  std::optional<Schedule> seed;
+  llvm::Expected<ScheduleOutcome> outcome = heuristic(problem, options);
+  if (!outcome) {
+    llvm::consumeError(outcome.takeError());
+  } else if (!verifySolution(problem)) {
+    seed.emplace();
+    for (const Operation &op : problem.operations)
+      seed->start.push_back(*op.startTime);
+    seed->ii = problem.initiationInterval.value_or(0);
+  }
+  problem.clearSolution();
+  return seed;
+}

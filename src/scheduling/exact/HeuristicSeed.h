@@ -1,0 +1,38 @@
+//===- HeuristicSeed.h - A heuristic schedule as a first bound --*- C++ -*-===//
+//
+// Private to the exact schedulers: each starts from the schedule of the
+// model's heuristic, when it verifies, and only looks for a better one.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_SCHEDULING_HEURISTICSEED_H
+#define SSP_SCHEDULING_HEURISTICSEED_H
+
+#include "ssp/Scheduling/Problem.h"
+#include "ssp/Scheduling/Schedulers.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace orvane::ssp::sched {
+
+/// Start times and, for the modulo models, the II.
+struct Schedule {
+  std::vector<int64_t> start;
+  unsigned ii = 0;
+};
+
+/// A scheduler entry point of Schedulers.h.
+using HeuristicScheduler =
+    llvm::Expected<ScheduleOutcome> (*)(Problem &, const SchedulerOptions &);
+
+/// Runs `heuristic` on the problem and keeps its schedule when it verifies;
+/// the problem's solution is cleared either way.
+std::optional<Schedule> heuristicSeed(Problem &problem,
+                                      const SchedulerOptions &options,
+                                      HeuristicScheduler heuristic);
+
+} // namespace orvane::ssp::sched
+
+#endif // SSP_SCHEDULING_HEURISTICSEED_H
