@@ -5,7 +5,7 @@
 // RUN: ssp-opt %s > %t.plain && diff %t.plain %t.ir
 // RUN: ssp-opt %s --ssp-print-bounds='format=json output=%t.json' -o /dev/null
 // RUN: FileCheck %s --check-prefix=JSON < %t.json
-// RUN: %python -c "import json,sys; d=json.load(open(sys.argv[1])); assert len(d['instances']) == 6" %t.json
+// RUN: %python -c "import json,sys; d=json.load(open(sys.argv[1])); assert len(d['instances']) == 7" %t.json
 
 // A chain of latencies 2, 3 and 1 beside a lone operation of latency 4: the
 // critical path is 2 + 3 + 1 = 6, which the solution reaches.
@@ -121,3 +121,24 @@ ssp.instance of "Nope" {
 // JSON:          "error": "operation @a has no operator type"
 // JSON:          "name": null,
 // JSON-NEXT:     "problem": "Nope",
+
+// Bounds beyond 32 bits are named, not dropped: latencies of 2^32 - 1 on a
+// recurrence of distance 1.
+// TEXT: @wide (CyclicProblem): 2 operations, 2 dependences; bounds: critical path above 4294967295, ResMII 1, RecMII above 4294967295, MII above 4294967295; no solution
+// JSON:          "name": "wide",
+// JSON:          "bounds": {
+// JSON-NEXT:       "ResMII": 1,
+// JSON-NEXT:       "aboveMaxValue": [
+// JSON-NEXT:         "criticalPath",
+// JSON-NEXT:         "RecMII",
+// JSON-NEXT:         "MII"
+// JSON-NEXT:       ]
+ssp.instance @wide of "CyclicProblem" {
+  library {
+    operator_type @op [latency<4294967295>]
+  }
+  graph {
+    %a = operation<@op> @a(@b [dist<1>])
+    operation<@op> @b(%a)
+  }
+}

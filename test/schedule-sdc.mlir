@@ -138,3 +138,20 @@ ssp.instance @at_cycle_end of "ChainingProblem" {
     operation<@wire> @b(%a)
   }
 }
+
+// -----
+
+// distance * II is about 2^63: the bound it gives is far below any
+// difference of 32-bit start times, and must not overflow on the way.
+// CHECK-LABEL: ssp.instance @huge_distance
+// CHECK: @a(@b [dist<3037000500>]) [t<0>]
+// CHECK: @b(%{{.*}}) [t<1>]
+ssp.instance @huge_distance of "CyclicProblem" [II<3037000500>] {
+  library {
+    operator_type @op [latency<1>]
+  }
+  graph {
+    %a = operation<@op> @a(@b [dist<3037000500>])
+    operation<@op> @b(%a)
+  }
+}

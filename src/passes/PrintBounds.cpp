@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
@@ -119,14 +120,21 @@ void printText(llvm::raw_ostream &os, const Report &report) {
 
   SmallVector<std::string, 4> bounds;
   const sched::Bounds &b = report.bounds;
+  const std::string tooLarge = " above " + std::to_string(sched::graph::kMaxValue);
   if (b.criticalPath)
     bounds.push_back("critical path " + std::to_string(*b.criticalPath));
+  else if (b.criticalPathTooLarge)
+    bounds.push_back("critical path" + tooLarge);
   if (b.resMII)
     bounds.push_back("ResMII " + std::to_string(*b.resMII));
   if (b.recMII)
     bounds.push_back("RecMII " + std::to_string(*b.recMII));
+  else if (b.recMIITooLarge)
+    bounds.push_back("RecMII" + tooLarge);
   if (b.mii)
     bounds.push_back("MII " + std::to_string(*b.mii));
+  else if (b.recMIITooLarge)
+    bounds.push_back("MII" + tooLarge);
   os << "; bounds: ";
   if (bounds.empty())
     os << "none";
@@ -285,6 +293,15 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
       optional("ResMII", report.bounds.resMII);
       optional("RecMII", report.bounds.recMII);
       optional("MII", report.bounds.mii);
+      if (report.bounds.criticalPathTooLarge || report.bounds.recMIITooLarge)
+        json.attributeArray("aboveMaxValue", [&] {
+          if (report.bounds.criticalPathTooLarge)
+            json.value("criticalPath");
+          if (report.bounds.recMIITooLarge) {
+            json.value("RecMII");
+            json.value("MII");
+          }
+        });
     });
     if (!hasSolution(report)) {
       json.attribute("solution", nullptr);

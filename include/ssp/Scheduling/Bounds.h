@@ -37,6 +37,10 @@ struct Bounds {
   std::optional<unsigned> recMII;
   /// max(ResMII, RecMII) for the cyclic models.
   std::optional<unsigned> mii;
+  /// The critical path, or RecMII and with it MII, exists but exceeds
+  /// 2^32 - 1; the field above is unset then.
+  bool criticalPathTooLarge = false;
+  bool recMIITooLarge = false;
   /// The edges of a recurrence that forces RecMII, from
   /// `graph::computeRecurrenceMII`; empty when RecMII is 1 for lack of a
   /// tighter cycle.

@@ -188,9 +188,16 @@ DifferenceSolution SDCScheduler::solve(unsigned ii) {
   int64_t opCost = objective == Objective::Latency ? -1 : 1;
   for (unsigned op = 0; op < n; ++op)
     system.addVariable(opCost);
-  for (const Edge &edge : edges)
+  // Start times fit in 32 bits, so no two differ by more than kMaxValue: a
+  // bound below -kMaxValue holds for every schedule that can be written,
+  // and is capped there before distance * II (up to 2^64) overflows it or
+  // the solver's arithmetic.
+  for (const Edge &edge : edges) {
+    __int128 bound = (__int128)edge.latency - (__int128)edge.distance * ii;
     system.require(edge.source, edge.target,
-                   edge.latency - static_cast<int64_t>(edge.distance) * ii);
+                   static_cast<int64_t>(
+                       std::max<__int128>(bound, -(__int128)graph::kMaxValue)));
+  }
   if (objective != Objective::Sum) {
     unsigned makespan = system.addVariable(static_cast<int64_t>(n) + 1);
     // Only operations without a distance-0 successor can end last.

@@ -19,18 +19,24 @@ using namespace orvane::ssp::sched::graph;
 // Bounds
 //===----------------------------------------------------------------------===//
 
-std::optional<unsigned>
-orvane::ssp::sched::getCriticalPathLength(const Problem &problem) {
+/// The critical path in full width; nothing when the distance-0 dependences
+/// have a cycle.
+static std::optional<uint64_t> getWideCriticalPath(const Problem &problem) {
   bool ignore = ignoresDistances(problem);
   std::vector<unsigned> order;
   if (!topologicalOrder(problem, ignore, order))
     return std::nullopt;
   std::vector<uint64_t> height;
   computeHeights(problem, ignore, order, height);
-  uint64_t length = height.empty() ? 0 : *llvm::max_element(height);
-  if (length > kMaxValue)
+  return height.empty() ? 0 : *llvm::max_element(height);
+}
+
+std::optional<unsigned>
+orvane::ssp::sched::getCriticalPathLength(const Problem &problem) {
+  std::optional<uint64_t> length = getWideCriticalPath(problem);
+  if (!length || *length > kMaxValue)
     return std::nullopt;
-  return length;
+  return *length;
 }
 
 std::optional<unsigned> orvane::ssp::sched::getResMII(const Problem &problem) {
@@ -76,7 +82,12 @@ Bounds orvane::ssp::sched::computeBounds(const Problem &problem) {
   Bounds bounds;
   // The latency bound holds for every model: for the cyclic ones it bounds
   // the latency of one iteration.
-  bounds.criticalPath = getCriticalPathLength(problem);
+  if (std::optional<uint64_t> length = getWideCriticalPath(problem)) {
+    if (*length > kMaxValue)
+      bounds.criticalPathTooLarge = true;
+    else
+      bounds.criticalPath = *length;
+  }
   if (!problem.kind)
     return bounds;
   ProblemKind kind = *problem.kind;
@@ -93,6 +104,8 @@ Bounds orvane::ssp::sched::computeBounds(const Problem &problem) {
       bounds.recMII = recurrence.recMII;
       bounds.recurrence = std::move(recurrence.witness);
     }
+    bounds.recMIITooLarge =
+        recurrence.status == RecMIIResult::Status::TooLarge;
     if (bounds.resMII && bounds.recMII)
       bounds.mii = std::max(*bounds.resMII, *bounds.recMII);
   }
