@@ -19,6 +19,7 @@
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Registers.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/Problem.h"
 #include "ssp/Scheduling/Registry.h"
@@ -1242,6 +1243,16 @@ void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
             times["writeback"].push_back(secondsSince(start));
             times[label + "+writeback"].push_back(seconds +
                                                   times["writeback"].back());
+            // What the register figures add to a bounds report.
+            if (sched::isCyclic(family.kind)) {
+              start = Clock::now();
+              std::optional<sched::RegisterPressure> pressure =
+                  sched::computeRegisterPressure(*work);
+              times["registers"].push_back(secondsSince(start));
+              if (!pressure)
+                fatal(std::string(family.name) +
+                      ": no register figures for a complete schedule");
+            }
             wroteBack = true;
             start = Clock::now();
             sched::Bounds bounds = sched::computeBounds(*work);

@@ -28,8 +28,10 @@ ssp.instance @chain of "Problem" {
 // Three operations share one port: ResMII = ceil(3 / 1) = 3. @a and @b form
 // a recurrence of latency 2 + 2 over distance 1: RecMII = 4. The critical
 // path over distance-0 dependences is @a -> @b, 2 + 2 = 4. The solution
-// (steps 0, 2, 1 in slots 0, 2, 1 of II 5) ends at step 4.
-// TEXT: @loop (ModuloProblem): 3 operations, 2 dependences; bounds: critical path 4, ResMII 3, RecMII 4, MII 4; solution: II 5 (feasible, bound 4, time limit reached), latency 4
+// (steps 0, 2, 3 in slots 0, 2, 3 of II 5) ends at step 4, in one stage.
+// @a's value, ready at 2, is read by @b at 2 and @c at 3: one register for
+// one step; the auxiliary @b -> @a carries no value.
+// TEXT: @loop (ModuloProblem): 3 operations, 3 dependences; bounds: critical path 4, ResMII 3, RecMII 4, MII 4; solution: II 5 (feasible, bound 4, time limit reached), latency 4, stages 1, registers 1 (lifetime sum 1)
 ssp.instance @loop of "ModuloProblem" [II<5>] {
   library {
     operator_type @op [latency<2>]
@@ -41,7 +43,7 @@ ssp.instance @loop of "ModuloProblem" [II<5>] {
   graph {
     %a = operation<@op> @a(@b [dist<1>]) uses[@port] [t<0>]
     operation<@op> @b(%a) uses[@port] [t<2>]
-    operation<@ld> @c() uses[@port] [t<1>]
+    operation<@ld> @c(%a) uses[@port] [t<3>]
   }
 } {ssp.optimal = false, ssp.bound = 4 : i64, ssp.time_limit_reached}
 
@@ -113,7 +115,12 @@ ssp.instance of "Nope" {
 // JSON-NEXT:       "II": 5,
 // JSON-NEXT:       "optimal": false,
 // JSON-NEXT:       "bound": 4,
-// JSON-NEXT:       "timeLimitReached": true
+// JSON-NEXT:       "timeLimitReached": true,
+// JSON-NEXT:       "stages": 1,
+// JSON-NEXT:       "registers": {
+// JSON-NEXT:         "maxLive": 1,
+// JSON-NEXT:         "lifetimeSum": 1
+// JSON-NEXT:       }
 // JSON-NEXT:     }
 // JSON:          "name": "unsolved",
 // JSON:          "solution": null

@@ -112,11 +112,12 @@ ssp.instance @empty of "Problem" {
 // resource; each slot of both resources is at the limit.
 // The II is the memory port's: what binds comes first, in words. Each row
 // has its stage (start / II); 4 stages of 2 steps, so 5 iterations show the
-// kernel at steps 6 to 9.
+// kernel at steps 6 to 9. Only @s0's value waits a step: 1 register.
 // FIR: <p class="why">II 2: resource @mem_port, 2 uses of 1 unit. Latency 8:
 // FIR: <td class="latency">8</td>
 // FIR: <td class="ii">2</td>
 // FIR: <td class="stages">4</td>
+// FIR-NEXT: <tr><th>Registers</th><td class="registers">1 (lifetime sum 1)</td></tr>
 // FIR: <g class="op-row" data-start="0" data-latency="1" data-stage="0"><text class="stage" x="4" y="39">0</text><text x="48" y="39">@x</text><text class="resource" x="228" y="39">@mem_port</text>
 // FIR-COUNT-8: <g class="op-row
 // FIR-NOT: <g class="op-row

@@ -13,6 +13,7 @@
 #include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
+#include "ssp/Scheduling/Registers.h"
 
 #include "mlir/IR/BuiltinAttributes.h"
 #include "mlir/Support/FileUtilities.h"
@@ -52,6 +53,8 @@ struct Report {
   std::unique_ptr<sched::Problem> problem;
   sched::Explanation why;
   std::vector<sched::AssumedDependence> assumed;
+  /// Cyclic models with a complete solution.
+  std::optional<sched::RegisterPressure> registers;
 };
 
 Report makeReport(InstanceOp instance, unsigned position) {
@@ -71,8 +74,10 @@ Report makeReport(InstanceOp instance, unsigned position) {
   for (const sched::Operation &operation : problem->operations)
     report.numScheduled += operation.startTime.has_value();
   report.latency = sched::getScheduleLatency(*problem);
-  if (report.cyclic)
+  if (report.cyclic) {
     report.ii = problem->initiationInterval;
+    report.registers = sched::computeRegisterPressure(*problem);
+  }
   if (auto optimal = instance->getAttrOfType<BoolAttr>("ssp.optimal"))
     report.optimal = optimal.getValue();
   if (auto bound = instance->getAttrOfType<IntegerAttr>("ssp.bound"))
@@ -160,6 +165,11 @@ void printText(llvm::raw_ostream &os, const Report &report) {
   else
     os << "partial (" << report.numScheduled << " of " << report.numOperations
        << " operations have a start time)";
+  if (const std::optional<sched::RegisterPressure> &registers =
+          report.registers)
+    os << ", stages " << registers->stages << ", registers "
+       << registers->maxLive << " (lifetime sum " << registers->lifetimeSum
+       << ")";
   os << "\n";
 }
 
@@ -319,6 +329,14 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
         json.attribute("bound", *report.bound);
       if (report.timeLimitReached)
         json.attribute("timeLimitReached", true);
+      if (const std::optional<sched::RegisterPressure> &registers =
+              report.registers) {
+        json.attribute("stages", int64_t(registers->stages));
+        json.attributeObject("registers", [&] {
+          json.attribute("maxLive", registers->maxLive);
+          json.attribute("lifetimeSum", registers->lifetimeSum);
+        });
+      }
     });
     printWhyJSON(json, report);
   });

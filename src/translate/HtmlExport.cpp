@@ -18,6 +18,7 @@
 
 #include "ssp/SSPDialect.h"
 #include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/Registers.h"
 #include "ssp/Translate/Translations.h"
 
 #include "mlir/IR/BuiltinOps.h"
@@ -234,6 +235,10 @@ static void writeSummary(raw_ostream &os, const InstanceReport &report) {
   }
   if (report.ii)
     writeSummaryRow(os, "Stages", "stages", report.numStages);
+  if (std::optional<sched::RegisterPressure> registers =
+          sched::computeRegisterPressure(problem))
+    os << "<tr><th>Registers</th><td class=\"registers\">" << registers->maxLive
+       << " (lifetime sum " << registers->lifetimeSum << ")</td></tr>\n";
   os << "<tr><th>Highlighted</th><td class=\"highlight\">";
   switch (critical.kind) {
   case CriticalEdges::Kind::CriticalPath:

@@ -28,7 +28,9 @@ def SSPPrintBounds : Pass<"ssp-print-bounds"> {
     For every `ssp.instance` under the op it runs on, in order: the model,
     the number of operations and dependences, the critical-path length
     (acyclic models) or ResMII, RecMII and MII (cyclic models), and, when the
-    instance holds a solution, its latency and II next to the bounds. Writes
+    instance holds a solution, its latency and II next to the bounds, and
+    for a complete solution of a cyclic model its stages, MaxLive and
+    lifetime sum (the registers its values need). Writes
     text or JSON to a file or to stdout, never into the IR.
   }];
   let options = [
