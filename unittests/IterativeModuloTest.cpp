@@ -6,6 +6,7 @@
 
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Registers.h"
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "SchedulingTestSupport.h"
@@ -235,3 +236,52 @@ TEST(IterativeModulo, Errors) {
   }
 }
 } // namespace
+
+// Compaction of schedules with slack: everything reachable from a random
+// operation delayed by whole IIs, which keeps every constraint. The result
+// verifies at the same II and is neither longer nor holds values longer.
+TEST(ModuloCompaction, NeverLengthensAndVerifies) {
+  for (LoopShape shape : {LoopShape{12, 1, 5}, LoopShape{40, 2, 8},
+                          LoopShape{80, 3, 12}, LoopShape{40, 0, 9}}) {
+    for (uint64_t seed = 0; seed < 30; ++seed) {
+      std::unique_ptr<Problem> problem =
+          makeRandomLoop(shape, seed * 7919 + shape.size);
+      unsigned ii = scheduleAndVerify(*problem);
+      ASSERT_NE(ii, 0u) << "seed " << seed;
+      test::RandomPick pick(seed);
+      unsigned n = problem->size();
+      for (unsigned round = 0; round < 3; ++round) {
+        std::vector<char> reached(n, 0);
+        std::vector<unsigned> work = {pick(0, n - 1)};
+        reached[work.front()] = 1;
+        while (!work.empty()) {
+          unsigned v = work.back();
+          work.pop_back();
+          for (unsigned e : problem->getOutEdges(v)) {
+            unsigned w = problem->dependences[e].target;
+            if (!reached[w]) {
+              reached[w] = 1;
+              work.push_back(w);
+            }
+          }
+        }
+        unsigned delay = ii * pick(1, 2);
+        for (unsigned i = 0; i < n; ++i)
+          if (reached[i])
+            *problem->operations[i].startTime += delay;
+      }
+      std::optional<Violation> violation = verifySolution(*problem);
+      ASSERT_FALSE(violation) << "seed " << seed << ": " << violation->message;
+      unsigned length = test::makespan(*problem);
+      uint64_t lifetimeSum = computeRegisterPressure(*problem)->lifetimeSum;
+
+      compactModuloSchedule(*problem);
+      violation = verifySolution(*problem);
+      ASSERT_FALSE(violation) << "seed " << seed << ": " << violation->message;
+      EXPECT_EQ(problem->initiationInterval, ii);
+      EXPECT_LE(test::makespan(*problem), length) << "seed " << seed;
+      EXPECT_LE(computeRegisterPressure(*problem)->lifetimeSum, lifetimeSum)
+          << "seed " << seed;
+    }
+  }
+}

@@ -93,6 +93,13 @@ llvm::Expected<ScheduleOutcome> scheduleList(Problem &problem,
 llvm::Expected<ScheduleOutcome>
 scheduleIterativeModulo(Problem &problem, const SchedulerOptions &options);
 
+/// Moves operations of the view's modulo schedule (cyclic models; it must
+/// verify) to shorten it and then the lifetimes of its values, at the same
+/// II and within every dependence and limit: the result is never longer and
+/// its lifetime sum never larger; its earliest start is 0. Iterative modulo
+/// scheduling ends with it.
+void compactModuloSchedule(Problem &problem);
+
 /// SDC scheduling on an LP or min-cost-flow solver.
 llvm::Expected<ScheduleOutcome> scheduleSDC(Problem &problem,
                                             const SchedulerOptions &options);

@@ -30,6 +30,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ModuloCompaction.h"
 #include "model/ResourceDemands.h"
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
@@ -626,6 +627,7 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   // Moving every operation by the same amount keeps all conflicts apart.
   for (int64_t &t : time)
     t -= earliest;
+  compactModuloSchedule(problem, foundII, time);
   for (unsigned i = 0; i < loop.size; ++i)
     if (time[i] > kMaxStep)
       return llvm::createStringError(
