@@ -8,7 +8,7 @@
 
 // Five multiplies on two DSPs: ResMII ceil(5 / 2) = 3, the II. The product
 // @m4 waits for a DSP until step 2, then @sum follows it.
-// TEXT-LABEL: @dsp (ModuloProblem): {{.*}}; solution: II 3, latency 4
+// TEXT-LABEL: @dsp (ModuloProblem): {{.*}}; solution: II 3, latency 4, stages 2, registers 0 (lifetime sum 0)
 // TEXT-NEXT:    why: II 3: resource @dsp, 5 uses of 2 units; latency 4: @m4 -> @sum (2 from step 2)
 ssp.instance @dsp of "ModuloProblem" [II<3>] {
   library {
@@ -32,7 +32,7 @@ ssp.instance @dsp of "ModuloProblem" [II<3>] {
 // memory dependence from the store back to the load that the importer could
 // only assume: RecMII (2 + 4 + 1) / 1 = 7. The counter's own recurrence
 // (latency 1) does not bind.
-// TEXT-LABEL: @accumulate (CyclicProblem): {{.*}}; solution: II 7, latency 8
+// TEXT-LABEL: @accumulate (CyclicProblem): {{.*}}; solution: II 7, latency 8, stages 2, registers 1 (lifetime sum 6)
 // TEXT-NEXT:    why: II 7: recurrence @store0 -> @load0 -> @add0 -> @store0 (latency 7, distance 1), through a dependence assumed because the arrays may alias (print-bounds-why.mlir:[[#@LINE+10]]); latency 8: @i -> @load0 -> @add0 -> @store0
 ssp.instance @accumulate of "CyclicProblem" [II<7>] {
   library {
@@ -53,7 +53,7 @@ ssp.instance @accumulate of "CyclicProblem" [II<7>] {
 // (ResMII 2), and @a -> @b -> @a is a recurrence of latency 2 (RecMII 2).
 // At II 2, @b must follow @a by one step, which leaves no slot for @c on
 // either port: the ILP scheduler proves II 3 optimal.
-// TEXT-LABEL: @ports (ModuloProblem): {{.*}}; solution: II 3 (optimal), latency 3
+// TEXT-LABEL: @ports (ModuloProblem): {{.*}}; solution: II 3 (optimal), latency 3, stages 1, registers 0 (lifetime sum 0)
 // TEXT-NEXT:    why: II 3: above MII 2, and an exact scheduler proved no smaller II exists; latency 3: @a -> @b -> @c
 ssp.instance @ports of "ModuloProblem" [II<3>] {
   library {
@@ -71,7 +71,7 @@ ssp.instance @ports of "ModuloProblem" [II<3>] {
 } {ssp.optimal = true}
 
 // The same at II 4 from a heuristic: nothing proves II 3 impossible.
-// TEXT-LABEL: @ports_heuristic (ModuloProblem): {{.*}}; solution: II 4, latency 3
+// TEXT-LABEL: @ports_heuristic (ModuloProblem): {{.*}}; solution: II 4, latency 3, stages 1, registers 0 (lifetime sum 0)
 // TEXT-NEXT:    why: II 4: above MII 2; no smaller II was proven impossible; latency 3: @a -> @b -> @c
 ssp.instance @ports_heuristic of "ModuloProblem" [II<4>] {
   library {
