@@ -3,12 +3,17 @@
 # Sourced by run-example.sh and run-tests.sh; BUILD_DIR defaults to build.
 # With SETUP_QUIET=1 the output of apt-get, cmake and the build goes to
 # $BUILD_DIR/setup.log (shown when a step fails), so that stdout carries only
-# what the calling script prints.
+# what the calling script prints. SETUP_SKIP=1 uses the build in $BUILD_DIR
+# as it is: nothing is installed, configured or built.
 set -euo pipefail
 
 ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT_DIR/build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
+
+if [[ ${SETUP_SKIP:-} == 1 ]]; then
+  return 0
+fi
 
 SETUP_LOG=
 if [[ ${SETUP_QUIET:-} == 1 ]]; then

@@ -18,8 +18,9 @@ A marker is an HTML comment on the line before a fence:
 The blocks run in a scratch folder that looks like the source tree to them:
 `examples`, `scripts`, `src`, `test` and `bench` link to the sources, `build`
 to the build folder, and `docs/images` is a fresh folder, so that commands
-that write files write them there. Blocks that install packages or build the
-tree carry no marker.
+that write files write them there. SETUP_SKIP=1 makes the scripts that set
+up and build (scripts/setup.sh) use that build as it is. Blocks that only
+install packages or build the tree carry no marker.
 """
 
 import argparse
@@ -114,6 +115,8 @@ def main():
                                   if p)
     env["SSP_WORK"] = tempfile.mkdtemp(prefix="run-", dir=work)
     env["LC_ALL"] = "C"
+    # The scripts that set up and build use this build as it is.
+    env["SETUP_SKIP"] = "1"
 
     last_output, last_ran = "", False
     ran = skipped = 0

@@ -2,6 +2,13 @@
 // RUN: ssp-translate --ssp-to-html %examples/fir_modulo.mlir | FileCheck %s --check-prefix=FIR
 // The report stops at 2000 Gantt rows and 256 usage columns, and says so.
 // RUN: %python %S/gen-chain.py 2500 | ssp-translate --ssp-to-html | FileCheck %s --check-prefix=CAP
+// The graph of a large unscheduled instance is folded too.
+// RUN: %python %S/gen-chain.py 300 | sed 's/ \[t<[0-9]*>\]//' | ssp-translate --ssp-to-html | FileCheck %s --check-prefix=GRAPH
+// GRAPH: Its dependence graph (300 operations) is folded below:</p>
+// GRAPH-NEXT: <details class="graph"><summary>Dependence graph</summary>
+// GRAPH-NEXT: <div class="scroll"><svg class="graph"
+// GRAPH: </svg></div>
+// GRAPH-NEXT: </details>
 
 // One self-contained page for the module: nothing is fetched (the content
 // security policy forbids it), nothing is run, all IR text is escaped.
