@@ -44,15 +44,6 @@ struct ListContext {
   std::vector<uint64_t> height;
 };
 
-/// Orders by priority: greater height first, then lower index.
-struct LowerPriority {
-  const std::vector<uint64_t> &height;
-  bool operator()(unsigned a, unsigned b) const {
-    if (height[a] != height[b])
-      return height[a] < height[b];
-    return a > b;
-  }
-};
 } // namespace
 
 static uint64_t makespan(const Problem &problem,

@@ -64,14 +64,8 @@ std::vector<uint64_t> orvane::ssp::sched::scheduleSerially(
     llvm::ArrayRef<DemandList> demands, llvm::ArrayRef<uint64_t> height) {
   unsigned n = problem.size();
   const std::vector<Dependence> &edges = problem.dependences;
-  // Greater height first, then lower index.
-  auto lowerPriority = [&](unsigned a, unsigned b) {
-    if (height[a] != height[b])
-      return height[a] < height[b];
-    return a > b;
-  };
-  std::priority_queue<unsigned, std::vector<unsigned>, decltype(lowerPriority)>
-      ready(lowerPriority);
+  std::priority_queue<unsigned, std::vector<unsigned>, LowerPriority> ready(
+      LowerPriority{height});
   std::vector<uint64_t> start(n, 0), earliest(n, 0);
   std::vector<unsigned> pending(n, 0);
   for (const Dependence &edge : edges)

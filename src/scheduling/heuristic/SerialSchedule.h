@@ -47,6 +47,17 @@ private:
   llvm::DenseMap<Key, Slot> slots;
 };
 
+/// The list schedulers' priority as a heap order: `a` goes after `b` when
+/// it has the lower height, or the same height and the higher index.
+struct LowerPriority {
+  llvm::ArrayRef<uint64_t> height;
+  bool operator()(unsigned a, unsigned b) const {
+    if (height[a] != height[b])
+      return height[a] < height[b];
+    return a > b;
+  }
+};
+
 /// Serial list scheduling over the forward edges (see graph::isForward):
 /// the ready operation of greatest `height`, then of lowest index, starts in
 /// the earliest step its forward predecessors and its `demands` (from
