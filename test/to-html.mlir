@@ -142,7 +142,13 @@ ssp.instance @empty of "Problem" {
 
 // Past 250 operations the chart and the table are folded.
 // CAP: <td class="size">2500</td>
-// CAP: <p class="note fold-note">2500 operations: the chart of every operation is folded below.</p>
+// CAP: <p class="note fold-note">2500 operations: the chart of every operation is folded below, after a summary over time.</p>
+// CAP-NEXT: <table class="windows">
+// CAP-NEXT: <caption>operations by start, in windows of 125 steps</caption>
+// CAP-NEXT: <tr><th>window</th><th>steps</th><th>operations</th><th>operator types</th></tr>
+// CAP-NEXT: <tr><td class="window">0</td><td>0&#8211;124</td><td>125</td><td>op0 125</td></tr>
+// CAP-COUNT-19: <tr><td class="window">
+// CAP-NEXT: </table>
 // CAP-NEXT: <details class="operations"><summary>Chart of every operation (2500)</summary>
 // CAP: <p class="note gantt-cap">The chart shows the first 2000 of 2500 operations by start time
 // CAP-COUNT-2000: <g class="op-row

@@ -53,6 +53,8 @@ static constexpr size_t kMaxUnfoldedOperations = 250;
 /// Rows of the overlapped-iterations picture and of the stage summary.
 static constexpr unsigned kMaxIterationRows = 40;
 static constexpr unsigned kMaxStageRows = 100;
+/// Windows of time the summary of a large acyclic schedule counts in.
+static constexpr uint64_t kTimeWindows = 20;
 /// Operator types named in one cell of the stage summary.
 static constexpr size_t kMaxTypesPerCell = 4;
 
@@ -543,36 +545,49 @@ static std::string describeTypes(const InstanceReport &report,
   return text;
 }
 
-/// Per stage (modulo schedules) or per operator type: how many operations
-/// and where in time.
-static void writeStageSummary(raw_ostream &os, const InstanceReport &report) {
+/// How many operations start in each stage (modulo schedules) or, for the
+/// other schedules, in each of about 20 windows of equal length, and of
+/// which operator types.
+static void writeTimeSummary(raw_ostream &os, const InstanceReport &report) {
   const Problem &problem = report.problem;
-  unsigned ii = *report.ii;
-  // Operations per stage and operator type; the last column counts those
+  uint64_t latency = std::max<uint64_t>(report.view.latency.value_or(1), 1);
+  uint64_t period =
+      report.ii ? *report.ii : (latency + kTimeWindows - 1) / kTimeWindows;
+  uint64_t numRows =
+      report.ii ? report.numStages : (latency + period - 1) / period;
+  unsigned shown = std::min<uint64_t>(numRows, kMaxStageRows);
+  // Operations per row and operator type; the last column counts those
   // without a type.
   size_t numTypes = problem.operatorTypes.size() + 1;
-  unsigned shown = std::min<unsigned>(report.numStages, kMaxStageRows);
   std::vector<std::vector<unsigned>> counts(shown,
                                             std::vector<unsigned>(numTypes));
+  std::vector<unsigned> sizes(shown, 0);
   for (unsigned op = 0, n = problem.size(); op < n; ++op) {
-    unsigned stage = report.getStage(op);
-    if (stage >= shown)
+    uint64_t row = *problem.operations[op].startTime / period;
+    if (row >= shown)
       continue;
     unsigned type = problem.operations[op].operatorType;
-    ++counts[stage][type == kNone ? numTypes - 1 : type];
+    ++counts[row][type == kNone ? numTypes - 1 : type];
+    ++sizes[row];
   }
-  os << "<table class=\"stages\">\n<caption>operations per stage (stage = "
-        "start / II)</caption>\n<tr><th>stage</th><th>steps</th>"
-        "<th>operations</th><th>operator types</th></tr>\n";
+  StringRef unit = report.ii ? "stage" : "window";
+  os << "<table class=\"" << unit << "s\">\n<caption>";
+  if (report.ii)
+    os << "operations per stage (stage = start / II)";
+  else
+    os << "operations by start, in windows of " << period
+       << (period == 1 ? " step" : " steps");
+  os << "</caption>\n<tr><th>" << unit
+     << "</th><th>steps</th><th>operations</th><th>operator types</th></tr>\n";
   for (unsigned k = 0; k < shown; ++k)
-    os << "<tr><td class=\"stage\">" << k << "</td><td>" << uint64_t(k) * ii
-       << "&#8211;" << uint64_t(k + 1) * ii - 1 << "</td><td>"
-       << report.stageSizes[k] << "</td><td>"
+    os << "<tr><td class=\"" << unit << "\">" << k << "</td><td>"
+       << uint64_t(k) * period << "&#8211;" << uint64_t(k + 1) * period - 1
+       << "</td><td>" << sizes[k] << "</td><td>"
        << html(describeTypes(report, counts[k])) << "</td></tr>\n";
   os << "</table>\n";
-  if (shown < report.numStages)
-    os << "<p class=\"note\">Stages 0 to " << shown - 1 << " of "
-       << report.numStages << " are listed.</p>\n";
+  if (shown < numRows)
+    os << "<p class=\"note\">" << (report.ii ? "Stages" : "Windows") << " 0 to "
+       << shown - 1 << " of " << numRows << " are listed.</p>\n";
 }
 
 /// Per resource in use: its limit, the units the operations take, and how
@@ -861,12 +876,10 @@ static void writeSchedule(raw_ostream &os, const InstanceReport &report) {
   os << "<h3>Schedule</h3>\n";
   if (report.folded) {
     os << "<p class=\"note fold-note\">" << problem.size()
-       << " operations: the chart of every operation is folded below";
-    if (report.ii)
-      os << ", after a summary per stage";
-    os << ".</p>\n";
-    if (report.ii)
-      writeStageSummary(os, report);
+       << " operations: the chart of every operation is folded below, after "
+       << (report.ii ? "a summary per stage" : "a summary over time")
+       << ".</p>\n";
+    writeTimeSummary(os, report);
     os << "<details class=\"operations\"><summary>Chart of every operation ("
        << problem.size() << ")</summary>\n";
   }
