@@ -151,9 +151,12 @@ struct InstanceReport {
     if (view.scheduled && problem.kind && sched::isCyclic(*problem.kind) &&
         problem.initiationInterval && *problem.initiationInterval > 0) {
       ii = problem.initiationInterval;
-      // An iteration spans ceil(latency / II) initiations.
+      // An iteration spans ceil(latency / II) initiations; a zero-latency
+      // operation that starts as the last one ends opens one more.
       uint64_t latency = std::max<uint64_t>(view.latency.value_or(0), 1);
       numStages = std::max<uint64_t>((latency + *ii - 1) / *ii, 1);
+      for (unsigned op = 0, n = problem.size(); op < n; ++op)
+        numStages = std::max(numStages, getStage(op) + 1);
       stageSizes.assign(numStages, 0);
       for (unsigned op = 0, n = problem.size(); op < n; ++op)
         ++stageSizes[getStage(op)];
@@ -507,7 +510,9 @@ static void writeIterations(raw_ostream &os, const InstanceReport &report) {
          << "\" height=\"" << formatNumber(rowHeight - 2)
          << "\"><title>iteration " << i << ", stage " << k << ": steps "
          << uint64_t(i + k) * ii << "&#8211;" << uint64_t(i + k + 1) * ii - 1
-         << ", " << report.stageSizes[k] << " operations</title></rect>";
+         << ", " << report.stageSizes[k]
+         << (report.stageSizes[k] == 1 ? " operation" : " operations")
+         << "</title></rect>";
       if (step >= 22 && rowHeight >= 18)
         os << "<text class=\"stage-label\" x=\"" << formatNumber(x + step / 2)
            << "\" y=\"" << formatNumber(y + rowHeight * 0.7)
