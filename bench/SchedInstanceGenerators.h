@@ -89,6 +89,16 @@ struct LoopOptions {
 /// stores, with recurrences and memory dependences across iterations.
 GenInstance generateLoop(const LoopOptions &options);
 
+/// A loop body as high-level synthesis sees one (ModuloProblem): statements
+/// that load from a few arrays, compute an expression of adds, multiplies,
+/// shifts, compares and selects (now and then a divide) over the loads and
+/// earlier results, and store it or add it into an accumulator. Recurrences
+/// run through the accumulators (a multiply-accumulate of latency 4 or an
+/// add, distance 1) and through memory (a store feeds a load of the next
+/// iterations). Limited: one or two ports per array, the multipliers (so
+/// that they bind about as much as the ports) and one divider.
+GenInstance generateHlsLoop(unsigned numOperations, uint64_t seed);
+
 /// Writes `instance` as an `ssp.instance` op, indented by `indent` spaces.
 void printInstance(llvm::raw_ostream &os, const GenInstance &instance,
                    unsigned indent = 0);
@@ -97,9 +107,12 @@ void printInstance(llvm::raw_ostream &os, const GenInstance &instance,
 std::string printModule(llvm::ArrayRef<const GenInstance *> instances);
 
 /// The fixed quality suite: layered graphs of 10..10^4 operations for each
-/// acyclic model and loops of 10..1000 operations, `seeds` of each size.
+/// acyclic model, loops of 10..1000 operations (plain and dense), and
+/// HLS-like loops of 10..`maxHlsSize` operations (up to 3000), `seeds` of
+/// each size.
 std::vector<GenInstance> makeQualitySuite(unsigned seeds, unsigned maxDagSize,
-                                          unsigned maxLoopSize);
+                                          unsigned maxLoopSize,
+                                          unsigned maxHlsSize = 3000);
 
 } // namespace orvane::ssp::bench
 

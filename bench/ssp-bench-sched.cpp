@@ -109,7 +109,7 @@ struct Options {
   std::vector<unsigned> sizes = {1000, 10000, 100000, 1000000};
   unsigned reps = 3;
   unsigned seeds = 4;
-  unsigned maxDag = 10000, maxLoop = 1000;
+  unsigned maxDag = 10000, maxLoop = 1000, maxHls = 3000;
   double timeLimit = 10;
   unsigned exactDagMax = 50, exactLoopMax = 3000;
   unsigned jobs = 1;
@@ -132,12 +132,12 @@ struct Options {
 void usage() {
   llvm::errs()
       << "usage: ssp-bench-sched [--suite=quality|speed|all] [--json=FILE]\n"
-         "  quality: [--seeds=N] [--max-dag=N] [--max-loop=N]\n"
+         "  quality: [--seeds=N] [--max-dag=N] [--max-loop=N] [--max-hls=N]\n"
          "           [--time-limit=S] [--exact-dag-max=N] "
          "[--exact-loop-max=N]\n"
          "           [--jobs=N] [--instances=FILE,...] [--no-import]\n"
          "           [--examples=DIR] [--clang=PATH] [--translate=PATH]\n"
-         "           [--schedulers=asap,list,ims,sdc/clp,sdc/lemon,ilp]\n"
+         "           [--schedulers=asap,list,ims,sdc/clp,sdc/lemon,ilp,sat]\n"
          "           [--quality-max=SCHED:N,...] [--no-per-instance]\n"
          "  speed:   [--sizes=N,...] [--reps=N] [--max-size=SCHED:N,...]\n"
          "           [--extract-loops=N]\n";
@@ -182,6 +182,8 @@ Options parseOptions(int argc, char **argv) {
       o.maxDag = parseUnsigned(arg, "size");
     } else if (arg.consume_front("--max-loop=")) {
       o.maxLoop = parseUnsigned(arg, "size");
+    } else if (arg.consume_front("--max-hls=")) {
+      o.maxHls = parseUnsigned(arg, "size");
     } else if (arg.consume_front("--time-limit=")) {
       if (arg.getAsDouble(o.timeLimit) || o.timeLimit < 0)
         fatal("bad time limit '" + arg + "'");
@@ -512,6 +514,23 @@ bool isExact(StringRef scheduler) {
   return scheduler == "ilp" || scheduler == "sat";
 }
 
+/// An exact modulo scheduler proved both the II and the schedule length.
+bool provesLength(const QualityResult &result) {
+  return result.verified && result.outcome.provenOptimal && result.latency &&
+         StringRef(result.outcome.status)
+             .contains("schedule length " + std::to_string(*result.latency) +
+                       " (optimal)");
+}
+
+/// The loop families of the generated suite, by name.
+std::string loopFamily(const std::string &name) {
+  if (StringRef(name).contains("_hls_"))
+    return "hls";
+  if (StringRef(name).ends_with("_dense"))
+    return "dense";
+  return "loops";
+}
+
 /// The objective a scheduler is judged by: II for the cyclic models, the
 /// latency otherwise.
 std::optional<unsigned> objectiveOf(const QualityInstance &instance,
@@ -524,13 +543,15 @@ std::optional<unsigned> boundOf(const QualityInstance &instance) {
                                      : latencyBound(instance);
 }
 
+void addExactModuloTargets(const Options &o, QualityData &data);
+
 void runQuality(const Options &o, QualityData &data) {
   auto ctx = makeContext();
   std::vector<OwningOpRef<ModuleOp>> modules;
   std::vector<std::string> sets;
 
   std::vector<GenInstance> generated =
-      makeQualitySuite(o.seeds, o.maxDag, o.maxLoop);
+      makeQualitySuite(o.seeds, o.maxDag, o.maxLoop, o.maxHls);
   std::map<std::string, std::optional<double>> cycleTimes;
   {
     std::vector<const GenInstance *> pointers;
@@ -618,7 +639,7 @@ void runQuality(const Options &o, QualityData &data) {
   // Long solves first, so that parallel jobs end together.
   std::stable_sort(tasks.begin(), tasks.end(),
                    [](const Task &a, const Task &b) {
-                     return (a.spec->name == "ilp") > (b.spec->name == "ilp");
+                     return isExact(a.spec->name) > isExact(b.spec->name);
                    });
 
   data.results.resize(tasks.size());
@@ -661,10 +682,10 @@ void runQuality(const Options &o, QualityData &data) {
   for (std::thread &thread : threads)
     thread.join();
 
-  // Proven optima, from the exact scheduler's verified results.
+  // Proven optima, from the exact schedulers' verified results.
   std::map<unsigned, unsigned> optimum;
   for (const QualityResult &result : data.results)
-    if (result.scheduler == "ilp" && result.verified &&
+    if (isExact(result.scheduler) && result.verified &&
         result.outcome.provenOptimal)
       if (auto value = objectiveOf(data.instances[result.instance], result))
         optimum[result.instance] = *value;
@@ -837,6 +858,136 @@ void runQuality(const Options &o, QualityData &data) {
     data.targets["exact_modulo_runs"] = all;
     data.targets["exact_modulo_seconds"] = total;
   }
+  addExactModuloTargets(o, data);
+}
+
+/// SAT against CBC on the modulo loops: proofs, time, agreement.
+void addExactModuloTargets(const Options &o, QualityData &data) {
+  auto line = [&](const std::string &text) {
+    data.targetLines.push_back(text);
+  };
+  struct Best {
+    std::optional<unsigned> ii, length;
+  };
+  std::map<unsigned, Best> best;
+  std::map<unsigned, std::map<std::string, const QualityResult *>> byInstance;
+  unsigned disagreements = 0;
+  double worstOverrun = 0;
+  std::string worstOverrunAt;
+  for (const QualityResult &r : data.results) {
+    const QualityInstance &instance = data.instances[r.instance];
+    if (!isExact(r.scheduler) || instance.kind != ProblemKind::ModuloProblem)
+      continue;
+    byInstance[r.instance][r.scheduler] = &r;
+    if (o.timeLimit > 0 && r.seconds / o.timeLimit > worstOverrun) {
+      worstOverrun = r.seconds / o.timeLimit;
+      worstOverrunAt = instance.name + " (" + r.scheduler + ")";
+    }
+    if (provesLength(r)) {
+      best[r.instance].ii = r.ii;
+      best[r.instance].length = r.latency;
+    } else if (r.verified && r.outcome.provenOptimal && !best[r.instance].ii) {
+      best[r.instance].ii = r.ii;
+    }
+  }
+  for (auto &[instance, runs] : byInstance) {
+    auto sat = runs.find("sat"), ilp = runs.find("ilp");
+    if (sat == runs.end() || ilp == runs.end())
+      continue;
+    const QualityResult &a = *sat->second, &b = *ilp->second;
+    bool bothII = a.verified && b.verified && a.outcome.provenOptimal &&
+                  b.outcome.provenOptimal;
+    if ((bothII && a.ii != b.ii) ||
+        (provesLength(a) && provesLength(b) && a.latency != b.latency)) {
+      ++disagreements;
+      line("FAILURE: SAT and CBC prove different optima on " +
+           data.instances[instance].name + ": II " +
+           std::to_string(a.ii.value_or(0)) + " vs " +
+           std::to_string(b.ii.value_or(0)) + ", length " +
+           std::to_string(a.latency.value_or(0)) + " vs " +
+           std::to_string(b.latency.value_or(0)));
+    }
+  }
+
+  for (const char *family : {"hls", "dense", "loops"}) {
+    for (const char *scheduler : {"sat", "ilp"}) {
+      unsigned runs = 0, provenII = 0, provenBoth = 0, atBestII = 0,
+               atBestLength = 0, withBest = 0, largest = 0;
+      double total = 0, worst = 0;
+      for (const QualityResult &r : data.results) {
+        const QualityInstance &instance = data.instances[r.instance];
+        if (r.scheduler != scheduler ||
+            instance.kind != ProblemKind::ModuloProblem ||
+            instance.set != "generated" || loopFamily(instance.name) != family)
+          continue;
+        ++runs;
+        largest = std::max<unsigned>(largest, instance.numOperations);
+        total += r.seconds;
+        worst = std::max(worst, r.seconds);
+        provenII += r.verified && r.outcome.provenOptimal;
+        provenBoth += provesLength(r);
+        const Best &b = best[r.instance];
+        if (b.ii && b.length && r.verified) {
+          ++withBest;
+          atBestII += r.ii == b.ii;
+          atBestLength += r.ii == b.ii && r.latency == b.length;
+        }
+      }
+      if (!runs)
+        continue;
+      std::string name = std::string(scheduler) + "_" + family;
+      line(std::string(scheduler == std::string("sat") ? "SAT" : "CBC") +
+           " on the " + family + " loops (up to " + std::to_string(largest) +
+           " ops): II proven " + std::to_string(provenII) + "/" +
+           std::to_string(runs) + ", II and length proven " +
+           std::to_string(provenBoth) + "/" + std::to_string(runs) +
+           "; at the best proven II " + std::to_string(atBestII) + "/" +
+           std::to_string(withBest) + ", and length " +
+           std::to_string(atBestLength) + "/" + std::to_string(withBest) +
+           "; " + fmt(total, "%.1f") + " s total, " + fmt(worst, "%.1f") +
+           " s max");
+      data.targets[name + "_runs"] = runs;
+      data.targets[name + "_proven_ii"] = provenII;
+      data.targets[name + "_proven"] = provenBoth;
+      data.targets[name + "_seconds"] = total;
+      data.targets[name + "_max_seconds"] = worst;
+    }
+  }
+
+  // Where CBC needs more than 10 s: SAT's time there, at least 10x less.
+  double satTotal = 0, ilpTotal = 0, satSlow = 0, ilpSlow = 0;
+  unsigned slow = 0;
+  for (auto &[instance, runs] : byInstance) {
+    auto sat = runs.find("sat"), ilp = runs.find("ilp");
+    if (sat == runs.end() || ilp == runs.end())
+      continue;
+    satTotal += sat->second->seconds;
+    ilpTotal += ilp->second->seconds;
+    if (ilp->second->seconds > 10) {
+      ++slow;
+      satSlow += sat->second->seconds;
+      ilpSlow += ilp->second->seconds;
+    }
+  }
+  if (ilpTotal > 0) {
+    line("SAT vs CBC on the loops both ran: " + fmt(satTotal, "%.1f") +
+         " s vs " + fmt(ilpTotal, "%.1f") +
+         " s (target: less); on the " + std::to_string(slow) +
+         " loops where CBC needs > 10 s: " + fmt(satSlow, "%.1f") + " s vs " +
+         fmt(ilpSlow, "%.1f") + " s (target: >= 10x less)");
+    data.targets["sat_vs_ilp_seconds"] =
+        llvm::json::Array{satTotal, ilpTotal};
+    data.targets["sat_vs_ilp_slow_seconds"] =
+        llvm::json::Array{satSlow, ilpSlow};
+  }
+  line("exact schedulers' worst time over the time limit: " +
+       fmt(100 * worstOverrun, "%.1f") + " % of it" +
+       (worstOverrunAt.empty() ? "" : " at " + worstOverrunAt) +
+       " (target <= 110 %)");
+  line("SAT and CBC optima that disagree: " + std::to_string(disagreements) +
+       " (target 0)");
+  data.targets["exact_worst_time_ratio"] = worstOverrun;
+  data.targets["exact_disagreements"] = disagreements;
 }
 
 void printQuality(const Options &o, const QualityData &data,
