@@ -261,12 +261,12 @@ GenInstance bench::generateHlsLoop(unsigned numOperations, uint64_t seed) {
   instance.kind = ProblemKind::ModuloProblem;
   enum Type { Load, Store, Add, Sub, Mul, Mac, Div, Shift, Cmp, Select };
   const std::pair<const char *, unsigned> types[] = {
-      {"load", 2}, {"store", 1}, {"add", 1},   {"sub", 1},   {"mul", 3},
-      {"mac", 4},  {"div", 8},   {"shift", 0}, {"cmp", 1},   {"select", 0}};
+      {"load", 2}, {"store", 1}, {"add", 1},   {"sub", 1}, {"mul", 3},
+      {"mac", 4},  {"div", 8},   {"shift", 0}, {"cmp", 1}, {"select", 0}};
   for (auto [name, latency] : types)
     instance.types.push_back({name, latency});
   unsigned n = std::max(numOperations, 4u);
-  unsigned numArrays = std::min(4u, 1 + n / 150);
+  unsigned numArrays = std::min(24u, 1 + n / 40);
   for (unsigned a = 0; a < numArrays; ++a)
     instance.resources.push_back(
         {"port" + std::to_string(a), random.between(1, 2)});
@@ -301,8 +301,9 @@ GenInstance bench::generateHlsLoop(unsigned numOperations, uint64_t seed) {
       operands.push_back(v);
     }
     if (!values.empty() && random.oneIn(2))
-      operands.push_back(values[values.size() - 1 - random.below(
-                                    std::min<size_t>(values.size(), 8))]);
+      operands.push_back(
+          values[values.size() - 1 -
+                 random.below(std::min<size_t>(values.size(), 8))]);
     // An expression tree over them.
     while (operands.size() > 1 && instance.operations.size() + 3 < n) {
       unsigned b = operands.back();
@@ -374,11 +375,11 @@ GenInstance bench::generateHlsLoop(unsigned numOperations, uint64_t seed) {
   for (unsigned a = 0; a < numArrays; ++a)
     portII = std::max(portII, (uses[a] + instance.resources[a].limit - 1) /
                                   instance.resources[a].limit);
-  instance.resources[multiplier].limit = std::max(
-      1u, (uses[multiplier] + portII - 1) / portII + random.below(2));
+  instance.resources[multiplier].limit =
+      std::max(1u, (uses[multiplier] + portII - 1) / portII + random.below(2));
 
-  instance.name = "ModuloProblem_hls_" + std::to_string(n) + "_s" +
-                  std::to_string(seed);
+  instance.name =
+      "ModuloProblem_hls_" + std::to_string(n) + "_s" + std::to_string(seed);
   return instance;
 }
 

@@ -95,8 +95,9 @@ GenInstance generateLoop(const LoopOptions &options);
 /// earlier results, and store it or add it into an accumulator. Recurrences
 /// run through the accumulators (a multiply-accumulate of latency 4 or an
 /// add, distance 1) and through memory (a store feeds a load of the next
-/// iterations). Limited: one or two ports per array, the multipliers (so
-/// that they bind about as much as the ports) and one divider.
+/// iterations). Limited: one or two ports per array (an array per 40
+/// operations, up to 24), the multipliers (so that they bind about as much as
+/// the ports) and one divider.
 GenInstance generateHlsLoop(unsigned numOperations, uint64_t seed);
 
 /// Writes `instance` as an `ssp.instance` op, indented by `indent` spaces.

@@ -971,12 +971,11 @@ void addExactModuloTargets(const Options &o, QualityData &data) {
   }
   if (ilpTotal > 0) {
     line("SAT vs CBC on the loops both ran: " + fmt(satTotal, "%.1f") +
-         " s vs " + fmt(ilpTotal, "%.1f") +
-         " s (target: less); on the " + std::to_string(slow) +
+         " s vs " + fmt(ilpTotal, "%.1f") + " s (target: less); on the " +
+         std::to_string(slow) +
          " loops where CBC needs > 10 s: " + fmt(satSlow, "%.1f") + " s vs " +
          fmt(ilpSlow, "%.1f") + " s (target: >= 10x less)");
-    data.targets["sat_vs_ilp_seconds"] =
-        llvm::json::Array{satTotal, ilpTotal};
+    data.targets["sat_vs_ilp_seconds"] = llvm::json::Array{satTotal, ilpTotal};
     data.targets["sat_vs_ilp_slow_seconds"] =
         llvm::json::Array{satSlow, ilpSlow};
   }

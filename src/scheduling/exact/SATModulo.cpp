@@ -41,6 +41,7 @@
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "exact/HeuristicSeed.h"
+#include "exact/ILPFormulation.h"
 #include "model/ResourceDemands.h"
 #include "model/SolutionSupport.h"
 
@@ -454,9 +455,8 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
   std::vector<int64_t> earliest, tail;
   graph::computeLongestPaths(problem, ii, order, !loop.modulo, earliest);
   graph::computeTails(problem, ii, order, !loop.modulo, tail);
-  int64_t lower = 0;
-  for (unsigned v = 0; v < problem.size(); ++v)
-    lower = std::max(lower, earliest[v] + tail[v]);
+  // The critical path at this II, and the steps the busiest resource needs.
+  int64_t lower = ilp::Formulation(problem).lengthLowerBound(earliest, tail);
   int64_t length = loop.length(start);
   if (length <= lower)
     return std::make_pair(true, length);
@@ -644,11 +644,14 @@ orvane::ssp::sched::scheduleSAT(Problem &problem,
     return llvm::createStringError(
         "the SAT scheduler does not model chaining; it schedules Problem, "
         "CyclicProblem, SharedOperatorsProblem and ModuloProblem");
+  // CaDiCaL checks its terminator only now and then (seldom while it
+  // eliminates variables), and freeing a large formula takes a while: the
+  // solves stop at 90 % of the limit so that the run as a whole keeps it.
   std::optional<Deadline> deadline;
   if (options.timeLimit > 0)
     deadline = std::chrono::steady_clock::now() +
                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                   std::chrono::duration<double>(options.timeLimit));
+                   std::chrono::duration<double>(0.9 * options.timeLimit));
 
   Loop loop{problem};
   loop.modulo = isCyclic(*problem.kind);
