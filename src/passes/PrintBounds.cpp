@@ -9,9 +9,9 @@
 //===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Bounds.h"
-#include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Outcome.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/Registers.h"
 
@@ -37,6 +37,8 @@ struct Report {
   std::string problemName;
   size_t numOperations = 0;
   size_t numDependences = 0;
+  /// "3 operations, 1 dependence".
+  std::string size;
   /// Set when the input check fails; nothing else below is then filled.
   std::optional<std::string> inputError;
   bool cyclic = false;
@@ -44,11 +46,10 @@ struct Report {
   size_t numScheduled = 0;
   std::optional<unsigned> latency;
   std::optional<unsigned> ii;
+  bool solved = false;
   /// Recorded by ssp-schedule for exact schedulers: about II for the cyclic
   /// models, about latency for the others.
-  std::optional<bool> optimal;
-  std::optional<int64_t> bound;
-  bool timeLimitReached = false;
+  sched::RecordedOutcome outcome;
   /// Why (set when the input check passes), on the view it explains.
   std::unique_ptr<sched::Problem> problem;
   sched::Explanation why;
@@ -65,46 +66,36 @@ Report makeReport(InstanceOp instance, unsigned position) {
   report.problemName = problem->problemName;
   report.numOperations = problem->operations.size();
   report.numDependences = problem->dependences.size();
+  report.size = sched::describeSize(*problem);
   if (std::optional<sched::Violation> violation = sched::checkInput(*problem)) {
     report.inputError = violation->message;
     return report;
   }
   report.cyclic = sched::isCyclic(*problem->kind);
   report.bounds = sched::computeBounds(*problem);
-  for (const sched::Operation &operation : problem->operations)
-    report.numScheduled += operation.startTime.has_value();
+  report.numScheduled = sched::getNumScheduled(*problem);
+  report.solved = sched::hasSolution(*problem);
   report.latency = sched::getScheduleLatency(*problem);
   if (report.cyclic) {
     report.ii = problem->initiationInterval;
     report.registers = sched::computeRegisterPressure(*problem);
   }
-  if (auto optimal = instance->getAttrOfType<BoolAttr>("ssp.optimal"))
-    report.optimal = optimal.getValue();
-  if (auto bound = instance->getAttrOfType<IntegerAttr>("ssp.bound"))
-    report.bound = bound.getInt();
-  report.timeLimitReached = instance->hasAttr("ssp.time_limit_reached");
-  sched::RecordedOutcome outcome;
-  outcome.optimal = report.optimal.value_or(false);
-  outcome.bound = report.bound;
+  report.outcome = sched::readOutcome(instance);
   report.assumed = sched::readAssumedDependences(*problem);
-  report.why =
-      sched::explainSchedule(*problem, report.bounds, outcome, report.assumed);
+  report.why = sched::explainSchedule(*problem, report.bounds, report.outcome,
+                                      report.assumed);
   report.problem = std::move(problem);
   return report;
 }
 
-bool hasSolution(const Report &report) {
-  return report.numScheduled != 0 || report.ii;
-}
-
 /// " (optimal)", " (feasible, bound 39, time limit reached)" or nothing.
-std::string describeOutcome(const Report &report) {
-  if (!report.optimal && !report.bound && !report.timeLimitReached)
+std::string describeOutcome(const sched::RecordedOutcome &outcome) {
+  if (outcome.empty())
     return "";
-  std::string text = report.optimal.value_or(false) ? "optimal" : "feasible";
-  if (report.bound && !report.optimal.value_or(false))
-    text += ", bound " + std::to_string(*report.bound);
-  if (report.timeLimitReached)
+  std::string text = outcome.isProvenOptimal() ? "optimal" : "feasible";
+  if (outcome.bound && !outcome.isProvenOptimal())
+    text += ", bound " + std::to_string(*outcome.bound);
+  if (outcome.timeLimitReached)
     text += ", time limit reached";
   return " (" + text + ")";
 }
@@ -114,43 +105,24 @@ void printText(llvm::raw_ostream &os, const Report &report) {
     os << "instance #" << report.position;
   else
     os << "@" << report.name;
-  os << " (" << report.problemName << "): " << report.numOperations
-     << (report.numOperations == 1 ? " operation, " : " operations, ")
-     << report.numDependences
-     << (report.numDependences == 1 ? " dependence" : " dependences");
+  os << " (" << report.problemName << "): " << report.size;
   if (report.inputError) {
     os << "; input check failed: " << *report.inputError << "\n";
     return;
   }
 
-  SmallVector<std::string, 4> bounds;
-  const sched::Bounds &b = report.bounds;
-  const std::string tooLarge = " above " + std::to_string(sched::graph::kMaxValue);
-  if (b.criticalPath)
-    bounds.push_back("critical path " + std::to_string(*b.criticalPath));
-  else if (b.criticalPathTooLarge)
-    bounds.push_back("critical path" + tooLarge);
-  if (b.resMII)
-    bounds.push_back("ResMII " + std::to_string(*b.resMII));
-  if (b.recMII)
-    bounds.push_back("RecMII " + std::to_string(*b.recMII));
-  else if (b.recMIITooLarge)
-    bounds.push_back("RecMII" + tooLarge);
-  if (b.mii)
-    bounds.push_back("MII " + std::to_string(*b.mii));
-  else if (b.recMIITooLarge)
-    bounds.push_back("MII" + tooLarge);
+  SmallVector<std::string, 4> bounds = sched::describeBounds(report.bounds);
   os << "; bounds: ";
   if (bounds.empty())
     os << "none";
   llvm::interleaveComma(bounds, os);
 
-  if (!hasSolution(report)) {
+  if (!report.solved) {
     os << "; no solution\n";
     return;
   }
   os << "; solution: ";
-  std::string outcome = describeOutcome(report);
+  std::string outcome = describeOutcome(report.outcome);
   if (report.cyclic) {
     if (report.ii)
       os << "II " << *report.ii << outcome;
@@ -313,7 +285,7 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
           }
         });
     });
-    if (!hasSolution(report)) {
+    if (!report.solved) {
       json.attribute("solution", nullptr);
       printWhyJSON(json, report);
       return;
@@ -323,11 +295,12 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
       optional("latency", report.latency);
       if (report.cyclic)
         optional("II", report.ii);
-      if (report.optimal)
-        json.attribute("optimal", *report.optimal);
-      if (report.bound)
-        json.attribute("bound", *report.bound);
-      if (report.timeLimitReached)
+      const sched::RecordedOutcome &outcome = report.outcome;
+      if (outcome.optimal)
+        json.attribute("optimal", *outcome.optimal);
+      if (outcome.bound)
+        json.attribute("bound", *outcome.bound);
+      if (outcome.timeLimitReached)
         json.attribute("timeLimitReached", true);
       if (const std::optional<sched::RegisterPressure> &registers =
               report.registers) {

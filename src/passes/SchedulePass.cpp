@@ -18,10 +18,10 @@
 
 #include "SchedulerPassOptions.h"
 #include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Outcome.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/Registry.h"
 
-#include "mlir/IR/Builders.h"
 #include "mlir/IR/Threading.h"
 
 namespace orvane::ssp {
@@ -80,7 +80,7 @@ struct SchedulePass : orvane::ssp::impl::SSPScheduleBase<SchedulePass> {
     parallelForEach(context, jobs, [&](Job &job) {
       if (job.outcome) {
         sched::writeSolution(job.instance, *job.problem);
-        recordOutcome(job.instance, *job.outcome);
+        sched::writeOutcome(job.instance, sched::recordOutcome(*job.outcome));
       }
       job.problem.reset();
     });
@@ -122,42 +122,14 @@ struct SchedulePass : orvane::ssp::impl::SSPScheduleBase<SchedulePass> {
     }
     // A scheduler that claims success must have placed every operation;
     // writing a partial solution would mix it with the old one.
-    for (unsigned i = 0, n = problem.size(); i < n; ++i) {
-      if (!problem.operations[i].startTime) {
-        job.error = "the scheduler left " + problem.describeOperation(i) +
-                    " without a start time";
-        job.errorOp = problem.operations[i].op;
-        return;
-      }
-    }
-    if (sched::isCyclic(*problem.kind) && !problem.initiationInterval) {
-      job.error = "the scheduler found no initiation interval";
+    if (std::optional<sched::Violation> missing =
+            sched::checkSolutionComplete(problem)) {
+      job.error = missing->message;
+      job.errorOp = missing->getOp(problem);
       return;
     }
     job.outcome = std::move(*outcome);
   }
-
-  /// Exact schedulers say whether their result is optimal; a heuristic's
-  /// result drops what an earlier exact run said.
-  static void recordOutcome(InstanceOp instance,
-                            const sched::ScheduleOutcome &outcome) {
-    Builder builder(instance.getContext());
-    instance->removeAttr(kOptimalAttr);
-    instance->removeAttr(kBoundAttr);
-    instance->removeAttr(kTimeLimitAttr);
-    if (!outcome.provenOptimal && !outcome.bound)
-      return;
-    instance->setAttr(kOptimalAttr, builder.getBoolAttr(outcome.provenOptimal));
-    if (outcome.bound)
-      instance->setAttr(kBoundAttr, builder.getI64IntegerAttr(*outcome.bound));
-    if (outcome.timeLimitReached)
-      instance->setAttr(kTimeLimitAttr, builder.getUnitAttr());
-  }
-
-  static constexpr llvm::StringLiteral kOptimalAttr = "ssp.optimal";
-  static constexpr llvm::StringLiteral kBoundAttr = "ssp.bound";
-  static constexpr llvm::StringLiteral kTimeLimitAttr =
-      "ssp.time_limit_reached";
 
   sched::SchedulerPassOptions schedulerOptions{*this, std::nullopt};
 };

@@ -18,6 +18,7 @@
 
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/Tools/mlir-translate/Translation.h"
+#include "llvm/ADT/StringExtras.h"
 #include "llvm/Support/Format.h"
 
 #include <algorithm>
@@ -38,23 +39,11 @@ static std::vector<std::string> getCaption(const InstanceView &view,
     lines.emplace_back();
     return llvm::raw_string_ostream(lines.back());
   };
-  size_t numDeps = problem.dependences.size();
-  line() << view.title << ": " << problem.problemName << ", " << problem.size()
-         << (problem.size() == 1 ? " operation, " : " operations, ") << numDeps
-         << (numDeps == 1 ? " dependence" : " dependences");
-  const sched::Bounds &bounds = view.bounds;
-  std::string boundsText;
-  llvm::raw_string_ostream os(boundsText);
-  if (bounds.criticalPath)
-    os << ", critical path " << *bounds.criticalPath;
-  if (bounds.resMII)
-    os << ", ResMII " << *bounds.resMII;
-  if (bounds.recMII)
-    os << ", RecMII " << *bounds.recMII;
-  if (bounds.mii)
-    os << ", MII " << *bounds.mii;
-  if (!boundsText.empty())
-    line() << "bounds: " << StringRef(boundsText).drop_front(2);
+  line() << view.title << ": " << problem.problemName << ", "
+         << sched::describeSize(problem);
+  SmallVector<std::string, 4> bounds = sched::describeBounds(view.bounds);
+  if (!bounds.empty())
+    line() << "bounds: " << llvm::join(bounds, ", ");
   if (!view.scheduled) {
     line() << "unscheduled";
   } else {

@@ -161,25 +161,6 @@ static bool isSelected(StringRef selector, InstanceOp instance,
   return name && *name == selector;
 }
 
-static bool hasSolution(const sched::Problem &problem) {
-  if (problem.initiationInterval)
-    return true;
-  for (const sched::Operation &operation : problem.operations)
-    if (operation.startTime)
-      return true;
-  return false;
-}
-
-static bool isComplete(const sched::Problem &problem) {
-  if (problem.kind && sched::isCyclic(*problem.kind) &&
-      !problem.initiationInterval)
-    return false;
-  for (const sched::Operation &operation : problem.operations)
-    if (!operation.startTime)
-      return false;
-  return true;
-}
-
 LogicalResult view::collectInstances(Operation *root,
                                      const ViewOptions &options,
                                      std::vector<InstanceView> &instances) {
@@ -214,7 +195,7 @@ LogicalResult view::collectInstances(Operation *root,
     InstanceView view;
     view.problem = sched::buildProblem(instance);
     const sched::Problem &problem = *view.problem;
-    bool solved = hasSolution(problem);
+    bool solved = sched::hasSolution(problem);
     if (solved && problem.kind && sched::isChaining(*problem.kind) &&
         !options.cycleTime) {
       instance.emitError("verifying the solution of a ")
@@ -235,14 +216,10 @@ LogicalResult view::collectInstances(Operation *root,
     }
     view.title = titles[index];
     view.bounds = sched::computeBounds(problem);
-    view.scheduled = solved && isComplete(problem);
+    view.scheduled = solved && sched::isSolutionComplete(problem);
     if (view.scheduled)
       view.latency = sched::getScheduleLatency(problem);
-    sched::RecordedOutcome outcome;
-    if (auto optimal = instance->getAttrOfType<BoolAttr>("ssp.optimal"))
-      outcome.optimal = optimal.getValue();
-    if (auto bound = instance->getAttrOfType<IntegerAttr>("ssp.bound"))
-      outcome.bound = bound.getInt();
+    sched::RecordedOutcome outcome = sched::readOutcome(instance);
     view.assumed = sched::readAssumedDependences(problem);
     view.why =
         sched::explainSchedule(problem, view.bounds, outcome, view.assumed);

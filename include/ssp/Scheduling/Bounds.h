@@ -5,7 +5,10 @@
 
 #include "ssp/Scheduling/Problem.h"
 
+#include "llvm/ADT/SmallVector.h"
+
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace orvane::ssp::sched {
@@ -54,6 +57,11 @@ struct Bounds {
 /// number of distinct steps its busiest resource needs, but no MII: it has
 /// no II. A view without a known model gets the critical path only.
 Bounds computeBounds(const Problem &problem);
+
+/// The bounds that are known, "critical path 5", "ResMII 2", "RecMII 1",
+/// "MII 2", in this order, and "RecMII above 4294967295" for one too large:
+/// for summaries.
+llvm::SmallVector<std::string, 4> describeBounds(const Bounds &bounds);
 
 } // namespace orvane::ssp::sched
 

@@ -20,6 +20,7 @@
 #define SSP_SCHEDULING_EXPLAIN_H
 
 #include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/Outcome.h"
 #include "ssp/Scheduling/Problem.h"
 
 #include "llvm/ADT/ArrayRef.h"
@@ -47,13 +48,6 @@ struct AssumedDependence {
 /// the order of `dependences`. An entry that names no dependence into its
 /// operation is ignored.
 std::vector<AssumedDependence> readAssumedDependences(const Problem &problem);
-
-/// What an exact scheduler recorded on the instance about its II (cyclic
-/// models): proven optimal, or a proven lower bound.
-struct RecordedOutcome {
-  bool optimal = false;
-  std::optional<int64_t> bound;
-};
 
 struct Explanation {
   enum class IIBound {

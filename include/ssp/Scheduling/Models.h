@@ -73,6 +73,10 @@ struct Violation {
 std::optional<Violation> checkInput(const Problem &problem,
                                     const CheckOptions &options = {});
 
+/// For a scheduler's result: the first part of the solution it left unset,
+/// an operation without a start time or, on a cyclic instance, the II.
+std::optional<Violation> checkSolutionComplete(const Problem &problem);
+
 /// Does the solution meet every constraint of the model. Runs the input
 /// check first.
 std::optional<Violation> verifySolution(const Problem &problem,

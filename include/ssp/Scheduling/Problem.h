@@ -188,6 +188,20 @@ private:
   bool operatorResourcesAdded = false;
 };
 
+/// Some of a solution is present: a start time, or an II on a cyclic
+/// instance.
+bool hasSolution(const Problem &problem);
+
+/// The solution is complete: every operation has a start time, and a cyclic
+/// instance has an II.
+bool isSolutionComplete(const Problem &problem);
+
+/// The number of operations with a start time.
+unsigned getNumScheduled(const Problem &problem);
+
+/// "3 operations, 1 dependence": the size, for summaries.
+std::string describeSize(const Problem &problem);
+
 /// Reads the view of `instance`, finalized. Operator and resource types are
 /// resolved like the dialect's verifier resolves linked operator types;
 /// references that do not resolve are recorded in `unresolved`. Linear in the

@@ -104,10 +104,30 @@ Bounds orvane::ssp::sched::computeBounds(const Problem &problem) {
       bounds.recMII = recurrence.recMII;
       bounds.recurrence = std::move(recurrence.witness);
     }
-    bounds.recMIITooLarge =
-        recurrence.status == RecMIIResult::Status::TooLarge;
+    bounds.recMIITooLarge = recurrence.status == RecMIIResult::Status::TooLarge;
     if (bounds.resMII && bounds.recMII)
       bounds.mii = std::max(*bounds.resMII, *bounds.recMII);
   }
   return bounds;
+}
+
+llvm::SmallVector<std::string, 4>
+orvane::ssp::sched::describeBounds(const Bounds &bounds) {
+  llvm::SmallVector<std::string, 4> text;
+  const std::string tooLarge = " above " + std::to_string(graph::kMaxValue);
+  if (bounds.criticalPath)
+    text.push_back("critical path " + std::to_string(*bounds.criticalPath));
+  else if (bounds.criticalPathTooLarge)
+    text.push_back("critical path" + tooLarge);
+  if (bounds.resMII)
+    text.push_back("ResMII " + std::to_string(*bounds.resMII));
+  if (bounds.recMII)
+    text.push_back("RecMII " + std::to_string(*bounds.recMII));
+  else if (bounds.recMIITooLarge)
+    text.push_back("RecMII" + tooLarge);
+  if (bounds.mii)
+    text.push_back("MII " + std::to_string(*bounds.mii));
+  else if (bounds.recMIITooLarge)
+    text.push_back("MII" + tooLarge);
+  return text;
 }

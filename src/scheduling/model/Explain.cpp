@@ -107,8 +107,8 @@ Explanation orvane::ssp::sched::explainSchedule(
     if (ii > *bounds.mii) {
       result.iiBound = Explanation::IIBound::AboveMII;
       result.mii = *bounds.mii;
-      result.proven =
-          outcome.optimal || (outcome.bound && *outcome.bound >= (int64_t)ii);
+      result.proven = outcome.isProvenOptimal() ||
+                      (outcome.bound && *outcome.bound >= (int64_t)ii);
     } else if (ii == *bounds.mii) {
       // A recurrence first: more units do not lower it.
       if (bounds.recMII == ii && !bounds.recurrence.empty())

@@ -537,3 +537,16 @@ std::optional<Violation> sched::verifySolution(const Problem &problem,
     return checkResources(problem, ii, uses);
   return std::nullopt;
 }
+
+std::optional<Violation>
+orvane::ssp::sched::checkSolutionComplete(const Problem &problem) {
+  for (unsigned i = 0, n = problem.size(); i < n; ++i)
+    if (!problem.operations[i].startTime)
+      return Violation{Violation::Where::Operation, i,
+                       "the scheduler left " + problem.describeOperation(i) +
+                           " without a start time"};
+  if (problem.kind && isCyclic(*problem.kind) && !problem.initiationInterval)
+    return Violation{Violation::Where::Instance, kNone,
+                     "the scheduler found no initiation interval"};
+  return std::nullopt;
+}

@@ -555,3 +555,37 @@ void sched::writeSolution(InstanceOp instance, const Problem &problem) {
       instance.setSspPropertiesAttr(updated);
   }
 }
+
+bool sched::hasSolution(const Problem &problem) {
+  if (problem.initiationInterval && problem.kind && isCyclic(*problem.kind))
+    return true;
+  return llvm::any_of(problem.operations,
+                      [](const sched::Operation &operation) {
+                        return operation.startTime.has_value();
+                      });
+}
+
+bool sched::isSolutionComplete(const Problem &problem) {
+  if (problem.kind && isCyclic(*problem.kind) && !problem.initiationInterval)
+    return false;
+  return llvm::all_of(problem.operations,
+                      [](const sched::Operation &operation) {
+                        return operation.startTime.has_value();
+                      });
+}
+
+unsigned sched::getNumScheduled(const Problem &problem) {
+  return llvm::count_if(problem.operations,
+                        [](const sched::Operation &operation) {
+                          return operation.startTime.has_value();
+                        });
+}
+
+std::string sched::describeSize(const Problem &problem) {
+  size_t numOperations = problem.operations.size();
+  size_t numDependences = problem.dependences.size();
+  return std::to_string(numOperations) +
+         (numOperations == 1 ? " operation, " : " operations, ") +
+         std::to_string(numDependences) +
+         (numDependences == 1 ? " dependence" : " dependences");
+}

@@ -1,0 +1,126 @@
+//===- OutcomeTest.cpp - Outcome attributes and complete solutions --------===//
+
+#include "SchedulingTestSupport.h"
+
+#include "ssp/SSPDialect.h"
+#include "ssp/SSPOps.h"
+#include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Outcome.h"
+
+#include "mlir/IR/BuiltinOps.h"
+#include "mlir/IR/MLIRContext.h"
+#include "mlir/Parser/Parser.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane::ssp;
+using namespace orvane::ssp::sched;
+
+namespace {
+
+struct RecordCase {
+  ScheduleOutcome outcome;
+  RecordedOutcome expected;
+};
+
+// A heuristic's outcome records nothing, so that its run clears an exact
+// run's attributes; an exact one records what it proved. What is written
+// reads back the same.
+TEST(OutcomeTest, RecordWriteRead) {
+  const RecordCase cases[] = {
+      {{}, {}},
+      {{true, 4u, false, ""}, {true, 4, false}},
+      {{false, 3u, true, ""}, {false, 3, true}},
+      {{true, std::nullopt, false, ""}, {true, std::nullopt, false}},
+  };
+  mlir::MLIRContext context;
+  context.loadDialect<SSPDialect>();
+  mlir::OwningOpRef<mlir::ModuleOp> module =
+      mlir::parseSourceString<mlir::ModuleOp>(
+          R"(ssp.instance @i of "Problem" {
+               library { operator_type @op [latency<1>] }
+               graph { operation<@op> @a() }
+             } {keep, ssp.optimal = 1 : i64})",
+          &context);
+  ASSERT_TRUE(module);
+  InstanceOp instance = *module->getOps<InstanceOp>().begin();
+  // An attribute of another type is not an outcome.
+  EXPECT_TRUE(readOutcome(instance).empty());
+  for (const RecordCase &c : cases) {
+    RecordedOutcome recorded = recordOutcome(c.outcome);
+    EXPECT_EQ(recorded.optimal, c.expected.optimal);
+    EXPECT_EQ(recorded.bound, c.expected.bound);
+    EXPECT_EQ(recorded.timeLimitReached, c.expected.timeLimitReached);
+    writeOutcome(instance, recorded);
+    RecordedOutcome read = readOutcome(instance);
+    EXPECT_EQ(read.optimal, c.expected.optimal);
+    EXPECT_EQ(read.bound, c.expected.bound);
+    EXPECT_EQ(read.timeLimitReached, c.expected.timeLimitReached);
+    EXPECT_TRUE(instance->hasAttr("keep"));
+  }
+}
+
+struct CompletenessCase {
+  ProblemKind kind;
+  std::vector<std::optional<unsigned>> starts;
+  std::optional<unsigned> ii;
+  bool solved, complete;
+  /// checkSolutionComplete's message; empty when complete.
+  const char *missing;
+};
+
+TEST(OutcomeTest, Completeness) {
+  const CompletenessCase cases[] = {
+      {ProblemKind::Problem,
+       {std::nullopt, std::nullopt},
+       {},
+       false,
+       false,
+       "the scheduler left @op0 without a start time"},
+      {ProblemKind::Problem,
+       {0u, std::nullopt},
+       {},
+       true,
+       false,
+       "the scheduler left @op1 without a start time"},
+      {ProblemKind::Problem, {0u, 1u}, {}, true, true, ""},
+      // An II is a solution of the cyclic models only.
+      {ProblemKind::Problem,
+       {std::nullopt, std::nullopt},
+       2u,
+       false,
+       false,
+       "the scheduler left @op0 without a start time"},
+      {ProblemKind::CyclicProblem,
+       {std::nullopt, std::nullopt},
+       2u,
+       true,
+       false,
+       "the scheduler left @op0 without a start time"},
+      {ProblemKind::CyclicProblem,
+       {0u, 1u},
+       {},
+       true,
+       false,
+       "the scheduler found no initiation interval"},
+      {ProblemKind::CyclicProblem, {0u, 1u}, 2u, true, true, ""},
+  };
+  for (const CompletenessCase &c : cases) {
+    std::unique_ptr<Problem> problem =
+        test::makeProblem(c.kind, {{1}, {1}}, {{0, 1}});
+    for (unsigned i = 0; i < c.starts.size(); ++i)
+      problem->operations[i].startTime = c.starts[i];
+    problem->initiationInterval = c.ii;
+    EXPECT_EQ(hasSolution(*problem), c.solved);
+    EXPECT_EQ(isSolutionComplete(*problem), c.complete);
+    EXPECT_EQ(getNumScheduled(*problem),
+              llvm::count_if(c.starts, [](auto t) { return t.has_value(); }));
+    std::optional<Violation> missing = checkSolutionComplete(*problem);
+    EXPECT_EQ(missing ? missing->message : "", c.missing);
+    if (c.complete)
+      EXPECT_FALSE(verifySolution(*problem))
+          << verifySolution(*problem)->message;
+  }
+}
+
+} // namespace
