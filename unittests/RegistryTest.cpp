@@ -158,7 +158,7 @@ TEST(RegistryTest, ParseSchedulerOptions) {
        {{O::Objective, "fast"}},
        {},
        "option 'objective=fast': unknown objective; known objectives: "
-       "latency, sum, asap"},
+       "latency, sum, asap, registers"},
       {"asap",
        {{O::TimeLimit, "3"}},
        {},

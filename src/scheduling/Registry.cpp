@@ -2,6 +2,8 @@
 
 #include "ssp/Scheduling/Registry.h"
 
+#include "ssp/Scheduling/Registers.h"
+
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringMap.h"
@@ -25,6 +27,8 @@ static const ObjectiveInfo kObjectives[] = {
     {Objective::Latency, "latency", "the latency, then the sum of start times"},
     {Objective::Sum, "sum", "the sum of start times"},
     {Objective::Asap, "asap", "every start time, as early as possible"},
+    {Objective::Registers, "registers",
+     "at the optimal II, the lifetime sum of the values, then the latency"},
 };
 
 static const SchedulerOptionInfo kOptions[] = {
@@ -44,6 +48,9 @@ static const SchedulerOptionInfo kOptions[] = {
      "seconds per solve, 0 for none"},
     {SchedulerOption::Threads, "threads", "uint",
      "Exact schedulers: solver threads (default 1)", ""},
+    {SchedulerOption::MaxRegisters, "max-registers", "uint",
+     "Cyclic models: the most registers (MaxLive) a schedule may need",
+     "MaxLive, cyclic models"},
 };
 
 /// ASAP is one scheduler for the user; chaining has its own implementation.
@@ -90,14 +97,15 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        "resource; the better of a serial and a cycle-by-cycle pass"},
       {"ims",
        {K::ModuloProblem, K::CyclicProblem},
-       {O::Budget, O::MaxII},
+       {O::Budget, O::MaxII, O::MaxRegisters},
        {},
        std::nullopt,
        {},
        scheduleIterativeModulo,
        "iterative modulo scheduling (Rau): height-based priority, a modulo "
        "reservation table, eviction of conflicting operations within a "
-       "budget, II from MII upwards"},
+       "budget, II from MII upwards; then operations moved to shorten the "
+       "schedule and the lifetimes"},
       {"sdc",
        {K::Problem, K::CyclicProblem, K::ChainingProblem,
         K::ChainingCyclicProblem},
@@ -370,6 +378,14 @@ static llvm::Error parseValue(SchedulerOption option, llvm::StringRef text,
                      "expected seconds, a number >= 0 (0 for no limit)");
   case SchedulerOption::Threads:
     return parseUnsigned(options.threads, 1);
+  case SchedulerOption::MaxRegisters: {
+    unsigned maxRegisters;
+    if (llvm::Error error = parseUnsigned(maxRegisters, 0))
+      return error;
+    // 0 is reported per instance, where the schedule is looked for.
+    options.maxRegisters = maxRegisters;
+    return llvm::Error::success();
+  }
   }
   llvm_unreachable("every option has a parser");
 }
@@ -438,6 +454,29 @@ orvane::ssp::sched::parseSchedulerOptions(const SchedulerOptionText &text,
 // Dispatch
 //===----------------------------------------------------------------------===//
 
+/// A register limit needs values that overlap across iterations, and at
+/// least one register.
+static llvm::Error checkRegisterLimit(ProblemKind kind, unsigned limit) {
+  std::string given = "option 'max-registers=" + std::to_string(limit) + "': ";
+  if (!isCyclic(kind)) {
+    llvm::SmallVector<llvm::StringRef> cyclic;
+    for (ProblemKind other :
+         {ProblemKind::Problem, ProblemKind::CyclicProblem,
+          ProblemKind::SharedOperatorsProblem, ProblemKind::ModuloProblem,
+          ProblemKind::ChainingProblem, ProblemKind::ChainingCyclicProblem})
+      if (isCyclic(other))
+        cyclic.push_back(getProblemKindName(other));
+    return llvm::createStringError(
+        given + "register limits apply to the cyclic models (" +
+        llvm::join(cyclic, ", ") + "), not to " +
+        getProblemKindName(kind).str());
+  }
+  if (limit == 0)
+    return llvm::createStringError(given +
+                                   "the limit must be at least 1 register");
+  return llvm::Error::success();
+}
+
 llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::schedule(Problem &problem,
                              const SchedulerOptions &options) {
@@ -473,12 +512,34 @@ orvane::ssp::sched::schedule(Problem &problem,
               return name;
             }))
       return std::move(error);
-  if (info->defaultSolver && !options.solver) {
-    SchedulerOptions withSolver = options;
-    withSolver.solver = info->defaultSolver;
-    return info->run(problem, withSolver);
+  if (options.maxRegisters)
+    if (llvm::Error error = checkRegisterLimit(kind, *options.maxRegisters))
+      return std::move(error);
+  llvm::Expected<ScheduleOutcome> outcome = [&] {
+    if (info->defaultSolver && !options.solver) {
+      SchedulerOptions withSolver = options;
+      withSolver.solver = info->defaultSolver;
+      return info->run(problem, withSolver);
+    }
+    return info->run(problem, options);
+  }();
+  // A scheduler that does not read the limit still has its schedule held to
+  // it.
+  if (outcome && options.maxRegisters) {
+    std::optional<RegisterPressure> pressure = computeRegisterPressure(problem);
+    if (!pressure || pressure->maxLive > *options.maxRegisters)
+      return llvm::createStringError(
+          "the schedule of scheduler '" + info->name.str() + "' needs " +
+          (pressure ? std::to_string(pressure->maxLive) : std::string("more")) +
+          " registers, more than max-registers=" +
+          std::to_string(*options.maxRegisters) +
+          (info->reads(SchedulerOption::MaxRegisters)
+               ? std::string()
+               : "; it does not look for schedules that need fewer (" +
+                     getReaders(SchedulerOption::MaxRegisters, options) +
+                     " do)"));
   }
-  return info->run(problem, options);
+  return outcome;
 }
 
 //===----------------------------------------------------------------------===//

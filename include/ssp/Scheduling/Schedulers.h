@@ -24,8 +24,8 @@ namespace orvane::ssp::sched {
 /// names and what they solve are in the registry's solver table.
 enum class Solver { Clp, Lemon, Cbc, Cadical };
 
-/// What an SDC schedule minimises; names in the registry's objective table.
-enum class Objective { Latency, Sum, Asap };
+/// What a schedule minimises; names in the registry's objective table.
+enum class Objective { Latency, Sum, Asap, Registers };
 
 /// What a scheduler says about the solution it wrote.
 struct ScheduleOutcome {
@@ -50,6 +50,7 @@ enum class SchedulerOption {
   Solver,
   TimeLimit,
   Threads,
+  MaxRegisters,
 };
 
 struct SchedulerOptions {
@@ -62,8 +63,12 @@ struct SchedulerOptions {
   /// Largest II to try (cyclic models); nothing for no limit beyond the
   /// trivial one.
   std::optional<unsigned> maxII;
-  /// What an SDC schedule minimises.
+  /// What the schedule minimises (SDC; the exact modulo ILP also offers
+  /// the lifetime sum at the optimal II).
   Objective objective = Objective::Latency;
+  /// Cyclic models: the largest MaxLive (Registers.h) a schedule may need;
+  /// the schedulers that read it try other schedules and then larger IIs.
+  std::optional<unsigned> maxRegisters;
   /// The solver back end; nothing for the scheduler's default.
   std::optional<Solver> solver;
   /// Exact schedulers: seconds per solve (0 for no limit).

@@ -26,6 +26,9 @@
 //   a serial schedule (one operation per step, which is always valid at that
 //   II) that schedule is taken. The default largest II is that length.
 //
+// Each schedule found is compacted (ModuloCompaction.h); with a register
+// limit, one that needs more registers counts as not found.
+//
 // The instance's own `II` is ignored: it is part of the solution.
 //
 //===----------------------------------------------------------------------===//
@@ -35,6 +38,7 @@
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Registers.h"
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "llvm/ADT/DenseMap.h"
@@ -578,6 +582,32 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     computeHeights(problem, ii, order, height);
   }
 
+  // Every schedule found is compacted; with a register limit, one whose
+  // values need more is dropped for the next try.
+  std::optional<uint64_t> fewestRegisters;
+  uint64_t fewestRegistersII = 0;
+  auto accept = [&](std::vector<int64_t> &time, uint64_t ii) {
+    int64_t earliest = time.empty() ? 0 : *llvm::min_element(time);
+    // Moving every operation by the same amount keeps all conflicts apart.
+    for (int64_t &t : time)
+      t -= earliest;
+    compactModuloSchedule(problem, ii, time);
+    if (!options.maxRegisters)
+      return true;
+    std::vector<uint64_t> start(time.begin(), time.end());
+    std::optional<std::vector<uint64_t>> lifetimes =
+        computeLifetimes(problem, start, ii);
+    if (!lifetimes)
+      return false;
+    uint64_t registers =
+        computeRegisterPressure(problem, start, *lifetimes, ii).maxLive;
+    if (!fewestRegisters || registers < *fewestRegisters) {
+      fewestRegisters = registers;
+      fewestRegistersII = ii;
+    }
+    return registers <= *options.maxRegisters;
+  };
+
   uint64_t base = std::max<uint64_t>(1, loop.size) *
                   static_cast<uint64_t>(options.budgetFactor);
   std::optional<std::vector<int64_t>> found;
@@ -587,6 +617,8 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     if (ii >= static_cast<uint64_t>(serialII)) {
       found = serial;
       foundII = serialII;
+      if (!accept(*found, foundII))
+        found.reset();
       break;
     }
     if (!first && !computeHeights(problem, ii, order, height))
@@ -607,14 +639,23 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     IterativeScheduler scheduler(loop, ii, height, order);
     for (const Attempt &attempt : attempts) {
       found = scheduler.run(attempt);
-      if (found)
+      if (found && accept(*found, ii))
         break;
+      found.reset();
     }
     if (found) {
       foundII = ii;
       break;
     }
   }
+  if (!found && fewestRegisters)
+    return llvm::createStringError(
+        "no modulo schedule found within max-registers=" +
+        std::to_string(*options.maxRegisters) + " with II from " +
+        std::to_string(mii) + " to " + std::to_string(lastTried) +
+        "; the fewest registers found: " + std::to_string(*fewestRegisters) +
+        " at II " + std::to_string(fewestRegistersII) +
+        " (raise max-registers or max-ii)");
   if (!found)
     return llvm::createStringError(
         "no modulo schedule found with II from " + std::to_string(mii) +
@@ -623,11 +664,6 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
         " steps per operation; raise budget or max-ii)");
 
   std::vector<int64_t> &time = *found;
-  int64_t earliest = time.empty() ? 0 : *llvm::min_element(time);
-  // Moving every operation by the same amount keeps all conflicts apart.
-  for (int64_t &t : time)
-    t -= earliest;
-  compactModuloSchedule(problem, foundII, time);
   for (unsigned i = 0; i < loop.size; ++i)
     if (time[i] > kMaxStep)
       return llvm::createStringError(
