@@ -25,12 +25,14 @@
 // one exists since II >= ResMII leaves at least as many free units as these
 // operations need.
 //
-// At that II, the whole loop gets windows [ASAP, L - 1 - tail] below the
-// length L of the schedule at hand (the heuristic's or the constructed one).
-// One solver, kept alive, probes lengths under assumptions that every
-// operation ends in time: the critical path at this II first, then the
-// middle between the largest length refuted and the shortest found. The
-// resource-constrained model is the same formula without II.
+// At that II, the whole loop gets windows [ASAP, H - tail] for a horizon H
+// below the length of the schedule at hand (the heuristic's or the
+// constructed one) and a little above the lower bound. One solver per
+// horizon probes lengths under assumptions that every operation ends in
+// time: the lower bound first, then the middle between the largest length
+// refuted and the shortest found; the horizon grows when all the lengths it
+// holds are refuted. The resource-constrained model is the same formula
+// without II.
 //
 //===----------------------------------------------------------------------===//
 
@@ -461,38 +463,47 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
   if (length <= lower)
     return std::make_pair(true, length);
 
-  Formula formula(loop, ii, deadline);
-  for (unsigned v = 0; v < problem.size(); ++v)
-    formula.addOperation(v, earliest[v], length - 1 - tail[v]);
   std::vector<unsigned> edges;
   for (unsigned e = 0; e < problem.dependences.size(); ++e)
     if (problem.dependences[e].source != problem.dependences[e].target)
       edges.push_back(e);
-  if (llvm::Error error = checkSize(formula, edges))
-    return std::move(error);
-  if (!formula.encode(edges)) {
-    timeLimitReached = true;
-    return std::make_pair(false, lower);
-  }
-  // Probe the lower bound first (often met), then bisect; what a probe
-  // refutes stays learnt for the later ones.
-  bool first = true;
+  // The optimum is mostly close to the lower bound: the windows first end
+  // a little above it, and grow fourfold once every length they hold is
+  // refuted; a formula is only rebuilt then.
+  int64_t span = std::max<int64_t>({ii, lower / 4, 8});
   while (lower < length) {
-    int64_t probe = first ? lower : lower + (length - 1 - lower) / 2;
-    first = false;
-    switch (formula.solve(formula.assumeLength(probe, tail))) {
-    case Answer::Unsatisfiable:
-      lower = probe + 1;
-      continue;
-    case Answer::Unknown:
+    int64_t horizon = std::min(length - 1, lower + span);
+    span *= 4;
+    Formula formula(loop, ii, deadline);
+    for (unsigned v = 0; v < problem.size(); ++v)
+      formula.addOperation(v, earliest[v], horizon - tail[v]);
+    if (llvm::Error error = checkSize(formula, edges))
+      return std::move(error);
+    if (!formula.encode(edges)) {
       timeLimitReached = true;
       return std::make_pair(false, lower);
-    case Answer::Satisfiable:
-      break;
     }
-    for (unsigned v = 0; v < problem.size(); ++v)
-      start[v] = formula.readStart(v);
-    length = loop.length(start);
+    // Probe the lower bound first (often met), then bisect; what a probe
+    // refutes stays learnt for the later ones.
+    bool first = true;
+    while (lower < length && lower <= horizon) {
+      int64_t top = std::min(length - 1, horizon);
+      int64_t probe = first ? lower : lower + (top - lower) / 2;
+      first = false;
+      switch (formula.solve(formula.assumeLength(probe, tail))) {
+      case Answer::Unsatisfiable:
+        lower = probe + 1;
+        continue;
+      case Answer::Unknown:
+        timeLimitReached = true;
+        return std::make_pair(false, lower);
+      case Answer::Satisfiable:
+        break;
+      }
+      for (unsigned v = 0; v < problem.size(); ++v)
+        start[v] = formula.readStart(v);
+      length = loop.length(start);
+    }
   }
   return std::make_pair(true, length);
 }
