@@ -103,3 +103,26 @@ func.func @mixed(%a: memref<10xf32>, %x: f32) {
   }
   return
 }
+
+// -----
+
+// A loop with nothing to schedule (an empty body, or one that only passes an
+// iter_arg on) is skipped; the loops beside it are still extracted.
+// CHECK-LABEL: func.func @nothing
+// CHECK:       ssp.instance @nothing_loop2
+// CHECK-NOT:   ssp.instance
+// ANNOTATE-LABEL: func.func @nothing
+// ANNOTATE:       } {ssp.II = {{.+}}}
+func.func @nothing(%x: f32) -> f32 {
+  // expected-remark@+1 {{loop skipped: 'affine.for' has no operations to schedule}}
+  affine.for %i = 0 to 4 {
+  }
+  // expected-remark@+1 {{loop skipped: 'affine.for' has no operations to schedule}}
+  %r = affine.for %i = 0 to 4 iter_args(%acc = %x) -> (f32) {
+    affine.yield %acc : f32
+  }
+  affine.for %i = 0 to 4 {
+    %v = arith.addf %x, %x : f32
+  }
+  return %r : f32
+}

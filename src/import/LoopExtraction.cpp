@@ -529,6 +529,12 @@ std::optional<LoopGraph> LoopAnalyzer::run() {
   yielded = body->getTerminator()->getOperands();
   if (failed(visitBlock(*body, kNone)))
     return std::nullopt;
+  // An instance needs operations (and the library of their types); a body
+  // of wires alone, or only the terminator, has nothing to schedule.
+  if (graph.nodes.empty()) {
+    fail(loop, "has no operations to schedule");
+    return std::nullopt;
+  }
   addLoopCarriedEdges();
   addMemoryEdges();
   return std::move(graph);

@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 using namespace orvane::ssp::sched;
 using solver::Deadline;
@@ -214,9 +215,11 @@ private:
 
   bool encodeResources() {
     // The slot literals of each resource's users, per slot (t mod II, or t).
-    std::vector<std::vector<std::vector<Literal>>> users(loop.limit.size());
-    // Windows relative to an anchor may start below 0.
-    auto slotOf = [&](int64_t t) -> uint64_t {
+    // Keyed by slot: without an II the slots are steps, which may lie far
+    // from 0 (and below it, relative to an anchor).
+    std::vector<std::map<int64_t, std::vector<Literal>>> users(
+        loop.limit.size());
+    auto slotOf = [&](int64_t t) -> int64_t {
       return ii ? ((t % int64_t(ii)) + ii) % ii : t;
     };
     for (unsigned v : members) {
@@ -232,19 +235,17 @@ private:
         emit({-atMost(v, t), atMost(v, t - 1), slot});
       }
       for (int64_t s = 0; s < slots; ++s) {
-        uint64_t at = slotOf(lo[v] + s);
+        int64_t at = slotOf(lo[v] + s);
         for (const Demand &demand : loop.demands[v]) {
-          auto &list = users[demand.resource];
-          if (list.size() <= at)
-            list.resize(at + 1);
-          list[at].insert(list[at].end(), demand.units, first + Literal(s));
+          std::vector<Literal> &slot = users[demand.resource][at];
+          slot.insert(slot.end(), demand.units, first + Literal(s));
         }
       }
       if (timedOut())
         return false;
     }
     for (unsigned r = 0; r < users.size(); ++r) {
-      for (const std::vector<Literal> &slot : users[r])
+      for (const auto &[at, slot] : users[r])
         sat.addAtMost(slot, loop.limit[r]);
       if (timedOut())
         return false;
