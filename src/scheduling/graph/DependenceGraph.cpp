@@ -412,19 +412,20 @@ void graph::groupByComponent(llvm::ArrayRef<unsigned> order,
 }
 
 /// Least labels t >= 0 with t_head >= t_tail + latency(tail) - distance * II
-/// along every dependence, or along every reversed one when `reverse`.
+/// along every dependence, or along every reversed one when `Reverse` (a
+/// template argument: the forward sweep is the ASAP schedulers' hot loop).
 /// `order` is a topological order of the forward edges either way.
-static LongestPathResult longestPaths(const Problem &problem, uint64_t ii,
-                                      llvm::ArrayRef<unsigned> order,
-                                      bool ignoreDistances, bool reverse,
-                                      std::vector<int64_t> &label,
-                                      LatencyModel latency) {
+template <bool Reverse>
+static LongestPathResult
+longestPaths(const Problem &problem, uint64_t ii,
+             llvm::ArrayRef<unsigned> order, bool ignoreDistances,
+             std::vector<int64_t> &label, LatencyModel latency) {
   LongestPathResult result;
   const std::vector<Dependence> &edges = problem.dependences;
   size_t n = problem.size();
   label.assign(n, 0);
   std::vector<unsigned> reversedOrder;
-  if (reverse) {
+  if (Reverse) {
     reversedOrder.assign(order.rbegin(), order.rend());
     order = reversedOrder;
   }
@@ -434,9 +435,9 @@ static LongestPathResult longestPaths(const Problem &problem, uint64_t ii,
                   unsigned c) {
     __int128 earliest = 0;
     for (unsigned e :
-         reverse ? problem.getOutEdges(v) : problem.getInEdges(v)) {
+         Reverse ? problem.getOutEdges(v) : problem.getInEdges(v)) {
       const Dependence &edge = edges[e];
-      unsigned from = reverse ? edge.target : edge.source;
+      unsigned from = Reverse ? edge.target : edge.source;
       if (component && (*component)[from] == c)
         continue;
       __int128 candidate = (__int128)label[from] + latency(problem, from) -
@@ -463,11 +464,11 @@ static LongestPathResult longestPaths(const Problem &problem, uint64_t ii,
   std::vector<unsigned> component, members, offset;
   unsigned numComponents = computeComponents(problem, component);
   groupByComponent(order, component, numComponents, members, offset);
-  LongestPathSolver solver(problem, ignoreDistances, latency, reverse);
+  LongestPathSolver solver(problem, ignoreDistances, latency, Reverse);
   std::vector<int64_t> seeds;
   // Tarjan numbers sinks first.
   for (unsigned step = 0; step < numComponents; ++step) {
-    unsigned c = reverse ? step : numComponents - 1 - step;
+    unsigned c = Reverse ? step : numComponents - 1 - step;
     llvm::ArrayRef<unsigned> nodes =
         llvm::ArrayRef(members).slice(offset[c], offset[c + 1] - offset[c]);
     if (nodes.size() == 1 &&
@@ -496,8 +497,8 @@ LongestPathResult
 graph::computeLongestPaths(const Problem &problem, uint64_t ii,
                            llvm::ArrayRef<unsigned> order, bool ignoreDistances,
                            std::vector<int64_t> &start, LatencyModel latency) {
-  return longestPaths(problem, ii, order, ignoreDistances, /*reverse=*/false,
-                      start, latency);
+  return longestPaths</*Reverse=*/false>(problem, ii, order, ignoreDistances,
+                                         start, latency);
 }
 
 LongestPathResult graph::computeTails(const Problem &problem, uint64_t ii,
@@ -507,8 +508,8 @@ LongestPathResult graph::computeTails(const Problem &problem, uint64_t ii,
                                       LatencyModel latency) {
   // tail(i) - latency(i) is a longest path from the sinks along the
   // reversed edges, each weighing its (original) source's latency.
-  LongestPathResult result = longestPaths(problem, ii, order, ignoreDistances,
-                                          /*reverse=*/true, tail, latency);
+  LongestPathResult result = longestPaths</*Reverse=*/true>(
+      problem, ii, order, ignoreDistances, tail, latency);
   if (result.feasible)
     for (unsigned v = 0, n = problem.size(); v < n; ++v)
       tail[v] += latency(problem, v);
