@@ -23,7 +23,7 @@ ssp.instance @chain of "ModuloProblem" {
 // -----
 
 // The default scheduler of CyclicProblem, ASAP, keeps the instance's own II.
-// expected-error @+1 {{cannot schedule: the schedule of scheduler 'asap' needs 3 registers, more than max-registers=1; it does not look for schedules that need fewer (ims do)}}
+// expected-error @+1 {{cannot schedule: the schedule of scheduler 'asap' needs 3 registers, more than max-registers=1; it does not look for schedules that need fewer (ims, ilp do)}}
 ssp.instance @at_ii of "CyclicProblem" [II<1>] {
   library {
     operator_type @op [latency<1>]

@@ -6,6 +6,7 @@
 // RUN: ssp-opt %s --ssp-schedule="scheduler=ims max-registers=1" --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=ONE
 // RUN: ssp-opt %s --ssp-schedule="scheduler=ims max-registers=2" --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=TWO
 // RUN: ssp-opt %s --ssp-schedule="scheduler=ims max-registers=3" --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=THREE
+// RUN: ssp-opt %s --ssp-schedule="scheduler=ilp max-registers=1" --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=ONE
 
 // ONE: @chain (CyclicProblem): {{.*}}; solution: II 3{{.*}}, registers 1 (lifetime sum 3)
 // TWO: @chain (CyclicProblem): {{.*}}; solution: II 2{{.*}}, registers 2 (lifetime sum 3)

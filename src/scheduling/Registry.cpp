@@ -119,13 +119,15 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
       {"ilp",
        {K::SharedOperatorsProblem, K::ModuloProblem, K::Problem,
         K::CyclicProblem},
-       {O::TimeLimit, O::Threads, O::MaxII, O::Solver},
+       {O::TimeLimit, O::Threads, O::MaxII, O::Solver, O::Objective,
+        O::MaxRegisters},
        {Solver::Cbc},
        Solver::Cbc,
-       {},
+       {Objective::Latency, Objective::Registers},
        scheduleILP,
        "exact: integer programs, minimal latency, or minimal II and then "
-       "latency"},
+       "latency (`objective=registers`: then the lifetime sum, then the "
+       "latency); a register limit is a constraint"},
       {"sat",
        {K::ModuloProblem, K::CyclicProblem, K::SharedOperatorsProblem,
         K::Problem},

@@ -222,6 +222,11 @@ orvane::ssp::sched::scheduleILP(Problem &problem,
         "the latencies sum to a horizon of " + std::to_string(horizon) +
         " steps, more than the exact scheduler indexes (" +
         std::to_string(kMaxHorizon) + ")");
+  if (options.objective == Objective::Registers && !isCyclic(*problem.kind))
+    return llvm::createStringError(
+        "objective=registers applies to the cyclic models (CyclicProblem, "
+        "ModuloProblem), not to " +
+        getProblemKindName(*problem.kind).str());
   Formulation formulation(problem);
   if (isCyclic(*problem.kind))
     return scheduleModulo(problem, formulation, options);

@@ -11,16 +11,29 @@
 // first feasible II is optimal, and a second program minimises the schedule
 // length at it.
 //
+// Registers (after Eichenberger and Davidson, PLDI 1997, and Sittel et al.,
+// FPL 2018): a value's end E_i is bounded below by its ready time and by
+// every consumer's read t_j + dist * II, so that its lifetime is
+// E_i - t_i - lat(i) once E_i is minimised. For objective=registers a
+// program at the optimal II minimises the lifetime sum, and the length
+// program keeps it. With a register limit, E_i = II * B_i + sum_y y * e[i][y]
+// and the ready time a_i = II * A_i + alpha_i (both from one-hot residues):
+// the steps of [a_i, E_i) in slot m number
+//   B_i - A_i + [y_i > m] - [alpha_i > m],
+// and their sum over the values is at most the limit in every slot.
+//
 //===----------------------------------------------------------------------===//
 
 #include "exact/ILPFormulation.h"
 
 #include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/Registers.h"
 
 #include "llvm/Support/FormatVariadic.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace orvane::ssp::sched;
 using namespace orvane::ssp::sched::ilp;
@@ -33,6 +46,18 @@ using solver::MipSolution;
 constexpr size_t kLengthProgramColumnBudget = 200'000;
 
 namespace {
+/// What a program says about the values' lifetimes.
+struct RegisterTerms {
+  /// Minimise the lifetime sum.
+  bool minimiseLifetimes = false;
+  /// Keep the lifetime sum at most this.
+  std::optional<int64_t> maxLifetimeSum;
+  /// MaxLive at most this.
+  std::optional<unsigned> maxLive;
+
+  bool any() const { return minimiseLifetimes || maxLifetimeSum || maxLive; }
+};
+
 /// The Eichenberger-Davidson program at one II.
 struct ModuloProgram {
   LinearProgram program;
@@ -54,13 +79,140 @@ struct ModuloProgram {
 };
 } // namespace
 
+/// The operations whose value some operation reads.
+static std::vector<unsigned> getValues(const Problem &problem) {
+  std::vector<unsigned> values;
+  for (unsigned op = 0, n = problem.size(); op < n; ++op)
+    if (llvm::any_of(problem.getOutEdges(op), [&](unsigned e) {
+          return !problem.dependences[e].isAuxiliary;
+        }))
+      values.push_back(op);
+  return values;
+}
+
+/// The end column(s) of every value, their lower bounds, and the lifetime
+/// objective, cap and per-slot limit of `registers`.
+static void addRegisterTerms(const Formulation &formulation,
+                             ModuloProgram &model,
+                             const std::vector<int64_t> &earliest,
+                             int64_t horizon, const RegisterTerms &registers) {
+  const Problem &problem = formulation.problem;
+  LinearProgram &program = model.program;
+  unsigned ii = model.ii;
+  auto x = [&](unsigned op, unsigned r) {
+    return model.residueColumn[op] + int(r);
+  };
+  auto addStart = [&](unsigned op, double sign) {
+    for (unsigned r = 1; r < ii; ++r)
+      program.addEntry(x(op, r), sign * r);
+    program.addEntry(model.stageColumn[op], sign * ii);
+  };
+  bool residues = registers.maxLive.has_value();
+  std::vector<unsigned> values = getValues(problem);
+  // E_i: one column, or B_i after II residue binaries.
+  std::vector<int> endColumn;
+  auto addEnd = [&](size_t v, double sign) {
+    if (!residues) {
+      program.addEntry(endColumn[v], sign);
+      return;
+    }
+    for (unsigned y = 1; y < ii; ++y)
+      program.addEntry(endColumn[v] + int(y), sign * y);
+    program.addEntry(endColumn[v] + int(ii), sign * ii);
+  };
+  int64_t lastRead = horizon;
+  for (const Dependence &edge : problem.dependences)
+    if (!edge.isAuxiliary)
+      lastRead = std::max(lastRead, horizon + int64_t(edge.distance) * ii);
+  for (size_t v = 0; v < values.size(); ++v) {
+    unsigned op = values[v];
+    int64_t ready = earliest[op] + formulation.latency(op);
+    if (!residues) {
+      endColumn.push_back(program.addColumn(double(ready), double(lastRead), 0,
+                                            /*integer=*/false));
+    } else {
+      endColumn.push_back(program.numColumns());
+      for (unsigned y = 0; y < ii; ++y)
+        program.addColumn(0, 1, 0, true);
+      program.addColumn(double(ready / ii), double(lastRead / ii + 1), 0, true);
+      for (unsigned y = 0; y < ii; ++y)
+        program.addEntry(endColumn[v] + int(y), 1);
+      program.addRow(1, 1);
+    }
+    addEnd(v, 1);
+    addStart(op, -1);
+    program.addRow(double(formulation.latency(op)), solver::kInfinity);
+    for (unsigned e : problem.getOutEdges(op)) {
+      const Dependence &edge = problem.dependences[e];
+      if (edge.isAuxiliary)
+        continue;
+      if (edge.target == op) {
+        // Read by the operation itself, iterations on.
+        addEnd(v, 1);
+        addStart(op, -1);
+      } else {
+        addEnd(v, 1);
+        addStart(edge.target, -1);
+      }
+      program.addRow(double(int64_t(edge.distance) * ii), solver::kInfinity);
+    }
+  }
+
+  // The lifetime sum is sum_i E_i - t_i - lat(i).
+  int64_t latencies = 0;
+  for (unsigned op : values)
+    latencies += formulation.latency(op);
+  auto addLifetimeSum = [&] {
+    for (size_t v = 0; v < values.size(); ++v) {
+      addEnd(v, 1);
+      addStart(values[v], -1);
+    }
+  };
+  if (registers.minimiseLifetimes) {
+    // The objective as a row's coefficients, summed per column.
+    size_t begin = program.numEntries();
+    addLifetimeSum();
+    for (size_t k = begin; k < program.numEntries(); ++k)
+      program.objective[program.index[k]] += program.value[k];
+    program.index.resize(begin);
+    program.value.resize(begin);
+  }
+  if (registers.maxLifetimeSum) {
+    addLifetimeSum();
+    program.addRow(-solver::kInfinity,
+                   double(*registers.maxLifetimeSum + latencies));
+  }
+  if (registers.maxLive) {
+    for (unsigned m = 0; m < ii; ++m) {
+      for (size_t v = 0; v < values.size(); ++v) {
+        unsigned op = values[v];
+        int64_t latency = formulation.latency(op);
+        program.addEntry(endColumn[v] + int(ii), 1);
+        for (unsigned y = m + 1; y < ii; ++y)
+          program.addEntry(endColumn[v] + int(y), 1);
+        // A_i = k_i + (r + lat) div II, alpha_i = (r + lat) mod II.
+        program.addEntry(model.stageColumn[op], -1);
+        for (unsigned r = 0; r < ii; ++r) {
+          int64_t ready = int64_t(r) + latency;
+          double coefficient =
+              -double(ready / ii) - (uint64_t(ready % ii) > m ? 1.0 : 0.0);
+          if (coefficient != 0)
+            program.addEntry(x(op, r), coefficient);
+        }
+      }
+      program.addRow(-solver::kInfinity, double(*registers.maxLive));
+    }
+  }
+}
+
 /// Builds the program for II `ii` with every operation ending by `horizon`;
 /// with `lengthBounds`, a makespan column in that range is minimised.
 /// Nothing when some operation has no room at all.
 static std::optional<ModuloProgram>
 buildModuloProgram(const Formulation &formulation, unsigned ii,
                    const std::vector<int64_t> &earliest, int64_t horizon,
-                   std::optional<std::pair<int64_t, int64_t>> lengthBounds) {
+                   std::optional<std::pair<int64_t, int64_t>> lengthBounds,
+                   const RegisterTerms &registers = {}) {
   const Problem &problem = formulation.problem;
   unsigned n = problem.size();
   std::optional<Windows> windows = formulation.windows(ii, earliest, horizon);
@@ -139,6 +291,9 @@ buildModuloProgram(const Formulation &formulation, unsigned ii,
     }
   }
 
+  if (registers.any())
+    addRegisterTerms(formulation, model, earliest, horizon, registers);
+
   if (lengthBounds) {
     model.lengthColumn = program.addColumn(
         double(lengthBounds->first), double(lengthBounds->second), 1, true);
@@ -149,6 +304,30 @@ buildModuloProgram(const Formulation &formulation, unsigned ii,
     }
   }
   return model;
+}
+
+static std::optional<RegisterPressure> getPressure(const Problem &problem,
+                                                   const Schedule &schedule) {
+  std::vector<uint64_t> start(schedule.start.begin(), schedule.start.end());
+  std::optional<std::vector<uint64_t>> lifetimes =
+      computeLifetimes(problem, start, schedule.ii);
+  if (!lifetimes)
+    return std::nullopt;
+  return computeRegisterPressure(problem, start, *lifetimes, schedule.ii);
+}
+
+static std::optional<uint64_t> getMaxLive(const Problem &problem,
+                                          const Schedule &schedule) {
+  if (std::optional<RegisterPressure> pressure = getPressure(problem, schedule))
+    return pressure->maxLive;
+  return std::nullopt;
+}
+
+static int64_t getLifetimeSum(const Problem &problem,
+                              const Schedule &schedule) {
+  std::optional<RegisterPressure> pressure = getPressure(problem, schedule);
+  return pressure ? int64_t(pressure->lifetimeSum)
+                  : std::numeric_limits<int64_t>::max();
 }
 
 /// A horizon that holds a schedule at `ii` if there is one: fixing the
@@ -181,13 +360,20 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
     if (std::make_pair(seed->ii, formulation.length(*seed)) <
         std::make_pair(incumbent.ii, formulation.length(incumbent)))
       incumbent = std::move(*seed);
+  // Under a register limit the list schedule may need too many; then every
+  // II up to the limit is searched.
+  bool minimiseLifetimes = options.objective == Objective::Registers;
+  std::optional<unsigned> maxLive = options.maxRegisters;
+  bool incumbentFits =
+      !maxLive ||
+      getMaxLive(problem, incumbent).value_or(UINT64_MAX) <= *maxLive;
 
   // RecMII is at most the II of any schedule.
   unsigned mii = std::max(getResMII(problem).value_or(1),
                           getRecMII(problem).value_or(incumbent.ii));
   unsigned limit = incumbent.ii;
   if (options.maxII)
-    limit = std::min(limit, *options.maxII);
+    limit = incumbentFits ? std::min(limit, *options.maxII) : *options.maxII;
   if (mii > limit)
     return llvm::createStringError(llvm::formatv(
         "the largest II allowed, {0}, is below the lower bound MII = {1}",
@@ -197,13 +383,17 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
   std::optional<unsigned> unresolved;
   std::string lastStatus;
   bool found = false;
-  for (unsigned ii = mii; ii < incumbent.ii && ii <= limit; ++ii) {
+  RegisterTerms limitOnly;
+  limitOnly.maxLive = maxLive;
+  for (unsigned ii = mii; (ii < incumbent.ii || !incumbentFits) && ii <= limit;
+       ++ii) {
     std::optional<std::vector<int64_t>> earliest =
         formulation.earliestStarts(ii);
     if (!earliest)
       continue;
     std::optional<ModuloProgram> model = buildModuloProgram(
-        formulation, ii, *earliest, safeHorizon(formulation, ii), std::nullopt);
+        formulation, ii, *earliest, safeHorizon(formulation, ii), std::nullopt,
+        limitOnly);
     if (!model)
       continue;
     MipSolution solution =
@@ -217,6 +407,7 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
             "the solver's schedule breaks a constraint (" +
             solution.solverStatus + ")");
       incumbent = std::move(schedule);
+      incumbentFits = true;
       found = true;
       break;
     }
@@ -226,18 +417,56 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
     if (solution.status == MipSolution::Status::NoSolution && !unresolved)
       unresolved = ii;
   }
-  if (!found && incumbent.ii > limit)
-    return llvm::createStringError(
-        llvm::formatv("no modulo schedule {0} with II from {1} to {2}{3}",
-                      unresolved ? "found" : "exists", mii, limit,
-                      lastStatus.empty() ? std::string() : ": " + lastStatus));
+  if (!found && (incumbent.ii > limit || !incumbentFits))
+    return llvm::createStringError(llvm::formatv(
+        "no modulo schedule {0}{1} with II from {2} to {3}{4}",
+        unresolved ? "found" : "exists",
+        maxLive ? " within max-registers=" + std::to_string(*maxLive)
+                : std::string(),
+        mii, limit, lastStatus.empty() ? std::string() : ": " + lastStatus));
 
   unsigned ii = incumbent.ii;
   outcome.bound = unresolved.value_or(ii);
   outcome.provenOptimal = *outcome.bound == ii;
 
-  // The shortest schedule at that II.
+  // The least lifetime sum at that II.
   std::vector<int64_t> earliest = *formulation.earliestStarts(ii);
+  RegisterTerms lengthTerms = limitOnly;
+  std::string lifetimeStatus;
+  if (minimiseLifetimes) {
+    RegisterTerms terms = limitOnly;
+    terms.minimiseLifetimes = true;
+    lifetimeStatus = "optimal";
+    std::optional<ModuloProgram> model =
+        buildModuloProgram(formulation, ii, earliest,
+                           safeHorizon(formulation, ii), std::nullopt, terms);
+    bool proven = false;
+    if (model) {
+      MipSolution solution = solve(model->program, options);
+      outcome.timeLimitReached |= solution.timeLimitReached;
+      if (isSolved(solution)) {
+        Schedule schedule = model->read(solution, problem.size());
+        if (meetsConstraints(problem, schedule, /*cyclic=*/true) &&
+            getLifetimeSum(problem, schedule) <=
+                getLifetimeSum(problem, incumbent))
+          incumbent = std::move(schedule);
+      }
+      proven = solution.status == MipSolution::Status::Optimal;
+      if (!proven)
+        lifetimeStatus =
+            llvm::formatv("feasible, bound {0}", ceilBound(solution.bound))
+                .str();
+    } else {
+      lifetimeStatus = "not searched";
+    }
+    outcome.provenOptimal &= proven;
+    lengthTerms.maxLifetimeSum = getLifetimeSum(problem, incumbent);
+    lifetimeStatus = llvm::formatv(", lifetime sum {0} ({1})",
+                                   *lengthTerms.maxLifetimeSum, lifetimeStatus)
+                         .str();
+  }
+
+  // The shortest schedule at that II (with the lifetime sum found).
   int64_t lowerLength =
       formulation.lengthLowerBound(earliest, formulation.tails(ii));
   int64_t length = formulation.length(incumbent);
@@ -247,10 +476,11 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
     lengthStatus =
         llvm::formatv("feasible, bound {0}, too large to search", lowerLength)
             .str();
+    outcome.provenOptimal &= !minimiseLifetimes;
   } else if (lowerLength < length) {
-    std::optional<ModuloProgram> model =
-        buildModuloProgram(formulation, ii, earliest, length - 1,
-                           std::make_pair(lowerLength, length - 1));
+    std::optional<ModuloProgram> model = buildModuloProgram(
+        formulation, ii, earliest, length - 1,
+        std::make_pair(lowerLength, length - 1), lengthTerms);
     if (model) {
       MipSolution solution = solve(model->program, options);
       outcome.timeLimitReached |= solution.timeLimitReached;
@@ -260,20 +490,22 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
           incumbent = std::move(schedule);
       }
       if (solution.status != MipSolution::Status::Optimal &&
-          solution.status != MipSolution::Status::Infeasible)
+          solution.status != MipSolution::Status::Infeasible) {
         lengthStatus =
             llvm::formatv("feasible, bound {0}",
                           std::max(lowerLength, ceilBound(solution.bound)))
                 .str();
+        outcome.provenOptimal &= !minimiseLifetimes;
+      }
     }
   }
   outcome.status =
       llvm::formatv(
-          "II {0} ({1}), schedule length {2} ({3})", ii,
-          outcome.provenOptimal
+          "II {0} ({1}){2}, schedule length {3} ({4})", ii,
+          *outcome.bound == ii
               ? std::string("optimal")
               : llvm::formatv("feasible, bound {0}", *outcome.bound).str(),
-          formulation.length(incumbent), lengthStatus)
+          lifetimeStatus, formulation.length(incumbent), lengthStatus)
           .str();
 
   if (llvm::Error error = writeSchedule(problem, incumbent, /*cyclic=*/true))
