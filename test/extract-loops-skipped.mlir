@@ -5,6 +5,8 @@
 // RUN:   --ssp-extract-loops=into=beside %s | FileCheck %s
 // RUN: ssp-opt -split-input-file -verify-diagnostics --mlir-print-op-on-diagnostic=false \
 // RUN:   --ssp-annotate-loops %s | FileCheck %s --check-prefix=ANNOTATE
+// RUN: ssp-opt -split-input-file -verify-diagnostics --mlir-print-op-on-diagnostic=false \
+// RUN:   --ssp-extract-loops %s | FileCheck %s --check-prefix=MODULE
 
 // CHECK-LABEL: func.func @callee
 // CHECK-LABEL: func.func @call
@@ -110,6 +112,7 @@ func.func @mixed(%a: memref<10xf32>, %x: f32) {
 // iter_arg on) is skipped; the loops beside it are still extracted.
 // CHECK-LABEL: func.func @nothing
 // CHECK:       ssp.instance @nothing_loop2
+// MODULE:      ssp.instance @nothing_loop2
 // CHECK-NOT:   ssp.instance
 // ANNOTATE-LABEL: func.func @nothing
 // ANNOTATE:       } {ssp.II = {{.+}}}

@@ -107,7 +107,8 @@ void collectInnermostLoops(mlir::Operation *root,
 
 /// The graph of an innermost loop, or the op that cannot be modelled: a
 /// call, an op with regions other than an `affine.if` made only of
-/// modellable ops, or an op the target has no operator type for. Only reads
+/// modellable ops, or an op the target has no operator type for; the loop
+/// itself when its body has no op to schedule. Only reads
 /// the IR; thread-safe for distinct loops.
 std::optional<LoopGraph> analyzeLoop(mlir::Operation *loop,
                                      const LoopTarget &target,

@@ -92,7 +92,8 @@ def SSPExtractLoops : Pass<"ssp-extract-loops", "::mlir::ModuleOp"> {
       branches run speculatively.
 
     A loop whose body holds a call, another op with regions or an op the
-    target has no operator type for is skipped with a remark naming the op.
+    target has no operator type for is skipped with a remark naming the op,
+    and so is one whose body has no op to schedule.
     With `into=module` (the default) the module's contents are replaced by
     the instances; with `into=beside` each instance is inserted after the
     function (or other top-level op) that holds its loop, and the program
