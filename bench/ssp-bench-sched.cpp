@@ -1645,6 +1645,9 @@ int main(int argc, char **argv) {
     out.flush();
     for (const QualityResult &r : data.results)
       problems += r.scheduled && !r.verified;
+    // So is an optimum that two exact schedulers prove differently.
+    if (auto disagreements = data.targets.getInteger("exact_disagreements"))
+      problems += *disagreements;
     json["quality"] = qualityJson(data);
   }
   if (o.speed) {
@@ -1663,6 +1666,7 @@ int main(int argc, char **argv) {
       fatal("cannot write " + o.jsonFile + ": " + ec.message());
     os << llvm::formatv("{0:2}", llvm::json::Value(std::move(json))) << "\n";
   }
-  // A schedule that fails verification is a bug in a scheduler.
+  // A schedule that fails verification, or two proofs that disagree, is a
+  // bug in a scheduler.
   return problems ? 1 : 0;
 }
