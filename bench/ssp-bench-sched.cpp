@@ -1154,17 +1154,30 @@ const SpeedFamily kFamilies[] = {
      {"asap", "sdc/clp", "sdc/lemon"},
      1000000},
     {"loop", ProblemKind::ModuloProblem, {"ims"}, 100000},
+    {"loop-cyclic", ProblemKind::CyclicProblem, {"asap", "ims"}, 100000},
+    // Memory ports and multipliers of one unit each, one recurrence per 50
+    // operations: the II is ResMII, far above RecMII, and IMS places every
+    // operation against a full reservation table.
+    {"loop-resmii", ProblemKind::ModuloProblem, {"ims"}, 100000},
 };
 
 GenInstance makeSpeedInstance(const SpeedFamily &family, unsigned n) {
-  if (family.kind == ProblemKind::ModuloProblem) {
+  if (!sched::isChaining(family.kind) && sched::isCyclic(family.kind)) {
     LoopOptions options;
     options.numOperations = n;
+    options.kind = family.kind;
     options.numRecurrences = 4 + n / 200;
     options.maxRecurrenceLength = 6;
     options.numMemoryDependences = 2 + n / 500;
     // Limits that keep the II near a tenth of the loop at every size.
     options.seed = 77;
+    if (StringRef(family.name) == "loop-resmii") {
+      options.numRecurrences = n / 50;
+      options.numMemoryDependences = n / 100;
+      options.memoryLimit = 1;
+      options.multiplierLimit = 1;
+      options.limitAlus = true;
+    }
     GenInstance instance = generateLoop(options);
     return instance;
   }
@@ -1582,6 +1595,15 @@ void printSpeed(const Options &o, const SpeedData &data, llvm::raw_ostream &out,
                     show(growth("dag", "asap", 10000)));
   targets.push_back("list scheduling t(10^5)/t(10^4): " +
                     show(growth("shared", "list", 10000)));
+  // The heuristics grow at most as n^2 log n on every shape: within 10x from
+  // 10^4 to 10^5 operations.
+  for (const SpeedFamily &family : kFamilies)
+    for (const std::string &label : family.schedulers)
+      if (label == "asap" || label == "list" || label == "ims")
+        targets.push_back(label + " on " + family.name +
+                          " t(10^5)/t(10^4): " +
+                          show(growth(family.name, label, 10000)) +
+                          " (target <= 10)");
   targets.push_back("IMS on the 1000-operation loop: " +
                     show(lookupSpeed(data, "loop", "ims", 1000), "%.4f") +
                     " s (target < 1 s); t(10^4)/t(10^3): " +
