@@ -59,6 +59,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace mlir;
@@ -105,7 +107,10 @@ std::string sizeLabel(unsigned n) {
 //===----------------------------------------------------------------------===//
 
 struct Options {
-  bool quality = true, speed = true;
+  bool quality = true, speed = true, timeLimitSuite = false;
+  /// The time limit of the time-limit suite, in seconds.
+  double boundedLimit = 2;
+  std::string boundedOnly, boundedDump;
   std::vector<unsigned> sizes = {1000, 10000, 100000, 1000000};
   unsigned reps = 3;
   unsigned seeds = 4;
@@ -131,7 +136,8 @@ struct Options {
 
 void usage() {
   llvm::errs()
-      << "usage: ssp-bench-sched [--suite=quality|speed|all] [--json=FILE]\n"
+      << "usage: ssp-bench-sched [--suite=quality|speed|time-limit|all] "
+         "[--json=FILE]\n"
          "  quality: [--seeds=N] [--max-dag=N] [--max-loop=N] [--max-hls=N]\n"
          "           [--time-limit=S] [--exact-dag-max=N] "
          "[--exact-loop-max=N]\n"
@@ -140,7 +146,8 @@ void usage() {
          "           [--schedulers=asap,list,ims,sdc/clp,sdc/lemon,ilp,sat]\n"
          "           [--quality-max=SCHED:N,...] [--no-per-instance]\n"
          "  speed:   [--sizes=N,...] [--reps=N] [--max-size=SCHED:N,...]\n"
-         "           [--extract-loops=N]\n";
+         "           [--extract-loops=N]\n"
+         "  time-limit: [--bounded-limit=S]\n";
 }
 
 std::vector<StringRef> splitList(StringRef list) {
@@ -168,7 +175,8 @@ Options parseOptions(int argc, char **argv) {
     if (arg.consume_front("--suite=")) {
       o.quality = arg == "quality" || arg == "all";
       o.speed = arg == "speed" || arg == "all";
-      if (!o.quality && !o.speed)
+      o.timeLimitSuite = arg == "time-limit" || arg == "all";
+      if (!o.quality && !o.speed && !o.timeLimitSuite)
         fatal("unknown suite '" + arg + "'");
     } else if (arg.consume_front("--sizes=")) {
       o.sizes.clear();
@@ -186,6 +194,13 @@ Options parseOptions(int argc, char **argv) {
       o.maxHls = parseUnsigned(arg, "size");
     } else if (arg.consume_front("--time-limit=")) {
       if (arg.getAsDouble(o.timeLimit) || o.timeLimit < 0)
+        fatal("bad time limit '" + arg + "'");
+    } else if (arg.consume_front("--bounded-only=")) {
+      o.boundedOnly = arg.str();
+    } else if (arg.consume_front("--bounded-dump=")) {
+      o.boundedDump = arg.str();
+    } else if (arg.consume_front("--bounded-limit=")) {
+      if (arg.getAsDouble(o.boundedLimit) || !(o.boundedLimit > 0))
         fatal("bad time limit '" + arg + "'");
     } else if (arg.consume_front("--exact-dag-max=")) {
       o.exactDagMax = parseUnsigned(arg, "size");
@@ -1651,6 +1666,124 @@ llvm::json::Value speedJson(const SpeedData &data,
                             {"targets", std::move(lines)}};
 }
 
+//===----------------------------------------------------------------------===//
+// Time-limit suite
+//===----------------------------------------------------------------------===//
+
+struct BoundedRun {
+  std::string instance;
+  double seconds = 0;
+  double peakMiB = 0;
+  std::string result;
+};
+
+/// Runs the exact scheduler with the suite's time limit on instances far
+/// too large to solve in it, each in a forked child (so that its peak
+/// memory is its own), and reports the wall time against the limit.
+std::vector<BoundedRun> runTimeLimit(const Options &o, llvm::raw_ostream &out) {
+  out << "# Time-limit suite\n\n";
+  std::vector<GenInstance> instances;
+  instances.push_back(
+      generateLayeredDag(2000, 22, ProblemKind::SharedOperatorsProblem, 4242));
+  // Loops whose memory ports and multipliers (one unit each) bind, with a
+  // recurrence per 50 operations: IMS misses ResMII on them, so the exact
+  // scheduler has to search.
+  for (unsigned n : {2000u, 20000u}) {
+    LoopOptions loop;
+    loop.numOperations = n;
+    loop.numRecurrences = n / 50;
+    loop.numMemoryDependences = n / 100;
+    loop.memoryLimit = 1;
+    loop.multiplierLimit = 1;
+    loop.limitAlus = true;
+    loop.seed = 77;
+    instances.push_back(generateLoop(loop));
+  }
+
+  std::vector<BoundedRun> runs;
+  for (const GenInstance &instance : instances) {
+    if (!o.boundedOnly.empty() && !StringRef(instance.name).contains(o.boundedOnly))
+      continue;
+    std::string text = printModule({&instance});
+    if (!o.boundedDump.empty()) {
+      std::ofstream(o.boundedDump + "/" + instance.name + ".mlir") << text;
+      continue;
+    }
+    int fds[2];
+    if (pipe(fds) != 0)
+      fatal("pipe failed");
+    pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      auto ctx = makeContext();
+      OwningOpRef<ModuleOp> module = parseText(text, *ctx, instance.name);
+      std::string result = "does not parse";
+      double seconds = 0;
+      if (module) {
+        InstanceOp op = collectInstances(*module).front();
+        std::unique_ptr<sched::Problem> view = sched::buildProblem(op);
+        view->clearSolution();
+        sched::SchedulerOptions options;
+        options.scheduler = "ilp";
+        options.timeLimit = o.boundedLimit;
+        Clock::time_point start = Clock::now();
+        llvm::Expected<sched::ScheduleOutcome> outcome =
+            sched::schedule(*view, options);
+        seconds = secondsSince(start);
+        if (!outcome)
+          result = "failed: " + llvm::toString(outcome.takeError());
+        else if (sched::verifySolution(*view))
+          result = "INVALID schedule";
+        else
+          result = "schedule (" + outcome->status + ")";
+      }
+      struct rusage usage;
+      getrusage(RUSAGE_SELF, &usage);
+      std::string line = std::to_string(seconds) + " " +
+                         std::to_string(usage.ru_maxrss / 1024.0) + " " +
+                         result;
+      (void)!write(fds[1], line.data(), line.size());
+      close(fds[1]);
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string line;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof(buffer))) > 0;)
+      line.append(buffer, got);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    BoundedRun run;
+    run.instance = instance.name;
+    StringRef rest = line;
+    auto [secondsText, afterSeconds] = rest.split(' ');
+    auto [peakText, result] = afterSeconds.split(' ');
+    if (secondsText.getAsDouble(run.seconds) ||
+        peakText.getAsDouble(run.peakMiB))
+      run.result = "child ended without a result (status " +
+                   std::to_string(status) + ")";
+    else
+      run.result = result.str();
+    runs.push_back(run);
+  }
+
+  out << "| instance | limit s | wall s | overrun | peak MiB | result |\n"
+      << "|---|---:|---:|---:|---:|---|\n";
+  double worst = 0;
+  for (const BoundedRun &run : runs) {
+    double overrun = (run.seconds - o.boundedLimit) / o.boundedLimit;
+    worst = std::max(worst, overrun);
+    out << "| " << run.instance << " | " << fmt(o.boundedLimit, "%.1f")
+        << " | " << fmt(run.seconds, "%.2f") << " | "
+        << fmt(100 * overrun, "%+.0f") << " % | " << fmt(run.peakMiB, "%.0f")
+        << " | " << run.result << " |\n";
+  }
+  out << "\nworst time-limit overrun: " << fmt(100 * worst, "%+.0f")
+      << " % (target <= +10 %)\n\n";
+  return runs;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -1680,6 +1813,18 @@ int main(int argc, char **argv) {
     for (const std::string &failure : data.failures)
       problems += StringRef(failure).contains("INVALID");
     json["speed"] = speedJson(data, targets);
+  }
+  if (o.timeLimitSuite) {
+    llvm::json::Array rows;
+    for (const BoundedRun &run : runTimeLimit(o, out)) {
+      problems += StringRef(run.result).contains("INVALID");
+      rows.push_back(llvm::json::Object{{"instance", run.instance},
+                                        {"limit", o.boundedLimit},
+                                        {"seconds", run.seconds},
+                                        {"peakMiB", run.peakMiB},
+                                        {"result", run.result}});
+    }
+    json["timeLimit"] = std::move(rows);
   }
   if (!o.jsonFile.empty()) {
     std::error_code ec;

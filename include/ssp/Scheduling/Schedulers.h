@@ -15,6 +15,7 @@
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/Error.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -71,8 +72,13 @@ struct SchedulerOptions {
   std::optional<unsigned> maxRegisters;
   /// The solver back end; nothing for the scheduler's default.
   std::optional<Solver> solver;
-  /// Exact schedulers: seconds per solve (0 for no limit).
+  /// Exact schedulers: seconds for the whole run on one instance, model
+  /// building and every solve included (0 for no limit).
   double timeLimit = 10.0;
+  /// When the run must end: the exact schedulers set it from `timeLimit`
+  /// when they start, unless the caller has; they check it between phases
+  /// and their solvers stop at it.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
   /// Exact schedulers: solver threads.
   unsigned threads = 1;
   /// The options set on purpose (by `parseSchedulerOptions`): the scheduler

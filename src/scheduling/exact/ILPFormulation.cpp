@@ -170,12 +170,30 @@ bool ilp::meetsConstraints(Problem &problem, const Schedule &schedule,
   return !verifySolution(problem);
 }
 
+std::optional<std::string> ilp::checkProgramSize(size_t entries,
+                                                 llvm::StringRef what) {
+  if (entries <= kMaxProgramEntries)
+    return std::nullopt;
+  return llvm::formatv("the integer program {0} would have about {1} matrix "
+                       "entries, more than the {2} (about 2 GiB in the "
+                       "solver) the exact scheduler builds; use a heuristic "
+                       "scheduler",
+                       what, entries, kMaxProgramEntries)
+      .str();
+}
+
+bool ilp::pastDeadline(const SchedulerOptions &options) {
+  return options.deadline &&
+         std::chrono::steady_clock::now() >= *options.deadline;
+}
+
 MipSolution ilp::solve(const LinearProgram &program,
                        const SchedulerOptions &options, bool firstSolution) {
   MipOptions mip;
-  mip.timeLimit = std::max(0.0, options.timeLimit);
+  mip.deadline = options.deadline;
   mip.threads = std::max(1u, options.threads);
   mip.firstSolution = firstSolution;
+  mip.light = program.numEntries() > kLightProgramEntries;
   return solver::solveWithCbc(program, mip);
 }
 
@@ -227,8 +245,15 @@ orvane::ssp::sched::scheduleILP(Problem &problem,
         "objective=registers applies to the cyclic models (CyclicProblem, "
         "ModuloProblem), not to " +
         getProblemKindName(*problem.kind).str());
+  // The time limit bounds the whole run from here.
+  SchedulerOptions bounded = options;
+  if (!bounded.deadline && options.timeLimit > 0)
+    bounded.deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(options.timeLimit));
   Formulation formulation(problem);
   if (isCyclic(*problem.kind))
-    return scheduleModulo(problem, formulation, options);
-  return scheduleResourceConstrained(problem, formulation, options);
+    return scheduleModulo(problem, formulation, bounded);
+  return scheduleResourceConstrained(problem, formulation, bounded);
 }

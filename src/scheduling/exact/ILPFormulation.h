@@ -30,6 +30,25 @@ namespace orvane::ssp::sched::ilp {
 /// form, which keeps large programs loadable.
 constexpr size_t kAggregatedEntryBudget = 1'000'000;
 
+/// The largest program the exact schedulers build, in matrix entries: CBC
+/// keeps several copies of it (the solver's, the preprocessed one, the
+/// cuts' rows) at about 250 bytes per entry in all, so this caps the
+/// memory of a solve near 2 GiB. Larger programs are refused with an error
+/// before they are built.
+constexpr size_t kMaxProgramEntries = 8'000'000;
+
+/// Above this many entries CBC runs without preprocessing, with the plain
+/// root LP and a single cut pass (MipOptions::light).
+constexpr size_t kLightProgramEntries = 500'000;
+
+/// The error for a program of `entries` estimated entries above the cap;
+/// nothing when it fits.
+std::optional<std::string> checkProgramSize(size_t entries,
+                                            llvm::StringRef what);
+
+/// Whether the run's deadline has passed.
+bool pastDeadline(const SchedulerOptions &options);
+
 /// Units an operation takes of one limited resource in its start step.
 struct Usage {
   unsigned operation, units;
@@ -118,7 +137,7 @@ llvm::Error writeSchedule(Problem &problem, const Schedule &schedule,
 /// Writes `schedule` into the problem and verifies it there.
 bool meetsConstraints(Problem &problem, const Schedule &schedule, bool cyclic);
 
-/// CBC on `program` under the scheduler's time limit and threads.
+/// CBC on `program` until the run's deadline, with the scheduler's threads.
 solver::MipSolution solve(const solver::LinearProgram &program,
                           const SchedulerOptions &options,
                           bool firstSolution = false);

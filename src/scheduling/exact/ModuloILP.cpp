@@ -205,6 +205,21 @@ static void addRegisterTerms(const Formulation &formulation,
   }
 }
 
+/// An upper bound on the matrix entries of the program at `ii` before it is
+/// built: the assignment and start rows, the dependences (in the one-row
+/// form unless `aggregated`), the resource rows.
+static size_t estimateEntries(const Formulation &formulation, unsigned ii,
+                              bool aggregated) {
+  const Problem &problem = formulation.problem;
+  size_t n = problem.size();
+  size_t entries = n * (2 * size_t(ii) + 1);
+  size_t perDependence = aggregated ? size_t(ii) * (ii + 3) : 2 * size_t(ii);
+  entries += problem.dependences.size() * perDependence;
+  for (const ResourceRow &resource : formulation.resources)
+    entries += resource.users.size() * size_t(ii);
+  return entries + formulation.sinks.size() * (size_t(ii) + 1);
+}
+
 /// Builds the program for II `ii` with every operation ending by `horizon`;
 /// with `lengthBounds`, a makespan column in that range is minimised.
 /// Nothing when some operation has no room at all.
@@ -387,6 +402,16 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
   limitOnly.maxLive = maxLive;
   for (unsigned ii = mii; (ii < incumbent.ii || !incumbentFits) && ii <= limit;
        ++ii) {
+    if (pastDeadline(options)) {
+      outcome.timeLimitReached = true;
+      if (!unresolved)
+        unresolved = ii;
+      break;
+    }
+    if (std::optional<std::string> tooLarge = checkProgramSize(
+            estimateEntries(formulation, ii, /*aggregated=*/false),
+            llvm::formatv("at II {0}", ii).str()))
+      return llvm::createStringError(*tooLarge);
     std::optional<std::vector<int64_t>> earliest =
         formulation.earliestStarts(ii);
     if (!earliest)
@@ -471,8 +496,14 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
       formulation.lengthLowerBound(earliest, formulation.tails(ii));
   int64_t length = formulation.length(incumbent);
   std::string lengthStatus = "optimal";
-  if (lowerLength < length &&
-      size_t(problem.size()) * ii > kLengthProgramColumnBudget) {
+  if (lowerLength < length && pastDeadline(options)) {
+    outcome.timeLimitReached = true;
+    lengthStatus =
+        llvm::formatv("feasible, bound {0}, time limit reached", lowerLength)
+            .str();
+    outcome.provenOptimal &= !minimiseLifetimes;
+  } else if (lowerLength < length &&
+             size_t(problem.size()) * ii > kLengthProgramColumnBudget) {
     lengthStatus =
         llvm::formatv("feasible, bound {0}, too large to search", lowerLength)
             .str();

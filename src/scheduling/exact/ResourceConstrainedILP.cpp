@@ -11,6 +11,8 @@
 
 #include "exact/ILPFormulation.h"
 
+#include "llvm/Support/FormatVariadic.h"
+
 #include <algorithm>
 
 using namespace orvane::ssp::sched;
@@ -129,6 +131,31 @@ static MipSolution improveMakespan(const Formulation &formulation,
   return solution;
 }
 
+/// An upper bound on the matrix entries of the program with makespan at
+/// most `horizon`, before it is built: one column per operation and step of
+/// its window, in the assignment row, the resource rows and (sinks) the
+/// makespan rows, and the dependences in the one-row form.
+static size_t estimateEntries(const Formulation &formulation,
+                              int64_t horizon) {
+  const Problem &problem = formulation.problem;
+  std::optional<Windows> windows =
+      formulation.windows(0, *formulation.earliestStarts(0), horizon);
+  if (!windows)
+    return 0;
+  auto width = [&](unsigned op) {
+    return size_t(windows->latest[op] - windows->earliest[op] + 1);
+  };
+  size_t entries = 0;
+  for (unsigned op = 0, n = problem.size(); op < n; ++op)
+    entries += 2 * width(op);
+  for (const Dependence &edge : problem.dependences)
+    entries += width(edge.source) + width(edge.target);
+  for (const ResourceRow &resource : formulation.resources)
+    for (const Usage &use : resource.users)
+      entries += width(use.operation);
+  return entries;
+}
+
 llvm::Expected<ScheduleOutcome>
 ilp::scheduleResourceConstrained(Problem &problem,
                                  const Formulation &formulation,
@@ -153,7 +180,15 @@ ilp::scheduleResourceConstrained(Problem &problem,
     outcome.provenOptimal = true;
     outcome.bound = upper;
     outcome.status = "the heuristic's makespan meets the lower bound";
+  } else if (pastDeadline(options)) {
+    outcome.timeLimitReached = true;
+    outcome.bound = lower;
+    outcome.status = "time limit reached before the solver started";
   } else {
+    if (std::optional<std::string> tooLarge = checkProgramSize(
+            estimateEntries(formulation, upper - 1),
+            llvm::formatv("for a makespan below {0}", upper).str()))
+      return llvm::createStringError(*tooLarge);
     Schedule better;
     MipSolution solution =
         improveMakespan(formulation, lower, upper - 1, options, better);

@@ -46,6 +46,7 @@
 #include "llvm/ADT/bit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <queue>
@@ -638,6 +639,11 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
       attempts.push_back({0, 8 * base, false, /*bySlack=*/true});
     IterativeScheduler scheduler(loop, ii, height, order);
     for (const Attempt &attempt : attempts) {
+      // A caller's deadline (the exact schedulers seed from this one).
+      if (options.deadline &&
+          std::chrono::steady_clock::now() >= *options.deadline)
+        return llvm::createStringError(
+            "the time limit was reached at II " + std::to_string(ii));
       found = scheduler.run(attempt);
       if (found && accept(*found, ii))
         break;

@@ -9,16 +9,54 @@
 
 #include "solvers/SolverAdapters.h"
 
+#include <CbcEventHandler.hpp>
 #include <CbcModel.hpp>
 #include <CbcSolver.hpp>
+#include <ClpEventHandler.hpp>
+#include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <OsiClpSolverInterface.hpp>
 
 #include <mutex>
+#include <optional>
 
 using namespace orvane::ssp::sched::solver;
 
 static int noCallback(CbcModel *, int) { return 0; }
+
+namespace {
+/// Stops the branch and cut at the deadline, at the next event: a node, a
+/// solution, a heuristic or cut pass.
+class CbcDeadline : public CbcEventHandler {
+public:
+  explicit CbcDeadline(Deadline deadline) : deadline(deadline) {}
+  CbcAction event(CbcEvent) override {
+    return std::chrono::steady_clock::now() >= deadline ? stop : noAction;
+  }
+  CbcEventHandler *clone() const override { return new CbcDeadline(*this); }
+
+private:
+  Deadline deadline;
+};
+
+/// Stops a simplex run (the root LP and every re-solve) at the deadline,
+/// checked after each iteration; CBC's own seconds are only looked at
+/// between nodes.
+class ClpDeadline : public ClpEventHandler {
+public:
+  explicit ClpDeadline(Deadline deadline) : deadline(deadline) {}
+  int event(Event which) override {
+    if (which != endOfIteration && which != endOfFactorization)
+      return -1;
+    // A non-negative answer ends the run as stopped on a limit.
+    return std::chrono::steady_clock::now() >= deadline ? 3 : -1;
+  }
+  ClpEventHandler *clone() const override { return new ClpDeadline(*this); }
+
+private:
+  Deadline deadline;
+};
+} // namespace
 
 static std::mutex cbcMutex;
 
@@ -48,6 +86,20 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
                       rowUpper = finite(program.rowUpper);
 
   std::lock_guard<std::mutex> lock(cbcMutex);
+  double seconds = options.timeLimit > 0 ? options.timeLimit : 1e12;
+  if (options.deadline) {
+    std::chrono::duration<double> left =
+        *options.deadline - std::chrono::steady_clock::now();
+    if (left.count() <= 0) {
+      MipSolution result;
+      result.status = MipSolution::Status::NoSolution;
+      result.timeLimitReached = true;
+      result.solverStatus = "CBC: not started, time limit reached";
+      return result;
+    }
+    seconds = std::min(seconds, left.count());
+  }
+
   OsiClpSolverInterface solver;
   solver.messageHandler()->setLogLevel(0);
   solver.getModelPtr()->setLogLevel(0);
@@ -58,32 +110,89 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
     if (program.isInteger[c])
       solver.setInteger(c);
 
+  std::optional<ClpDeadline> lpDeadline;
+  if (options.deadline) {
+    lpDeadline.emplace(*options.deadline);
+    solver.getModelPtr()->passInEventHandler(&*lpDeadline);
+  }
+
+  // A large program skips the driver: its presolve, preprocessing and the
+  // crash of its first LP run to their end whatever the time. The root LP
+  // is solved here by the dual simplex, which watches the deadline, and
+  // the search starts from its basis.
+  if (options.light) {
+    ClpSimplex *lp = solver.getModelPtr();
+    lp->setMaximumSeconds(seconds);
+    lp->dual();
+    bool stopped = options.deadline &&
+                   std::chrono::steady_clock::now() >= *options.deadline;
+    if (stopped || lp->status() != 0) {
+      MipSolution result;
+      result.timeLimitReached = stopped;
+      bool infeasible = !stopped && lp->status() == 1;
+      result.status = infeasible ? MipSolution::Status::Infeasible
+                                 : MipSolution::Status::NoSolution;
+      result.solverStatus =
+          infeasible ? "CBC: the LP relaxation is infeasible"
+                     : "CBC: no solution, " +
+                           std::string(stopped ? "time limit reached"
+                                               : "the root LP stopped") +
+                           " (CLP status " + std::to_string(lp->status()) + ")";
+      return result;
+    }
+  }
+
   CbcModel model(solver);
+  if (options.deadline) {
+    CbcDeadline deadline(*options.deadline);
+    model.passInEventHandler(&deadline);
+  }
   model.setLogLevel(0);
   model.messageHandler()->setLogLevel(0);
   CbcSolverUsefulData data;
   data.noPrinting_ = true;
   data.useSignalHandler_ = false;
-  CbcMain0(model, data);
-  model.setLogLevel(0);
+  if (options.light) {
+    model.setMaximumSeconds(seconds);
+    model.setNumberThreads(static_cast<int>(options.threads));
+    model.setRandomSeed(1);
+    if (options.firstSolution)
+      model.setMaximumSolutions(1);
+    model.branchAndBound();
+  } else {
+    CbcMain0(model, data);
+    model.setLogLevel(0);
 
-  std::string seconds =
-      std::to_string(options.timeLimit > 0 ? options.timeLimit : 1e12);
-  std::string threads = std::to_string(options.threads);
-  std::vector<const char *> args = {
-      "ssp",      "-log",           "0",        "-slog",         "0",
-      "-seconds", seconds.c_str(),  "-threads", threads.c_str(), "-randomSeed",
-      "1",        "-randomCbcSeed", "1"};
-  if (options.firstSolution) {
-    args.push_back("-maxSolutions");
-    args.push_back("1");
+    std::string secondsText = std::to_string(seconds);
+    std::string threads = std::to_string(options.threads);
+    std::vector<const char *> args = {"ssp",
+                                      "-log",
+                                      "0",
+                                      "-slog",
+                                      "0",
+                                      "-seconds",
+                                      secondsText.c_str(),
+                                      "-threads",
+                                      threads.c_str(),
+                                      "-randomSeed",
+                                      "1",
+                                      "-randomCbcSeed",
+                                      "1"};
+    if (options.firstSolution) {
+      args.push_back("-maxSolutions");
+      args.push_back("1");
+    }
+    args.push_back("-solve");
+    args.push_back("-quit");
+    CbcMain1(static_cast<int>(args.size()), args.data(), model, noCallback,
+             data);
   }
-  args.push_back("-solve");
-  args.push_back("-quit");
-  CbcMain1(static_cast<int>(args.size()), args.data(), model, noCallback, data);
 
   MipSolution result;
-  result.timeLimitReached = model.isSecondsLimitReached();
+  result.timeLimitReached =
+      model.isSecondsLimitReached() ||
+      (options.deadline &&
+       std::chrono::steady_clock::now() >= *options.deadline);
   const double *best = model.bestSolution();
   // The driver solves a preprocessed copy and puts the solution back without
   // counting it, so the objective tells whether there is one.

@@ -102,9 +102,17 @@ struct LinearProgram {
   size_t numEntries() const { return index.size(); }
 };
 
+using Deadline = std::chrono::steady_clock::time_point;
+
 struct MipOptions {
   /// Seconds; 0 for no limit.
   double timeLimit = 0;
+  /// The solve stops here at the latest, in presolve, the root LP, cuts or
+  /// the search alike.
+  std::optional<Deadline> deadline;
+  /// Large programs: no preprocessing and few cut passes at the root, so
+  /// that the time goes to finding solutions.
+  bool light = false;
   unsigned threads = 1;
   /// Stop at the first solution found (the objective is only a tie-break).
   bool firstSolution = false;
@@ -141,8 +149,6 @@ MipSolution solveWithCbc(const LinearProgram &program,
 
 /// A literal: variable v >= 1 as v, its negation as -v.
 using Literal = int;
-
-using Deadline = std::chrono::steady_clock::time_point;
 
 /// An incremental SAT solver on CaDiCaL: clauses are added for good,
 /// assumptions hold for one solve, and the solver keeps what it learnt
