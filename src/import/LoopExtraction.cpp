@@ -550,92 +550,74 @@ std::optional<LoopGraph> sched::analyzeLoop(mlir::Operation *loop,
 // Building the instance
 //===----------------------------------------------------------------------===//
 
+std::unique_ptr<sched::Problem>
+sched::buildLoopProblem(StringRef name, const LoopGraph &graph,
+                        const LoopTarget &target) {
+  auto problem = std::make_unique<sched::Problem>();
+  problem->instanceName = name.str();
+  problem->problemName = "ModuloProblem";
+  problem->kind = ProblemKind::ModuloProblem;
+  // The types the graph uses, in the target's order: small instances are
+  // cheaper to build, verify and print.
+  llvm::SmallDenseMap<StringRef, unsigned, 8> indexOf;
+  for (const LoopGraph::Node &node : graph.nodes) {
+    indexOf.try_emplace(node.operatorType, kNone);
+    if (!node.resource.empty())
+      indexOf.try_emplace(node.resource, kNone);
+  }
+  if (OperatorLibraryOp library = target.getOperatorLibrary())
+    for (auto type : library.getBody().front().getOps<OperatorTypeOp>())
+      if (auto it = indexOf.find(type.getSymName()); it != indexOf.end()) {
+        problem->operatorTypes.push_back(readOperatorType(type));
+        it->second = problem->operatorTypes.size() - 1;
+      }
+  if (ResourceLibraryOp library = target.getResourceLibrary())
+    for (auto type : library.getBody().front().getOps<ResourceTypeOp>())
+      if (auto it = indexOf.find(type.getSymName()); it != indexOf.end()) {
+        problem->resources.push_back(readResourceType(type));
+        it->second = problem->resources.size() - 1;
+      }
+  for (const LoopGraph::Node &node : graph.nodes) {
+    llvm::SmallVector<unsigned, 1> uses;
+    if (!node.resource.empty())
+      uses.push_back(indexOf.lookup(node.resource));
+    problem->addOperation(node.name, indexOf.lookup(node.operatorType), uses);
+  }
+  // In the order `buildProblem` reads them from the instance: by target,
+  // operands (def-use) first, each in the order found.
+  std::vector<const LoopGraph::Edge *> edges;
+  edges.reserve(graph.edges.size());
+  for (const LoopGraph::Edge &edge : graph.edges)
+    edges.push_back(&edge);
+  llvm::stable_sort(
+      edges, [](const LoopGraph::Edge *a, const LoopGraph::Edge *b) {
+        bool auxA = a->kind != LoopGraph::EdgeKind::DefUse;
+        bool auxB = b->kind != LoopGraph::EdgeKind::DefUse;
+        return std::tie(a->target, auxA) < std::tie(b->target, auxB);
+      });
+  for (const LoopGraph::Edge *edge : edges)
+    problem->addDependence(edge->source, edge->target, edge->distance,
+                           edge->kind != LoopGraph::EdgeKind::DefUse);
+  problem->finalize();
+  return problem;
+}
+
 InstanceOp sched::buildInstance(OpBuilder &builder, Location loc,
                                 StringRef name, const LoopGraph &graph,
                                 const LoopTarget &target) {
-  MLIRContext *context = builder.getContext();
-  OpBuilder::InsertionGuard guard(builder);
-  auto instance = InstanceOp::create(
-      builder, loc, builder.getStringAttr("ModuloProblem"), ArrayAttr());
-  instance.setSymName(name);
-  builder.setInsertionPointToStart(&instance.getBody().front());
-  // The types the graph uses, in the target's order, in libraries of the
-  // target's names: small instances are cheaper to build, verify and print.
-  llvm::SmallDenseSet<StringRef, 8> used;
-  for (const LoopGraph::Node &node : graph.nodes) {
-    used.insert(node.operatorType);
-    if (!node.resource.empty())
-      used.insert(node.resource);
-  }
-  auto copyUsed = [&](mlir::Operation *library) {
-    if (!library ||
-        llvm::none_of(library->getRegion(0).front(),
-                      [&](mlir::Operation &type) {
-                        auto symbol = type.getAttrOfType<StringAttr>(
-                            SymbolTable::getSymbolAttrName());
-                        return symbol && used.contains(symbol.getValue());
-                      }))
-      return;
-    mlir::Operation *copy = builder.cloneWithoutRegions(*library);
-    Block *body = builder.createBlock(&copy->getRegion(0));
-    for (mlir::Operation &type : library->getRegion(0).front())
-      if (auto symbol =
-              type.getAttrOfType<StringAttr>(SymbolTable::getSymbolAttrName());
-          symbol && used.contains(symbol.getValue()))
-        body->push_back(type.clone());
-    builder.setInsertionPointAfter(copy);
-  };
-  copyUsed(target.getOperatorLibrary());
-  copyUsed(target.getResourceLibrary());
-  auto graphOp = DependenceGraphOp::create(builder, loc);
-  builder.setInsertionPointToStart(&graphOp.getBody().front());
-
-  size_t numNodes = graph.nodes.size();
-  // Incoming edges per node, operands first; which nodes need a result.
-  std::vector<SmallVector<const LoopGraph::Edge *, 4>> operandsOf(numNodes),
-      auxiliaryOf(numNodes);
-  std::vector<bool> hasResult(numNodes, false);
-  for (const LoopGraph::Edge &edge : graph.edges) {
-    if (edge.kind == LoopGraph::EdgeKind::DefUse) {
-      operandsOf[edge.target].push_back(&edge);
-      hasResult[edge.source] = true;
-    } else {
-      auxiliaryOf[edge.target].push_back(&edge);
-    }
-  }
-
-  std::vector<Value> resultOf(numNodes);
-  SmallVector<Value, 4> operands;
-  SmallVector<Attribute, 4> dependences;
-  for (size_t i = 0; i < numNodes; ++i) {
-    const LoopGraph::Node &node = graph.nodes[i];
-    operands.clear();
-    dependences.clear();
-    for (const LoopGraph::Edge *edge : operandsOf[i])
-      operands.push_back(resultOf[edge->source]);
-    for (const LoopGraph::Edge *edge : auxiliaryOf[i]) {
-      ArrayAttr properties;
-      if (edge->distance)
-        properties =
-            builder.getArrayAttr(DistanceAttr::get(context, edge->distance));
-      dependences.push_back(DependenceAttr::get(
-          context, operands.size() + dependences.size(),
-          FlatSymbolRefAttr::get(context, graph.nodes[edge->source].name),
-          properties));
-    }
-    SmallVector<Attribute, 2> properties{LinkedOperatorTypeAttr::get(
-        context, FlatSymbolRefAttr::get(context, node.operatorType))};
-    if (!node.resource.empty())
-      properties.push_back(LinkedResourceTypesAttr::get(
-          context, builder.getArrayAttr(
-                       FlatSymbolRefAttr::get(context, node.resource))));
-    auto op = OperationOp::create(
-        builder, node.op->getLoc(), hasResult[i] ? 1 : 0, operands,
-        builder.getStringAttr(node.name),
-        dependences.empty() ? ArrayAttr() : builder.getArrayAttr(dependences),
-        builder.getArrayAttr(properties));
-    if (hasResult[i])
-      resultOf[i] = op->getResult(0);
-  }
-  return instance;
+  std::unique_ptr<sched::Problem> problem =
+      buildLoopProblem(name, graph, target);
+  SmallVector<Location> locations;
+  locations.reserve(graph.nodes.size());
+  for (const LoopGraph::Node &node : graph.nodes)
+    locations.push_back(node.op->getLoc());
+  sched::MaterializeOptions options;
+  if (OperatorLibraryOp library = target.getOperatorLibrary())
+    if (std::optional<StringRef> libraryName = library.getSymName())
+      options.operatorLibraryName = *libraryName;
+  if (ResourceLibraryOp library = target.getResourceLibrary())
+    if (std::optional<StringRef> libraryName = library.getSymName())
+      options.resourceLibraryName = *libraryName;
+  options.operationLocations = locations;
+  return materializeProblem(builder, loc, *problem, options);
 }

@@ -8,7 +8,6 @@
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/Registry.h"
 
-#include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Threading.h"
 
 namespace orvane::ssp {
@@ -111,14 +110,8 @@ struct AnnotateLoopsPass
         sched::analyzeLoop(result.loop, loaded->target, result.unmodelled);
     if (!result.graph)
       return;
-    // The instance lives in a scratch module of this thread only.
-    Location loc = result.loop->getLoc();
-    OwningOpRef<ModuleOp> scratch = ModuleOp::create(loc);
-    OpBuilder builder(loc.getContext());
-    builder.setInsertionPointToEnd(scratch->getBody());
-    InstanceOp instance = sched::buildInstance(builder, loc, result.name,
-                                               *result.graph, loaded->target);
-    std::unique_ptr<sched::Problem> problem = sched::buildProblem(instance);
+    std::unique_ptr<sched::Problem> problem =
+        sched::buildLoopProblem(result.name, *result.graph, loaded->target);
     if (std::optional<sched::Violation> violation =
             sched::checkInput(*problem)) {
       result.failure = violation->message;

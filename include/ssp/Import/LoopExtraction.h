@@ -13,6 +13,7 @@
 #define SSP_IMPORT_LOOPEXTRACTION_H
 
 #include "ssp/SSPOps.h"
+#include "ssp/Scheduling/Problem.h"
 
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"
@@ -113,6 +114,14 @@ void collectInnermostLoops(mlir::Operation *root,
 std::optional<LoopGraph> analyzeLoop(mlir::Operation *loop,
                                      const LoopTarget &target,
                                      UnmodelledOp &unmodelled);
+
+/// The ModuloProblem view of `graph`, named `name`: copies of the operator
+/// and resource types the graph uses, in the target's order, then one
+/// operation per node, named after it; loop-carried and memory dependences
+/// are auxiliary dependences with their distance. Builds no IR.
+std::unique_ptr<Problem> buildLoopProblem(llvm::StringRef name,
+                                          const LoopGraph &graph,
+                                          const LoopTarget &target);
 
 /// Builds the ModuloProblem instance of `graph` at the builder's insertion
 /// point: libraries of the target's names holding copies of the operator

@@ -11,18 +11,27 @@
 #ifndef SSP_SCHEDULING_PROBLEM_H
 #define SSP_SCHEDULING_PROBLEM_H
 
+#include "mlir/IR/Location.h"
 #include "mlir/IR/Operation.h"
 #include "mlir/Support/LLVM.h"
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/StringSaver.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace mlir {
+class OpBuilder;
+} // namespace mlir
+
 namespace orvane::ssp {
 class InstanceOp;
+class OperationOp;
+class OperatorTypeOp;
+class ResourceTypeOp;
 } // namespace orvane::ssp
 
 namespace orvane::ssp::sched {
@@ -155,9 +164,8 @@ public:
 
   /// Edges into and out of an operation, as indices into `dependences`.
   llvm::ArrayRef<unsigned> getInEdges(unsigned operation) const {
-    return llvm::ArrayRef(inEdges).slice(inOffsets[operation],
-                                         inOffsets[operation + 1] -
-                                             inOffsets[operation]);
+    return llvm::ArrayRef(inEdges).slice(
+        inOffsets[operation], inOffsets[operation + 1] - inOffsets[operation]);
   }
   llvm::ArrayRef<unsigned> getOutEdges(unsigned operation) const {
     return llvm::ArrayRef(outEdges).slice(outOffsets[operation],
@@ -207,6 +215,36 @@ std::string describeSize(const Problem &problem);
 /// references that do not resolve are recorded in `unresolved`. Linear in the
 /// size of the instance.
 std::unique_ptr<Problem> buildProblem(InstanceOp instance);
+
+/// The operator type an `ssp.operator_type` defines, as `buildProblem`
+/// reads it; `op` is set. The names refer into the op's attributes.
+OperatorType readOperatorType(OperatorTypeOp op);
+/// Likewise for an `ssp.resource_type`.
+Resource readResourceType(ResourceTypeOp op);
+
+/// What `materializeProblem` writes besides the problem itself.
+struct MaterializeOptions {
+  /// Names of the operator and resource libraries; none when empty.
+  llvm::StringRef operatorLibraryName, resourceLibraryName;
+  /// One location per operation; the instance's location when empty.
+  llvm::ArrayRef<mlir::Location> operationLocations;
+  /// Called with each operation as written, for extras the problem does not
+  /// hold (discardable attributes such as a note or the provenance of its
+  /// dependences).
+  std::function<void(unsigned operation, OperationOp op)> decorateOperation;
+};
+
+/// Writes `problem` as an `ssp.instance` at the builder's insertion point:
+/// an operator library with every operator type (latency, delays, limit), a
+/// resource library with every resource type when there is one, and one
+/// `ssp.operation` per operation with its operator type, resources and
+/// solution; dependences that are not auxiliary become SSA operands (first,
+/// in order), the others symbol references with their distance. The
+/// instance's `II` is written for the cyclic models when set. The inverse of
+/// `buildProblem` for a finalized view whose operations are all named.
+InstanceOp materializeProblem(mlir::OpBuilder &builder, mlir::Location loc,
+                              const Problem &problem,
+                              const MaterializeOptions &options = {});
 
 /// Writes the solution of `problem` into the instance it was read from:
 /// `t` and (for chaining models) `z` on each operation that has one, `II` on

@@ -208,7 +208,7 @@ static StringRef findRepeatedProperty(ArrayAttr properties) {
   return repeated;
 }
 
-static OperatorType readOperatorType(OperatorTypeOp op) {
+OperatorType sched::readOperatorType(OperatorTypeOp op) {
   OperatorType type;
   type.op = op;
   if (StringAttr name = op.getSymNameAttr())
@@ -226,6 +226,18 @@ static OperatorType readOperatorType(OperatorTypeOp op) {
       findRepeatedProperty<LatencyAttr, IncomingDelayAttr, OutgoingDelayAttr,
                            LimitAttr>(properties);
   return type;
+}
+
+Resource sched::readResourceType(ResourceTypeOp op) {
+  Resource resource;
+  resource.op = op;
+  if (StringAttr name = op.getSymNameAttr())
+    resource.name = name.getValue();
+  ArrayAttr properties = op.getSspPropertiesAttr();
+  if (auto limit = getFirstPropertyOf<LimitAttr>(properties))
+    resource.limit = limit.getValue();
+  resource.repeatedProperty = findRepeatedProperty<LimitAttr>(properties);
+  return resource;
 }
 
 namespace {
@@ -279,15 +291,7 @@ public:
       auto [typeIt, isNew] =
           resourceOfOp.try_emplace(type.getOperation(), kNone);
       if (isNew) {
-        Resource resource;
-        resource.op = type;
-        if (StringAttr name = type.getSymNameAttr())
-          resource.name = name.getValue();
-        ArrayAttr properties = type.getSspPropertiesAttr();
-        if (auto limit = getFirstPropertyOf<LimitAttr>(properties))
-          resource.limit = limit.getValue();
-        resource.repeatedProperty = findRepeatedProperty<LimitAttr>(properties);
-        problem.resources.push_back(resource);
+        problem.resources.push_back(readResourceType(type));
         typeIt->second = problem.resources.size() - 1;
       }
       index = typeIt->second;
@@ -588,4 +592,139 @@ std::string sched::describeSize(const Problem &problem) {
          (numOperations == 1 ? " operation, " : " operations, ") +
          std::to_string(numDependences) +
          (numDependences == 1 ? " dependence" : " dependences");
+}
+
+InstanceOp sched::materializeProblem(OpBuilder &builder, Location loc,
+                                     const Problem &problem,
+                                     const MaterializeOptions &options) {
+  MLIRContext *context = builder.getContext();
+  OpBuilder::InsertionGuard guard(builder);
+  Type f32 = Float32Type::get(context);
+  auto symbol = [&](StringRef name) {
+    return FlatSymbolRefAttr::get(context, name);
+  };
+
+  ArrayAttr instanceProperties;
+  if (problem.kind && isCyclic(*problem.kind) && problem.initiationInterval)
+    instanceProperties = builder.getArrayAttr(
+        InitiationIntervalAttr::get(context, *problem.initiationInterval));
+  auto instance = InstanceOp::create(builder, loc,
+                                     builder.getStringAttr(problem.problemName),
+                                     instanceProperties);
+  if (!problem.instanceName.empty())
+    instance.setSymName(problem.instanceName);
+  builder.setInsertionPointToStart(&instance.getBody().front());
+
+  auto operators = OperatorLibraryOp::create(builder, loc);
+  if (!options.operatorLibraryName.empty())
+    operators.setSymName(options.operatorLibraryName);
+  {
+    OpBuilder::InsertionGuard libraryGuard(builder);
+    builder.setInsertionPointToStart(&operators.getBody().front());
+    SmallVector<Attribute, 4> properties;
+    for (const OperatorType &type : problem.operatorTypes) {
+      properties.clear();
+      if (type.latency)
+        properties.push_back(LatencyAttr::get(context, *type.latency));
+      if (type.incomingDelay)
+        properties.push_back(IncomingDelayAttr::get(
+            context, FloatAttr::get(f32, *type.incomingDelay)));
+      if (type.outgoingDelay)
+        properties.push_back(OutgoingDelayAttr::get(
+            context, FloatAttr::get(f32, *type.outgoingDelay)));
+      if (type.limit)
+        properties.push_back(LimitAttr::get(context, *type.limit));
+      OperatorTypeOp::create(builder, type.op ? type.op->getLoc() : loc,
+                             type.name, builder.getArrayAttr(properties));
+    }
+  }
+  builder.setInsertionPointAfter(operators);
+
+  // Operator types with a limit are resources of the view but not of the IR.
+  auto isResourceType = [](const Resource &resource) {
+    return resource.operatorType == kNone;
+  };
+  if (llvm::any_of(problem.resources, isResourceType)) {
+    auto resources = ResourceLibraryOp::create(builder, loc);
+    if (!options.resourceLibraryName.empty())
+      resources.setSymName(options.resourceLibraryName);
+    OpBuilder::InsertionGuard libraryGuard(builder);
+    builder.setInsertionPointToStart(&resources.getBody().front());
+    for (const Resource &resource : problem.resources) {
+      if (!isResourceType(resource))
+        continue;
+      ArrayAttr properties =
+          resource.limit
+              ? builder.getArrayAttr(LimitAttr::get(context, *resource.limit))
+              : builder.getArrayAttr({});
+      ResourceTypeOp::create(builder, resource.op ? resource.op->getLoc() : loc,
+                             resource.name, properties);
+    }
+    builder.setInsertionPointAfter(resources);
+  }
+
+  auto graph = DependenceGraphOp::create(builder, loc);
+  builder.setInsertionPointToStart(&graph.getBody().front());
+  size_t numOperations = problem.size();
+  std::vector<bool> hasResult(numOperations, false);
+  for (const Dependence &dependence : problem.dependences)
+    if (!dependence.isAuxiliary)
+      hasResult[dependence.source] = true;
+  std::vector<Value> resultOf(numOperations);
+  SmallVector<Value, 4> operands;
+  SmallVector<Attribute, 4> dependences, properties, uses;
+  SmallVector<unsigned, 4> auxiliary;
+  for (unsigned i = 0; i < numOperations; ++i) {
+    const Operation &operation = problem.operations[i];
+    operands.clear();
+    auxiliary.clear();
+    for (unsigned e : problem.getInEdges(i)) {
+      const Dependence &dependence = problem.dependences[e];
+      if (dependence.isAuxiliary)
+        auxiliary.push_back(e);
+      else
+        operands.push_back(resultOf[dependence.source]);
+    }
+    dependences.clear();
+    for (unsigned e : auxiliary) {
+      const Dependence &dependence = problem.dependences[e];
+      ArrayAttr distance;
+      if (dependence.distance)
+        distance = builder.getArrayAttr(
+            DistanceAttr::get(context, dependence.distance));
+      dependences.push_back(DependenceAttr::get(
+          context, operands.size() + dependences.size(),
+          symbol(problem.operations[dependence.source].name), distance));
+    }
+    properties.clear();
+    if (operation.operatorType != kNone)
+      properties.push_back(LinkedOperatorTypeAttr::get(
+          context, symbol(problem.operatorTypes[operation.operatorType].name)));
+    uses.clear();
+    for (unsigned r : operation.resources)
+      if (isResourceType(problem.resources[r]))
+        uses.push_back(symbol(problem.resources[r].name));
+    if (!uses.empty())
+      properties.push_back(
+          LinkedResourceTypesAttr::get(context, builder.getArrayAttr(uses)));
+    if (operation.startTime)
+      properties.push_back(StartTimeAttr::get(context, *operation.startTime));
+    if (operation.startTimeInCycle)
+      properties.push_back(StartTimeInCycleAttr::get(
+          context, FloatAttr::get(f32, *operation.startTimeInCycle)));
+    Location opLoc = options.operationLocations.empty()
+                         ? loc
+                         : options.operationLocations[i];
+    auto op = OperationOp::create(
+        builder, opLoc, hasResult[i] ? 1 : 0, operands,
+        operation.name.empty() ? StringAttr()
+                               : builder.getStringAttr(operation.name),
+        dependences.empty() ? ArrayAttr() : builder.getArrayAttr(dependences),
+        builder.getArrayAttr(properties));
+    if (hasResult[i])
+      resultOf[i] = op->getResult(0);
+    if (options.decorateOperation)
+      options.decorateOperation(i, op);
+  }
+  return instance;
 }
