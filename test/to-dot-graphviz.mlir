@@ -46,12 +46,18 @@ ssp.instance @second of "CyclicProblem" {
   }
 }
 
-// The recurrence of @st on itself is red and dashed.
+// The one memory port sets the II: its users, the load @x and the store
+// @st, are red, and no edge is (the self-recurrence of @st does not bind).
 // FIR: <title>@fir4</title>
 // FIR: <title>t0</title>
+// FIR: <title>op0</title>
+// FIR-NEXT: <path fill="#86cbbd" stroke="#d62728" stroke-width="2"
+// FIR: <title>op1</title>
+// FIR-NEXT: <path fill="#e56ce5" stroke="black"
 // FIR: <title>op8</title>
-// FIR: <title>op8&#45;&gt;op8</title>
-// FIR-NEXT: <path fill="none" stroke="#d62728" stroke-width="2.5" stroke-dasharray=
+// FIR-NEXT: <path fill="#e5e56c" stroke="#d62728" stroke-width="2"
+// FIR-NOT: stroke="#d62728"
+// FIR: </svg>
 
 // MAC: <title>@mac</title>
 // RC: <title>@complex_scale</title>

@@ -73,7 +73,7 @@ ssp.instance @diamond_scheduled of "Problem" {
 // Edges with a distance do not constrain the layout.
 
 // CHECK-LABEL: digraph "@two_recurrences" {
-// CHECK-NEXT: graph [label="{{.*}}\nbounds: {{.*}}RecMII 3{{.*}}\nunscheduled\nred: recurrence (latency 5, distance 2)"
+// CHECK-NEXT: graph [label="{{.*}}\nbounds: {{.*}}RecMII 3{{.*}}\nunscheduled\nMII 3: recurrence @q -> @p -> @q (latency 5, distance 2)\nred: recurrence (latency 5, distance 2)"
 // CHECK: "op0" [label="@p\ntwo (2)", fillcolor="{{.*}}", color="#d62728", penwidth=2];
 // CHECK-NEXT: "op1" [label="@q\nthree (3)", fillcolor="{{.*}}", color="#d62728", penwidth=2];
 // CHECK-NEXT: "op2" [label="@r\none (1)", fillcolor="{{[^"]*}}"];
@@ -151,5 +151,25 @@ ssp.instance @chained of "ChainingProblem" {
   graph {
     %a = operation<@comb> @a() [t<0>, z<0.0 : f32>]
     operation<@comb> @b(%a) [t<0>, z<0.5 : f32>]
+  }
+}
+
+// -----
+
+// A dependence the importer assumed is dotted and says so, with the reason
+// as its tooltip; the recurrence it closes sets the II and is red.
+
+// CHECK-LABEL: digraph "@assumed" {
+// CHECK-NEXT: graph [label="{{.*}}\nII 3: recurrence @st -> @ld -> @st (latency 3, distance 1), through a dependence assumed because the arrays may alias ({{.*}}to-dot.mlir{{.*}})\nred: recurrence (latency 3, distance 1)"
+// CHECK: "op1" -> "op0" [style=dotted, xlabel="dist 1, assumed", tooltip="assumed: the arrays may alias", constraint=false, color="#d62728", fontcolor="#d62728", penwidth=2.5];
+// CHECK-NEXT: "op0" -> "op1" [color="#d62728", fontcolor="#d62728", penwidth=2.5];
+ssp.instance @assumed of "CyclicProblem" [II<3>] {
+  library {
+    operator_type @load [latency<2>]
+    operator_type @store [latency<1>]
+  }
+  graph {
+    %ld = operation<@load> @ld(@st [dist<1>]) [t<0>] {ssp.assumed = {st = "the arrays may alias"}}
+    operation<@store> @st(%ld) [t<2>]
   }
 }

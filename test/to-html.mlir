@@ -58,16 +58,18 @@ ssp.instance @"<script>alert(\"x\")</script>" of "SharedOperatorsProblem" {
 
 // A cyclic instance without a solution: its bounds, its graph (by depth)
 // with the recurrence that gives RecMII 2 (latency 3 over distance 2, ratio
-// 1.5) marked, and no Gantt chart.
+// 1.5) marked, and no Gantt chart. Its carried dependence was assumed: it
+// is listed, dotted and says why.
 // CHECK: <section class="instance" id="instance-1" data-problem="CyclicProblem" data-operations="3" data-scheduled="false">
 // CHECK: <span class="status unscheduled">unscheduled</span>
+// CHECK-NEXT: <p class="why">MII 2: recurrence @b -&gt; @a -&gt; @b (latency 3, distance 2), through a dependence assumed because the arrays may alias (to-html.mlir:[[#@LINE+21]]). Critical path 4: @a -&gt; @b -&gt; @c.</p>
 // CHECK: <td class="recmii">2</td>
 // CHECK-NOT: class="latency"
-// CHECK: <td class="highlight">recurrence, latency 3, distance 2</td>
+// CHECK: <tr><th>Assumed dependences</th><td class="assumed">1: @b &rarr; @a (the arrays may alias, to-html.mlir:[[#@LINE+18]]:10)</td></tr>
 // CHECK: <p class="unscheduled">This instance is unscheduled
 // CHECK-NOT: class="gantt"
 // CHECK: <svg class="graph"
-// CHECK: <path class="edge aux critical"
+// CHECK: <path class="edge aux assumed critical"
 // CHECK: <path class="edge critical"
 // CHECK: <path class="edge"
 // CHECK: <g class="graph-node critical">
@@ -81,7 +83,7 @@ ssp.instance @loop of "CyclicProblem" {
     operator_type @two [latency<2>]
   }
   graph {
-    %a = operation<@one> @a(@b [dist<2>])
+    %a = operation<@one> @a(@b [dist<2>]) {ssp.assumed = {b = "the arrays may alias"}}
     %b = operation<@two> @b(%a)
     operation<@one> @c(%b)
   }
@@ -125,7 +127,8 @@ ssp.instance @empty of "Problem" {
 // FIR: <td class="ii">2</td>
 // FIR: <td class="stages">4</td>
 // FIR-NEXT: <tr><th>Registers</th><td class="registers">1 (lifetime sum 1)</td></tr>
-// FIR: <g class="op-row" data-start="0" data-latency="1" data-stage="0"><text class="stage" x="4" y="39">0</text><text x="48" y="39">@x</text><text class="resource" x="228" y="39">@mem_port</text>
+// The users of the memory port, @x and @st, are outlined.
+// FIR: <g class="op-row critical" data-start="0" data-latency="1" data-stage="0"><text class="stage" x="4" y="39">0</text><text x="48" y="39">@x</text><text class="resource" x="228" y="39">@mem_port</text>
 // FIR-COUNT-8: <g class="op-row
 // FIR-NOT: <g class="op-row
 // FIR: <h3>Overlapped iterations</h3>

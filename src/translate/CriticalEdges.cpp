@@ -99,3 +99,19 @@ CriticalEdges view::findCriticalEdges(const Problem &problem,
   result.note = std::move(note);
   return result;
 }
+
+CriticalEdges view::findBindingElements(const Problem &problem,
+                                        const sched::Explanation &why,
+                                        std::optional<unsigned> recMII) {
+  if (why.iiBound != sched::Explanation::IIBound::ResMII)
+    return findCriticalEdges(problem, recMII);
+  CriticalEdges result;
+  result.kind = CriticalEdges::Kind::Resource;
+  result.resource = why.resource;
+  result.onEdge.assign(problem.dependences.size(), false);
+  result.onOperation.assign(problem.size(), false);
+  for (unsigned i = 0, n = problem.size(); i < n; ++i)
+    result.onOperation[i] =
+        llvm::is_contained(problem.operations[i].resources, why.resource);
+  return result;
+}

@@ -2,13 +2,15 @@
 //
 // What the exports highlight: for an acyclic graph the edges of the longest
 // latency paths (they give the critical-path bound), for a cyclic one the
-// edges of a recurrence that gives RecMII.
+// users of the resource that sets the II when one does, else the edges of a
+// recurrence that gives RecMII.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef SSP_TRANSLATE_CRITICALEDGES_H
 #define SSP_TRANSLATE_CRITICALEDGES_H
 
+#include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Problem.h"
 
 #include <optional>
@@ -26,6 +28,8 @@ struct CriticalEdges {
     /// The edges of one cycle whose latency / distance ratio rounds up to
     /// RecMII.
     Recurrence,
+    /// The operations that use the resource that sets the II; no edges.
+    Resource,
   };
   Kind kind = Kind::None;
   /// Per dependence (index into `Problem::dependences`).
@@ -37,6 +41,8 @@ struct CriticalEdges {
   unsigned length = 0;
   unsigned latency = 0;
   unsigned distance = 0;
+  /// Resource: its index in `Problem::resources`.
+  unsigned resource = sched::kNone;
   /// Why nothing is highlighted, when that is worth saying.
   std::string note;
 };
@@ -47,6 +53,12 @@ struct CriticalEdges {
 /// graph, on the routines of DependenceGraph.h.
 CriticalEdges findCriticalEdges(const sched::Problem &problem,
                                 std::optional<unsigned> recMII);
+
+/// What binds, by the explanation `why` of `problem`: the users of the
+/// resource that sets the II, else `findCriticalEdges`.
+CriticalEdges findBindingElements(const sched::Problem &problem,
+                                  const sched::Explanation &why,
+                                  std::optional<unsigned> recMII);
 
 } // namespace orvane::ssp::view
 

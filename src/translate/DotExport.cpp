@@ -2,11 +2,13 @@
 //
 // `--ssp-to-dot`: one digraph per instance. Nodes are the operations (name,
 // operator type, start time), solid edges the def-use dependences, dashed
-// ones the auxiliary dependences. A scheduled instance puts the operations
-// of one start time into one rank, along an axis of the start times; the
-// critical path (acyclic) or the recurrence that gives RecMII (cyclic) is
-// drawn in red. Dependences with a distance do not constrain the ranks, so a
-// loop-carried edge may point back up.
+// ones the auxiliary dependences, dotted ones those that were assumed rather
+// than proven. A scheduled instance puts the operations of one start time
+// into one rank, along an axis of the start times; what binds is drawn in
+// red: the critical path (acyclic), the users of the resource that sets the
+// II, or the recurrence that gives RecMII (cyclic). Dependences with a
+// distance do not constrain the ranks, so a loop-carried edge may point back
+// up.
 //
 //===----------------------------------------------------------------------===//
 
@@ -30,7 +32,7 @@ using namespace orvane::ssp::view;
 static constexpr llvm::StringLiteral kHighlight = "#d62728";
 
 /// The graph's caption, one line each: what the instance is, its bounds, its
-/// schedule, what is red.
+/// schedule, what binds the II, what is red.
 static std::vector<std::string> getCaption(const InstanceView &view,
                                            const CriticalEdges &critical) {
   const sched::Problem &problem = *view.problem;
@@ -55,6 +57,9 @@ static std::vector<std::string> getCaption(const InstanceView &view,
       schedule << (view.latency ? ", " : " ") << "II "
                << *problem.initiationInterval;
   }
+  std::string ii = sched::describeII(problem, view.why, view.assumed);
+  if (!ii.empty())
+    line() << ii;
   switch (critical.kind) {
   case CriticalEdges::Kind::CriticalPath:
     line() << "red: critical path (length " << critical.length << ")";
@@ -62,6 +67,10 @@ static std::vector<std::string> getCaption(const InstanceView &view,
   case CriticalEdges::Kind::Recurrence:
     line() << "red: recurrence (latency " << critical.latency << ", distance "
            << critical.distance << ")";
+    break;
+  case CriticalEdges::Kind::Resource:
+    line() << "red: the users of @"
+           << problem.resources[critical.resource].name;
     break;
   case CriticalEdges::Kind::None:
     break;
@@ -85,8 +94,13 @@ static void writeNodeId(raw_ostream &os, unsigned op) {
 
 static void writeInstance(raw_ostream &os, const InstanceView &view) {
   const sched::Problem &problem = *view.problem;
-  CriticalEdges critical = findCriticalEdges(problem, view.bounds.recMII);
+  CriticalEdges critical =
+      findBindingElements(problem, view.why, view.bounds.recMII);
   bool chaining = problem.kind && sched::isChaining(*problem.kind);
+  std::vector<const sched::AssumedDependence *> assumed(
+      problem.dependences.size(), nullptr);
+  for (const sched::AssumedDependence &dependence : view.assumed)
+    assumed[dependence.dependence] = &dependence;
 
   os << "digraph " << dotString(view.title) << " {\n"
      << "  graph [label=\"";
@@ -161,11 +175,17 @@ static void writeInstance(raw_ostream &os, const InstanceView &view) {
       first = false;
       return os;
     };
-    if (dep.isAuxiliary)
+    if (assumed[e])
+      attribute() << "style=dotted";
+    else if (dep.isAuxiliary)
       attribute() << "style=dashed";
     // An external label: dot's layout of labelled edges between nodes of
     // one rank, which loop-carried edges often are, loses edges.
-    if (dep.isAuxiliary || dep.distance > 0)
+    if (assumed[e])
+      attribute() << "xlabel=\"dist " << dep.distance
+                  << ", assumed\", tooltip=\"assumed: "
+                  << dotText(assumed[e]->reason) << '"';
+    else if (dep.isAuxiliary || dep.distance > 0)
       attribute() << "xlabel=\"dist " << dep.distance << '"';
     if (dep.distance > 0)
       attribute() << "constraint=false";

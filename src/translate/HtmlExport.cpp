@@ -90,6 +90,7 @@ svg .critical .bar, svg .critical rect { stroke: #d62728; stroke-width: 2; }
 svg .edge { stroke: #777; fill: none; }
 svg .edge.aux { stroke-dasharray: 5 3; }
 svg .edge.critical { stroke: #d62728; stroke-width: 2; }
+svg .edge.assumed { stroke-dasharray: 1 3; stroke-linecap: round; }
 .scroll { overflow: auto; max-width: 100%; }
 p.why { font-size: 1.05em; background: #f4f7fb; border-left: 4px solid #6c9ce5;
         padding: 4px 10px; }
@@ -244,22 +245,30 @@ static void writeSummary(raw_ostream &os, const InstanceReport &report) {
           sched::computeRegisterPressure(problem))
     os << "<tr><th>Registers</th><td class=\"registers\">" << registers->maxLive
        << " (lifetime sum " << registers->lifetimeSum << ")</td></tr>\n";
-  os << "<tr><th>Highlighted</th><td class=\"highlight\">";
-  switch (critical.kind) {
-  case CriticalEdges::Kind::CriticalPath:
-    os << "critical path, length " << critical.length;
-    break;
-  case CriticalEdges::Kind::Recurrence:
-    os << "recurrence, latency " << critical.latency << ", distance "
-       << critical.distance;
-    break;
-  case CriticalEdges::Kind::None:
-    os << "nothing";
-    break;
+  // The dependences that were assumed, the first few by name.
+  if (!view.assumed.empty()) {
+    constexpr size_t kShown = 4;
+    os << "<tr><th>Assumed dependences</th><td class=\"assumed\">"
+       << view.assumed.size();
+    for (size_t i = 0; i < view.assumed.size() && i < kShown; ++i) {
+      const sched::AssumedDependence &assumed = view.assumed[i];
+      const sched::Dependence &dep = problem.dependences[assumed.dependence];
+      std::string location = describeSourceLocation(view, dep.target);
+      os << (i ? "; " : ": ") << html(problem.describeOperation(dep.source))
+         << " &rarr; " << html(problem.describeOperation(dep.target)) << " ("
+         << html(assumed.reason);
+      if (!location.empty())
+        os << ", " << html(location);
+      os << ")";
+    }
+    if (view.assumed.size() > kShown)
+      os << "; &hellip;";
+    os << "</td></tr>\n";
   }
+  os << "</table>\n";
   if (!critical.note.empty())
-    os << " (" << html(critical.note) << ")";
-  os << "</td></tr>\n</table>\n";
+    os << "<p class=\"note\">Nothing drawn in red: " << html(critical.note)
+       << ".</p>\n";
 }
 
 static void writeLegend(raw_ostream &os, const InstanceView &view) {
@@ -812,6 +821,10 @@ static void writeGraph(raw_ostream &os, const InstanceView &view,
      << "\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"6\" "
         "markerHeight=\"6\" orient=\"auto-start-reverse\"><path d=\"M0,0 "
         "L10,5 L0,10 z\" fill=\"#777\"/></marker></defs>\n";
+  std::vector<const sched::AssumedDependence *> assumedOf(
+      problem.dependences.size(), nullptr);
+  for (const sched::AssumedDependence &assumed : view.assumed)
+    assumedOf[assumed.dependence] = &assumed;
   size_t drawnEdges = 0, skippedEdges = 0;
   for (unsigned e = 0, m = problem.dependences.size(); e < m; ++e) {
     const sched::Dependence &dep = problem.dependences[e];
@@ -822,8 +835,10 @@ static void writeGraph(raw_ostream &os, const InstanceView &view,
       continue;
     }
     ++drawnEdges;
+    const sched::AssumedDependence *assumed = assumedOf[e];
     os << "<path class=\"edge" << (dep.isAuxiliary ? " aux" : "")
-       << (critical.onEdge[e] ? " critical" : "") << "\" d=\"";
+       << (assumed ? " assumed" : "") << (critical.onEdge[e] ? " critical" : "")
+       << "\" d=\"";
     if (depth[dep.target] > depth[dep.source]) {
       // Forward: from the right side of the source to the left of the target.
       double x1 = x[dep.source] + nodeWidth,
@@ -846,8 +861,12 @@ static void writeGraph(raw_ostream &os, const InstanceView &view,
       writePath(os, {x1, y1}, {x1 + 10, lift}, {x2 - 10, lift}, {x2, y2});
     }
     os << "\" marker-end=\"url(#arrow-" << index << ")\">";
-    if (dep.distance > 0 || dep.isAuxiliary)
-      os << "<title>distance " << dep.distance << "</title>";
+    if (dep.distance > 0 || dep.isAuxiliary) {
+      os << "<title>distance " << dep.distance;
+      if (assumed)
+        os << ", assumed: " << html(assumed->reason);
+      os << "</title>";
+    }
     os << "</path>\n";
   }
   for (unsigned v : nodes) {
@@ -909,7 +928,8 @@ static void writeSchedule(raw_ostream &os, const InstanceReport &report) {
 static void writeInstance(raw_ostream &os, const InstanceView &view,
                           unsigned index) {
   const Problem &problem = *view.problem;
-  CriticalEdges critical = findCriticalEdges(problem, view.bounds.recMII);
+  CriticalEdges critical =
+      findBindingElements(problem, view.why, view.bounds.recMII);
   InstanceReport report(view, critical, index);
   os << "<section class=\"instance\" id=\"instance-" << index
      << "\" data-problem=\"" << html(problem.problemName)
