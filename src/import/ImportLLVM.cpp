@@ -894,72 +894,71 @@ LogicalResult Importer::buildInstance(llvm::StringRef name, Location loc,
     }
   }
 
-  builder.setInsertionPointToEnd(module->getBody());
-  auto instance = InstanceOp::create(
-      builder, loc, builder.getStringAttr(loops ? "ModuloProblem" : "Problem"),
-      nullptr);
-  instance.setSymNameAttr(builder.getStringAttr(name));
-  builder.setInsertionPointToEnd(&instance.getBody().front());
-  auto operators = cast<OperatorLibraryOp>(builder.clone(*target.operators));
-  operators.removeSymNameAttr();
-  auto resources = cast<ResourceLibraryOp>(builder.clone(*target.resources));
-  resources.removeSymNameAttr();
-  auto graph = DependenceGraphOp::create(builder, loc);
-  builder.setInsertionPointToEnd(&graph.getBody().front());
-
-  llvm::SmallVector<Value> results(region.ops.size());
-  llvm::SmallVector<Value, 4> operands;
-  llvm::SmallVector<Attribute, 4> dependences, properties;
-  llvm::SmallVector<NamedAttribute, 2> assumed;
-  for (auto [index, op] : llvm::enumerate(region.ops)) {
-    operands.clear();
+  // The view: the target's types, all of them, then the operations.
+  sched::Problem problem;
+  problem.instanceName = name.str();
+  problem.problemName = loops ? "ModuloProblem" : "Problem";
+  problem.kind = sched::parseProblemKind(problem.problemName);
+  llvm::StringMap<unsigned> typeIndex, resourceIndex;
+  for (auto type : target.operators.getBody().getOps<OperatorTypeOp>()) {
+    typeIndex[type.getSymName()] = problem.operatorTypes.size();
+    problem.operatorTypes.push_back(sched::readOperatorType(type));
+  }
+  for (auto type : target.resources.getBody().getOps<ResourceTypeOp>()) {
+    resourceIndex[type.getSymName()] = problem.resources.size();
+    problem.resources.push_back(sched::readResourceType(type));
+  }
+  llvm::SmallVector<Location> locations;
+  locations.reserve(region.ops.size());
+  for (const PendingOp &op : region.ops) {
+    llvm::SmallVector<unsigned, 1> uses;
+    if (auto it = resourceIndex.find(op.resource);
+        !op.resource.empty() && it != resourceIndex.end())
+      uses.push_back(it->second);
+    unsigned index =
+        problem.addOperation(op.name, typeIndex.lookup(op.type), uses);
     for (unsigned source : op.operands)
-      operands.push_back(results[source]);
-    dependences.clear();
-    for (auto [k, dep] : llvm::enumerate(op.aux)) {
-      ArrayAttr distance =
-          dep.second
-              ? builder.getArrayAttr({DistanceAttr::get(context, dep.second)})
-              : ArrayAttr();
-      dependences.push_back(DependenceAttr::get(
-          context, operands.size() + k,
-          FlatSymbolRefAttr::get(context, region.ops[dep.first].name),
-          distance));
-    }
-    // Dependences that were assumed rather than proven, by source name.
+      problem.addDependence(source, index);
+    for (const PendingOp::Aux &dep : op.aux)
+      problem.addDependence(dep.first, index, dep.second,
+                            /*isAuxiliary=*/true);
+    locations.push_back(getLocation(
+        textLocations.getInstructionLocation(op.inst), op.inst->getDebugLoc()));
+  }
+  problem.finalize();
+
+  sched::MaterializeOptions options;
+  options.operatorLibraryLocation = target.operators.getLoc();
+  options.resourceLibraryLocation = target.resources.getLoc();
+  options.alwaysWriteResourceLibrary = true;
+  options.operationLocations = locations;
+  options.operationHasResult = [&](unsigned i) {
+    return region.ops[i].hasResult;
+  };
+  // Dependences that were assumed rather than proven, by source name.
+  llvm::SmallVector<NamedAttribute, 2> assumed;
+  options.decorateOperation = [&](unsigned i, OperationOp operation) {
+    const PendingOp &op = region.ops[i];
     assumed.clear();
     for (const PendingOp::Aux &dep : op.aux)
       if (dep.assumed)
         assumed.push_back(builder.getNamedAttr(
             region.ops[dep.first].name, builder.getStringAttr(dep.assumed)));
-    properties.clear();
-    properties.push_back(LinkedOperatorTypeAttr::get(
-        context, FlatSymbolRefAttr::get(context, op.type)));
-    if (!op.resource.empty() && target.resourceNames.contains(op.resource))
-      properties.push_back(LinkedResourceTypesAttr::get(
-          context, builder.getArrayAttr(
-                       {FlatSymbolRefAttr::get(context, op.resource)})));
-    Location opLoc = getLocation(textLocations.getInstructionLocation(op.inst),
-                                 op.inst->getDebugLoc());
-    auto operation = OperationOp::create(
-        builder, opLoc, op.hasResult ? 1 : 0, operands,
-        builder.getStringAttr(op.name),
-        dependences.empty() ? ArrayAttr() : builder.getArrayAttr(dependences),
-        builder.getArrayAttr(properties));
-    if (op.hasResult)
-      results[index] = operation->getResult(0);
     if (!assumed.empty()) {
       operation->setAttr(sched::kAssumedDependencesAttr,
                          builder.getDictionaryAttr(assumed));
       if (getImportOptions().remarks)
         for (const PendingOp::Aux &dep : op.aux)
           if (dep.assumed)
-            emitRemark(opLoc) << "dependence @" << region.ops[dep.first].name
-                              << " -> @" << op.name << " (distance "
-                              << dep.second << ") assumed: " << dep.assumed;
+            emitRemark(locations[i])
+                << "dependence @" << region.ops[dep.first].name << " -> @"
+                << op.name << " (distance " << dep.second
+                << ") assumed: " << dep.assumed;
     }
     timing.dependences += op.operands.size() + op.aux.size();
-  }
+  };
+  builder.setInsertionPointToEnd(module->getBody());
+  sched::materializeProblem(builder, loc, problem, options);
   timing.operations += region.ops.size();
   ++timing.instances;
   return success();

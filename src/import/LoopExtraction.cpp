@@ -612,12 +612,16 @@ InstanceOp sched::buildInstance(OpBuilder &builder, Location loc,
   for (const LoopGraph::Node &node : graph.nodes)
     locations.push_back(node.op->getLoc());
   sched::MaterializeOptions options;
-  if (OperatorLibraryOp library = target.getOperatorLibrary())
+  if (OperatorLibraryOp library = target.getOperatorLibrary()) {
     if (std::optional<StringRef> libraryName = library.getSymName())
       options.operatorLibraryName = *libraryName;
-  if (ResourceLibraryOp library = target.getResourceLibrary())
+    options.operatorLibraryLocation = library.getLoc();
+  }
+  if (ResourceLibraryOp library = target.getResourceLibrary()) {
     if (std::optional<StringRef> libraryName = library.getSymName())
       options.resourceLibraryName = *libraryName;
+    options.resourceLibraryLocation = library.getLoc();
+  }
   options.operationLocations = locations;
   return materializeProblem(builder, loc, *problem, options);
 }

@@ -226,8 +226,17 @@ Resource readResourceType(ResourceTypeOp op);
 struct MaterializeOptions {
   /// Names of the operator and resource libraries; none when empty.
   llvm::StringRef operatorLibraryName, resourceLibraryName;
+  /// Locations of the libraries; the instance's when unset.
+  std::optional<mlir::Location> operatorLibraryLocation,
+      resourceLibraryLocation;
+  /// Write a resource library even without resource types.
+  bool alwaysWriteResourceLibrary = false;
   /// One location per operation; the instance's location when empty.
   llvm::ArrayRef<mlir::Location> operationLocations;
+  /// Whether operation i has an SSA result (a value unused in the instance,
+  /// say); by default, when it is the source of a dependence that is not
+  /// auxiliary, which it must then be.
+  std::function<bool(unsigned operation)> operationHasResult;
   /// Called with each operation as written, for extras the problem does not
   /// hold (discardable attributes such as a note or the provenance of its
   /// dependences).

@@ -615,7 +615,8 @@ InstanceOp sched::materializeProblem(OpBuilder &builder, Location loc,
     instance.setSymName(problem.instanceName);
   builder.setInsertionPointToStart(&instance.getBody().front());
 
-  auto operators = OperatorLibraryOp::create(builder, loc);
+  auto operators = OperatorLibraryOp::create(
+      builder, options.operatorLibraryLocation.value_or(loc));
   if (!options.operatorLibraryName.empty())
     operators.setSymName(options.operatorLibraryName);
   {
@@ -644,8 +645,10 @@ InstanceOp sched::materializeProblem(OpBuilder &builder, Location loc,
   auto isResourceType = [](const Resource &resource) {
     return resource.operatorType == kNone;
   };
-  if (llvm::any_of(problem.resources, isResourceType)) {
-    auto resources = ResourceLibraryOp::create(builder, loc);
+  if (options.alwaysWriteResourceLibrary ||
+      llvm::any_of(problem.resources, isResourceType)) {
+    auto resources = ResourceLibraryOp::create(
+        builder, options.resourceLibraryLocation.value_or(loc));
     if (!options.resourceLibraryName.empty())
       resources.setSymName(options.resourceLibraryName);
     OpBuilder::InsertionGuard libraryGuard(builder);
@@ -667,9 +670,14 @@ InstanceOp sched::materializeProblem(OpBuilder &builder, Location loc,
   builder.setInsertionPointToStart(&graph.getBody().front());
   size_t numOperations = problem.size();
   std::vector<bool> hasResult(numOperations, false);
-  for (const Dependence &dependence : problem.dependences)
-    if (!dependence.isAuxiliary)
-      hasResult[dependence.source] = true;
+  if (options.operationHasResult) {
+    for (unsigned i = 0; i < numOperations; ++i)
+      hasResult[i] = options.operationHasResult(i);
+  } else {
+    for (const Dependence &dependence : problem.dependences)
+      if (!dependence.isAuxiliary)
+        hasResult[dependence.source] = true;
+  }
   std::vector<Value> resultOf(numOperations);
   SmallVector<Value, 4> operands;
   SmallVector<Attribute, 4> dependences, properties, uses;
