@@ -52,6 +52,15 @@
 ; JSON-NEXT:   }
 ; JSON-NEXT: ]
 
+; The views say the same: the report's header and its list of assumed
+; dependences, and the DOT's dotted edges.
+; RUN: ssp-opt %t.mlir --ssp-schedule --mlir-print-debuginfo | ssp-translate --ssp-to-html | FileCheck %s --check-prefix=HTML
+; RUN: ssp-opt %t.mlir --ssp-schedule | ssp-translate --ssp-to-dot | FileCheck %s --check-prefix=DOT
+; HTML: <p class="why">II 10: recurrence @store0 -&gt; @load0 -&gt; @fmuladd0_mul -&gt; @fmuladd0 -&gt; @store0 (latency 10, distance 1), through a dependence assumed because the arrays may alias (saxpy.c:6).
+; HTML: <td class="assumed">2: @store0 &rarr; @load0 (the arrays may alias, saxpy.c:6:16); @load0 &rarr; @store0 (the arrays may alias, saxpy.c:6:10)</td>
+; DOT: [style=dotted, xlabel="dist 1, assumed", tooltip="assumed: the arrays may alias", constraint=false, color="#d62728"
+; DOT: [style=dotted, xlabel="dist 0, assumed", tooltip="assumed: the arrays may alias"];
+
 ; DISTINCT-REMARK-NOT: remark
 ; DISTINCT:      "II": 2
 ; DISTINCT:      "why": {
