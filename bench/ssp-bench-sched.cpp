@@ -147,7 +147,8 @@ void usage() {
          "           [--quality-max=SCHED:N,...] [--no-per-instance]\n"
          "  speed:   [--sizes=N,...] [--reps=N] [--max-size=SCHED:N,...]\n"
          "           [--extract-loops=N]\n"
-         "  time-limit: [--bounded-limit=S]\n";
+         "  time-limit: [--bounded-limit=S] [--bounded-only=NAME]\n"
+         "              [--bounded-dump=DIR]\n";
 }
 
 std::vector<StringRef> splitList(StringRef list) {
