@@ -523,7 +523,7 @@ std::optional<LoopGraph> LoopAnalyzer::run() {
     body = forOp.getBody();
     iterArgs = forOp.getRegionIterArgs();
   } else {
-    fail(loop, "is not an affine.for or scf.for");
+    (void)fail(loop, "is not an affine.for or scf.for");
     return std::nullopt;
   }
   yielded = body->getTerminator()->getOperands();
@@ -532,7 +532,7 @@ std::optional<LoopGraph> LoopAnalyzer::run() {
   // An instance needs operations (and the library of their types); a body
   // of wires alone, or only the terminator, has nothing to schedule.
   if (graph.nodes.empty()) {
-    fail(loop, "has no operations to schedule");
+    (void)fail(loop, "has no operations to schedule");
     return std::nullopt;
   }
   addLoopCarriedEdges();
