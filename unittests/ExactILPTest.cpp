@@ -325,3 +325,30 @@ TEST(ExactILPTest, TimeLimitKeepsBestSchedule) {
   EXPECT_NE(outcome->status.find("time limit"), std::string::npos)
       << outcome->status;
 }
+
+// A deadline that has already passed when the run starts: no solve runs,
+// for either model, and the result is the heuristic schedule with the
+// bound proved so far, marked as stopped by the time limit.
+TEST(ExactILPTest, PassedDeadlineReturnsTheHeuristicSchedule) {
+  for (ProblemKind kind :
+       {ProblemKind::SharedOperatorsProblem, ProblemKind::ModuloProblem}) {
+    unsigned stopped = 0;
+    for (uint64_t seed = 0; seed < 8; ++seed) {
+      std::unique_ptr<Problem> problem = makeRandom(kind, 12, seed);
+      SchedulerOptions options;
+      options.scheduler = "ilp";
+      options.deadline =
+          std::chrono::steady_clock::now() - std::chrono::seconds(1);
+      llvm::Expected<ScheduleOutcome> outcome = schedule(*problem, options);
+      ASSERT_TRUE(static_cast<bool>(outcome))
+          << llvm::toString(outcome.takeError());
+      expectVerified(*problem);
+      ASSERT_TRUE(outcome->bound.has_value());
+      if (outcome->provenOptimal)
+        continue; // the heuristic met the lower bound
+      EXPECT_TRUE(outcome->timeLimitReached) << outcome->status;
+      ++stopped;
+    }
+    EXPECT_GT(stopped, 0u) << "no instance needed the solver";
+  }
+}
