@@ -204,7 +204,9 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
   result.bound = model.getBestPossibleObjValue();
   std::string detail = "CBC status " + std::to_string(model.status()) +
                        ", secondary " + std::to_string(model.secondaryStatus());
-  if (model.isProvenInfeasible() && !haveSolution) {
+  // A search stopped at the deadline proves nothing, whatever status CBC
+  // leaves.
+  if (model.isProvenInfeasible() && !haveSolution && !result.timeLimitReached) {
     result.status = MipSolution::Status::Infeasible;
     result.solverStatus = "CBC: proven infeasible (" + detail + ")";
   } else if (haveSolution && model.isProvenOptimal()) {
