@@ -291,6 +291,8 @@ struct SchedulerSpec {
   std::string label; // "sdc/clp"
   std::string name;  // "sdc"
   std::string solver;
+  /// An objective other than the default ("ilp/registers").
+  std::string objective = {};
 };
 
 /// One run per scheduler of the registry, and per solver for a scheduler
@@ -309,6 +311,8 @@ const std::vector<SchedulerSpec> &getAllSchedulers() {
             {info.name.str() + "/" + solverName, info.name.str(), solverName});
       }
     }
+    // The least lifetime sum at the optimal II, for the register figures.
+    specs.push_back({"ilp/registers", "ilp", "", "registers"});
     return specs;
   }();
   return specs;
@@ -325,6 +329,12 @@ bool applies(StringRef name, ProblemKind kind) {
   return sched::lookupScheduler(name)->accepts(kind);
 }
 
+bool applies(const SchedulerSpec &spec, ProblemKind kind) {
+  if (spec.objective == "registers" && !sched::isCyclic(kind))
+    return false;
+  return applies(spec.name, kind);
+}
+
 sched::SchedulerOptions makeSchedulerOptions(const SchedulerSpec &spec,
                                              std::optional<double> cycleTime,
                                              double timeLimit) {
@@ -332,6 +342,8 @@ sched::SchedulerOptions makeSchedulerOptions(const SchedulerSpec &spec,
   options.scheduler = spec.name;
   if (!spec.solver.empty())
     options.solver = sched::parseSolver(spec.solver);
+  if (!spec.objective.empty())
+    options.objective = *sched::parseObjective(spec.objective);
   options.cycleTime = cycleTime;
   options.timeLimit = timeLimit;
   options.threads = 1;
@@ -386,6 +398,8 @@ struct QualityResult {
   bool verified = false;
   std::string verifyError;
   std::optional<unsigned> latency, ii;
+  /// Cyclic models: the schedule's register figures.
+  std::optional<sched::RegisterPressure> registers;
   sched::ScheduleOutcome outcome;
   double seconds = 0;
   // Filled after all runs.
@@ -561,6 +575,86 @@ std::optional<unsigned> boundOf(const QualityInstance &instance) {
 
 void addExactModuloTargets(const Options &o, QualityData &data);
 
+/// Per loop family (the generated ones, and the imported loops together):
+/// each modulo scheduler's length against the proven shortest at the same
+/// II, its lifetime sum against the proven least one at that II
+/// (`ilp/registers`), and its mean MaxLive.
+template <typename Best>
+void addRegisterTargets(QualityData &data, const std::map<unsigned, Best> &best) {
+  auto line = [&](const std::string &text) {
+    data.targetLines.push_back(text);
+  };
+  // The least lifetime sum, where `ilp/registers` proved its whole
+  // objective.
+  std::map<unsigned, std::pair<unsigned, uint64_t>> leastLifetimes;
+  for (const QualityResult &r : data.results)
+    if (r.scheduler == "ilp/registers" && r.verified &&
+        r.outcome.provenOptimal && r.ii && r.registers)
+      leastLifetimes[r.instance] = {*r.ii, r.registers->lifetimeSum};
+  auto familyOf = [&](const QualityInstance &instance) {
+    return instance.set == "generated" ? loopFamily(instance.name)
+                                       : std::string("imported");
+  };
+  for (const char *family : {"hls", "dense", "loops", "imported"}) {
+    for (const char *scheduler : {"ims", "sat", "ilp", "ilp/registers"}) {
+      unsigned lengths = 0, lifetimes = 0, zeroLifetimes = 0, runs = 0;
+      double lengthSum = 0, lengthMax = 0, lifetimeSum = 0, lifetimeMax = 0;
+      double maxLive = 0;
+      for (const QualityResult &r : data.results) {
+        const QualityInstance &instance = data.instances[r.instance];
+        if (r.scheduler != scheduler || !isCyclicKind(instance.kind) ||
+            familyOf(instance) != family || !r.verified || !r.registers)
+          continue;
+        ++runs;
+        maxLive += r.registers->maxLive;
+        auto b = best.find(r.instance);
+        if (b != best.end() && b->second.length && b->second.ii == r.ii &&
+            *b->second.length > 0 && r.latency) {
+          double ratio = double(*r.latency) / *b->second.length;
+          ++lengths;
+          lengthSum += ratio;
+          lengthMax = std::max(lengthMax, ratio);
+        }
+        auto l = leastLifetimes.find(r.instance);
+        if (l != leastLifetimes.end() && r.ii && l->second.first == *r.ii) {
+          if (l->second.second == 0) {
+            zeroLifetimes += r.registers->lifetimeSum == 0;
+            continue;
+          }
+          double ratio = double(r.registers->lifetimeSum) / l->second.second;
+          ++lifetimes;
+          lifetimeSum += ratio;
+          lifetimeMax = std::max(lifetimeMax, ratio);
+        }
+      }
+      if (!runs)
+        continue;
+      std::string name = std::string(scheduler) + "_" + family;
+      line(std::string(scheduler) + " on the " + family +
+           " loops: length / proven shortest at the same II: mean " +
+           (lengths ? fmt(lengthSum / lengths, "%.3f") : std::string("-")) +
+           ", max " + (lengths ? fmt(lengthMax, "%.3f") : std::string("-")) +
+           " over " + std::to_string(lengths) +
+           " (target mean <= 1.01, max <= 1.2); lifetime sum / proven least: "
+           "mean " +
+           (lifetimes ? fmt(lifetimeSum / lifetimes, "%.3f")
+                      : std::string("-")) +
+           ", max " +
+           (lifetimes ? fmt(lifetimeMax, "%.3f") : std::string("-")) +
+           " over " + std::to_string(lifetimes) + " (and " +
+           std::to_string(zeroLifetimes) +
+           " at a least sum of 0; target mean <= 1.1); mean MaxLive " +
+           fmt(maxLive / runs, "%.2f") + " over " + std::to_string(runs));
+      data.targets[name + "_length_ratio_mean"] =
+          lengths ? lengthSum / lengths : -1.0;
+      data.targets[name + "_length_ratio_max"] = lengths ? lengthMax : -1.0;
+      data.targets[name + "_lifetime_ratio_mean"] =
+          lifetimes ? lifetimeSum / lifetimes : -1.0;
+      data.targets[name + "_mean_max_live"] = maxLive / runs;
+    }
+  }
+}
+
 void runQuality(const Options &o, QualityData &data) {
   auto ctx = makeContext();
   std::vector<OwningOpRef<ModuleOp>> modules;
@@ -640,7 +734,7 @@ void runQuality(const Options &o, QualityData &data) {
       if (!o.schedulers.empty() &&
           !llvm::is_contained(o.schedulers, spec.label))
         continue;
-      if (!applies(spec.name, instance.kind))
+      if (!applies(spec, instance.kind))
         continue;
       if (auto cap = o.qualityMax.find(spec.label);
           cap != o.qualityMax.end() && instance.numOperations > cap->second)
@@ -688,6 +782,7 @@ void runQuality(const Options &o, QualityData &data) {
         result.verified = true;
       result.latency = sched::getScheduleLatency(*task.view);
       result.ii = task.view->initiationInterval;
+      result.registers = sched::computeRegisterPressure(*task.view);
       task.view.reset();
     }
   };
@@ -995,6 +1090,7 @@ void addExactModuloTargets(const Options &o, QualityData &data) {
     data.targets["sat_vs_ilp_slow_seconds"] =
         llvm::json::Array{satSlow, ilpSlow};
   }
+  addRegisterTargets(data, best);
   line("exact schedulers' worst time over the time limit: " +
        fmt(100 * worstOverrun, "%.1f") + " % of it" +
        (worstOverrunAt.empty() ? "" : " at " + worstOverrunAt) +
