@@ -19,9 +19,9 @@
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Models.h"
-#include "ssp/Scheduling/Registers.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/Problem.h"
+#include "ssp/Scheduling/Registers.h"
 #include "ssp/Scheduling/Registry.h"
 
 #include "mlir/Dialect/Affine/IR/AffineOps.h"
@@ -130,7 +130,8 @@ struct Options {
       {"sdc/lemon", 100000}, {"ims", 100000},   {"chain:sdc/clp", 10000}};
   unsigned extractLoops = 1000;
   /// Largest quality-suite instance per scheduler.
-  std::map<std::string, unsigned> qualityMax = {{"sdc/clp", 1000}};
+  std::map<std::string, unsigned> qualityMax = {{"sdc/clp", 1000},
+                                                {"ilp/registers", 50}};
   bool perInstance = true;
 };
 
@@ -580,7 +581,8 @@ void addExactModuloTargets(const Options &o, QualityData &data);
 /// II, its lifetime sum against the proven least one at that II
 /// (`ilp/registers`), and its mean MaxLive.
 template <typename Best>
-void addRegisterTargets(QualityData &data, const std::map<unsigned, Best> &best) {
+void addRegisterTargets(QualityData &data,
+                        const std::map<unsigned, Best> &best) {
   auto line = [&](const std::string &text) {
     data.targetLines.push_back(text);
   };

@@ -44,6 +44,9 @@ using solver::MipSolution;
 /// the schedule length with more binaries than this is not attempted, the
 /// heuristic's length is kept with its lower bound.
 constexpr size_t kLengthProgramColumnBudget = 200'000;
+/// The same for the lifetime program, whose horizon is the feasibility
+/// programs' and whose root relaxation is much harder.
+constexpr size_t kLifetimeProgramColumnBudget = 20'000;
 
 namespace {
 /// What a program says about the values' lifetimes.
@@ -462,9 +465,11 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
     RegisterTerms terms = limitOnly;
     terms.minimiseLifetimes = true;
     lifetimeStatus = "optimal";
-    std::optional<ModuloProgram> model =
-        buildModuloProgram(formulation, ii, earliest,
-                           safeHorizon(formulation, ii), std::nullopt, terms);
+    std::optional<ModuloProgram> model;
+    if (size_t(problem.size()) * ii <= kLifetimeProgramColumnBudget)
+      model =
+          buildModuloProgram(formulation, ii, earliest,
+                             safeHorizon(formulation, ii), std::nullopt, terms);
     bool proven = false;
     if (model) {
       MipSolution solution = solve(model->program, options);
@@ -482,7 +487,7 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
             llvm::formatv("feasible, bound {0}", ceilBound(solution.bound))
                 .str();
     } else {
-      lifetimeStatus = "not searched";
+      lifetimeStatus = "too large to search";
     }
     outcome.provenOptimal &= proven;
     lengthTerms.maxLifetimeSum = getLifetimeSum(problem, incumbent);

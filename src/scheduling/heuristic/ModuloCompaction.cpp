@@ -17,7 +17,9 @@
 //    Huff's slack scheduling, MICRO 1993). That sum is convex in the step,
 //    so its minimum lies at a breakpoint; the nearest steps with room on
 //    either side are the only candidates, and a move is taken only when it
-//    lowers the sum. Rounds repeat while the sum falls.
+//    lowers the sum, or, for an operation whose value nobody reads, when it
+//    is later at the same sum (its producers may then follow). Rounds
+//    repeat while operations move.
 //
 // Finding room looks at a bounded number of steps and then at the steps in
 // the operation's own slot, which always have room, so a round is linear in
@@ -331,12 +333,22 @@ private:
     int64_t currentCost = getCost(op, current);
     // The breakpoints of the convex cost, clamped to the window.
     int64_t best = current, bestCost = currentCost;
+    // An operation whose value nobody reads goes as late as it can at no
+    // cost: that makes room for its producers to follow their other
+    // readers.
+    bool lateAtNoCost = !hasReaders;
+    auto isBetter = [&](int64_t step, int64_t cost, int64_t than,
+                        int64_t thanCost) {
+      if (cost != thanCost)
+        return cost < thanCost;
+      if (lateAtNoCost)
+        return step > than;
+      return std::abs(step - current) < std::abs(than - current);
+    };
     auto consider = [&](int64_t step) {
       step = std::clamp(step, lo, hi);
       int64_t cost = getCost(op, step);
-      if (cost < bestCost ||
-          (cost == bestCost &&
-           std::abs(step - current) < std::abs(best - current))) {
+      if (isBetter(step, cost, best, bestCost)) {
         best = step;
         bestCost = cost;
       }
@@ -347,7 +359,7 @@ private:
       consider(lastRead - static_cast<int64_t>(problem.getLatency(op)));
     for (auto [p, offset] : producers)
       consider(std::max(lastReads[p].without(op), readyTime(p)) - offset);
-    if (bestCost >= currentCost)
+    if (!isBetter(best, bestCost, current, currentCost))
       return false;
 
     reserve(op, current, -1);
@@ -357,7 +369,7 @@ private:
       if (!step)
         continue;
       int64_t cost = getCost(op, *step);
-      if (cost < chosenCost) {
+      if (isBetter(*step, cost, chosen, chosenCost)) {
         chosen = *step;
         chosenCost = cost;
       }
