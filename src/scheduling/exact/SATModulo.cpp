@@ -664,6 +664,9 @@ orvane::ssp::sched::scheduleSAT(Problem &problem,
     deadline = std::chrono::steady_clock::now() +
                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                    std::chrono::duration<double>(0.9 * options.timeLimit));
+  // A caller's deadline for the run holds as it is.
+  if (options.deadline && (!deadline || *options.deadline < *deadline))
+    deadline = options.deadline;
 
   Loop loop{problem};
   loop.modulo = isCyclic(*problem.kind);
