@@ -12,7 +12,8 @@ NEW=$(cd "$2" && pwd)
 OUT=${3:-$(mktemp -d)}
 mkdir -p "$OUT"
 
-# One line per run: "tool<TAB>args<TAB>input".
+# One line per run: "tool<TAB>args<TAB>input"; args are split as the shell
+# would, so a pass with several options is quoted as one word.
 runs="$OUT/runs.txt"
 : >"$runs"
 mlir_inputs=$(cd "$ROOT" && find test examples -name '*.mlir' | sort)
@@ -27,8 +28,8 @@ for f in $mlir_inputs; do
               "--ssp-schedule=scheduler=list --ssp-print-bounds" \
               "--ssp-schedule=scheduler=ims --ssp-print-bounds" \
               "--ssp-schedule=scheduler=sdc --ssp-print-bounds" \
-              "--ssp-schedule=scheduler=sdc,solver=clp,objective=sum --ssp-print-bounds" \
-              "--ssp-schedule=scheduler=ilp,time-limit=0 --ssp-print-bounds" \
+              "'--ssp-schedule=scheduler=sdc solver=clp objective=sum' --ssp-print-bounds" \
+              "'--ssp-schedule=scheduler=ilp time-limit=0' --ssp-print-bounds" \
               "--ssp-extract-loops" "--ssp-annotate-loops"; do
     printf 'ssp-opt\t%s\t%s\n' "$split $args" "$f" >>"$runs"
   done
@@ -53,7 +54,8 @@ run_all() {
     IFS=$'"'"'\t'"'"' read -r i tool args input <<<"{}"
     cd "'"$ROOT"'"
     { echo "\$ $tool $args $input";
-      LD_LIBRARY_PATH="'"$build"'/lib" timeout 120 "'"$build"'/bin/$tool" $args "$input" 2>&1;
+      eval "set -- $args";
+      LD_LIBRARY_PATH="'"$build"'/lib" timeout 120 "'"$build"'/bin/$tool" "$@" "$input" 2>&1;
       echo "exit $?"; } >"'"$dest"'/$i.txt" 2>&1 || true'
 }
 

@@ -17,6 +17,9 @@
 #include <CoinPackedMatrix.hpp>
 #include <OsiClpSolverInterface.hpp>
 
+#include <atomic>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -41,20 +44,28 @@ private:
 
 /// Stops a simplex run (the root LP and every re-solve) at the deadline,
 /// checked after each iteration; CBC's own seconds are only looked at
-/// between nodes.
+/// between nodes. CBC takes a simplex run cut short for an infeasible node and
+/// prunes it, so once this has fired, the search proves neither optimality nor
+/// infeasibility, and its bound is void; `fired` records that (shared by the
+/// clones CBC makes).
 class ClpDeadline : public ClpEventHandler {
 public:
-  explicit ClpDeadline(Deadline deadline) : deadline(deadline) {}
+  ClpDeadline(Deadline deadline, std::shared_ptr<std::atomic<bool>> fired)
+      : deadline(deadline), fired(std::move(fired)) {}
   int event(Event which) override {
     if (which != endOfIteration && which != endOfFactorization)
       return -1;
+    if (std::chrono::steady_clock::now() < deadline)
+      return -1;
     // A non-negative answer ends the run as stopped on a limit.
-    return std::chrono::steady_clock::now() >= deadline ? 3 : -1;
+    *fired = true;
+    return 3;
   }
   ClpEventHandler *clone() const override { return new ClpDeadline(*this); }
 
 private:
   Deadline deadline;
+  std::shared_ptr<std::atomic<bool>> fired;
 };
 } // namespace
 
@@ -110,9 +121,10 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
     if (program.isInteger[c])
       solver.setInteger(c);
 
+  auto lpCutShort = std::make_shared<std::atomic<bool>>(false);
   std::optional<ClpDeadline> lpDeadline;
   if (options.deadline) {
-    lpDeadline.emplace(*options.deadline);
+    lpDeadline.emplace(*options.deadline, lpCutShort);
     solver.getModelPtr()->passInEventHandler(&*lpDeadline);
   }
 
@@ -201,7 +213,9 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
     result.values.assign(best, best + numColumns);
     result.objective = model.getObjValue();
   }
-  result.bound = model.getBestPossibleObjValue();
+  bool proofsHold = !*lpCutShort;
+  result.bound = proofsHold ? model.getBestPossibleObjValue()
+                            : -std::numeric_limits<double>::infinity();
   std::string detail = "CBC status " + std::to_string(model.status()) +
                        ", secondary " + std::to_string(model.secondaryStatus());
   // A search stopped at the deadline proves nothing, whatever status CBC
@@ -209,7 +223,7 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
   if (model.isProvenInfeasible() && !haveSolution && !result.timeLimitReached) {
     result.status = MipSolution::Status::Infeasible;
     result.solverStatus = "CBC: proven infeasible (" + detail + ")";
-  } else if (haveSolution && model.isProvenOptimal()) {
+  } else if (proofsHold && haveSolution && model.isProvenOptimal()) {
     result.status = MipSolution::Status::Optimal;
     result.bound = result.objective;
     result.solverStatus = "CBC: optimal (" + detail + ")";
