@@ -11,10 +11,17 @@
 
 #include "InstanceGenerator.h"
 
+#include "ssp/SSPOps.h"
+
+#include "mlir/IR/Builders.h"
+#include "mlir/IR/BuiltinOps.h"
+#include "mlir/IR/OwningOpRef.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
 
+using namespace orvane::ssp;
 using namespace orvane::ssp::bench;
 
 namespace {
@@ -58,9 +65,8 @@ constexpr int noResource = -1;
 struct OperatorType {
   const char *name;
   unsigned latency;
-  // Delays as the printer writes them.
-  const char *incDelay;
-  const char *outDelay;
+  double incDelay;
+  double outDelay;
   int resource;
   unsigned numOperands;
   bool hasResult;
@@ -68,16 +74,16 @@ struct OperatorType {
 };
 
 const OperatorType operatorTypes[] = {
-    {"load", 2, "0.000000e+00", "5.000000e-01", Mem, 1, true, 20},
-    {"store", 1, "5.000000e-01", "0.000000e+00", Mem, 2, false, 8},
-    {"add", 1, "2.500000e-01", "2.500000e-01", Alu, 2, true, 20},
-    {"sub", 1, "2.500000e-01", "2.500000e-01", Alu, 2, true, 8},
-    {"cmp", 1, "2.500000e-01", "5.000000e-01", Alu, 2, true, 6},
-    {"mul", 3, "5.000000e-01", "5.000000e-01", Dsp, 2, true, 14},
-    {"mac", 4, "5.000000e-01", "7.500000e-01", Dsp, 2, true, 8},
-    {"div", 8, "5.000000e-01", "1.000000e+00", Dsp, 2, true, 4},
-    {"shift", 0, "0.000000e+00", "1.250000e-01", noResource, 1, true, 6},
-    {"mux", 0, "1.250000e-01", "1.250000e-01", noResource, 2, true, 6},
+    {"load", 2, 0.0, 0.5, Mem, 1, true, 20},
+    {"store", 1, 0.5, 0.0, Mem, 2, false, 8},
+    {"add", 1, 0.25, 0.25, Alu, 2, true, 20},
+    {"sub", 1, 0.25, 0.25, Alu, 2, true, 8},
+    {"cmp", 1, 0.25, 0.5, Alu, 2, true, 6},
+    {"mul", 3, 0.5, 0.5, Dsp, 2, true, 14},
+    {"mac", 4, 0.5, 0.75, Dsp, 2, true, 8},
+    {"div", 8, 0.5, 1.0, Dsp, 2, true, 4},
+    {"shift", 0, 0.0, 0.125, noResource, 1, true, 6},
+    {"mux", 0, 0.125, 0.125, noResource, 2, true, 6},
 };
 
 /// How far back an operation looks for its operands and for the sources of
@@ -103,7 +109,6 @@ struct Operation {
   bool hasAuxiliary;
   Auxiliary auxiliary;
   unsigned startTime;
-  unsigned resultNumber; // SSA number of the result, if any
 };
 
 /// Next slot at or after `slot` (cyclically) with room left, with path
@@ -118,8 +123,8 @@ unsigned findFreeSlot(std::vector<unsigned> &next, unsigned slot) {
 
 } // namespace
 
-void orvane::ssp::bench::generateInstance(llvm::raw_ostream &os,
-                                          const GeneratorOptions &options) {
+std::unique_ptr<sched::Problem>
+orvane::ssp::bench::generateProblem(const GeneratorOptions &options) {
   const unsigned n = options.numOperations;
   Random random(options.seed);
   unsigned totalWeight = 0;
@@ -132,7 +137,6 @@ void orvane::ssp::bench::generateInstance(llvm::raw_ostream &os,
   std::vector<unsigned> withResult; // indices of operations with a result
   std::vector<unsigned> named;      // indices of named operations
   std::array<uint64_t, NumResources> usage{};
-  unsigned numResults = 0;
   for (unsigned i = 0; i < n; ++i) {
     Operation &op = ops[i];
     unsigned pick = random.below(totalWeight);
@@ -165,10 +169,8 @@ void orvane::ssp::bench::generateInstance(llvm::raw_ostream &os,
     op.named = random.oneIn(4);
     if (op.named)
       named.push_back(i);
-    if (type.hasResult) {
-      op.resultNumber = numResults++;
+    if (type.hasResult)
       withResult.push_back(i);
-    }
   }
 
   // The resource-constrained lower bound of the initiation interval.
@@ -213,53 +215,56 @@ void orvane::ssp::bench::generateInstance(llvm::raw_ostream &os,
       nextSlot[resource][slot] = static_cast<unsigned>((slot + 1) % ii);
   }
 
-  // Text, laid out the way the printer writes it.
-  os << "module {\n";
-  os << "  ssp.instance @kernel of \"ModuloProblem\" [II<" << ii << ">] {\n";
-  os << "    library {\n";
+  auto problem = std::make_unique<sched::Problem>();
+  problem->instanceName = "kernel";
+  problem->kind = sched::ProblemKind::ModuloProblem;
+  problem->problemName = sched::getProblemKindName(*problem->kind).str();
+  problem->initiationInterval = static_cast<unsigned>(ii);
   for (const OperatorType &type : operatorTypes)
-    os << "      operator_type @" << type.name << " [latency<" << type.latency
-       << ">, incDelay<" << type.incDelay << " : f32>, outDelay<"
-       << type.outDelay << " : f32>]\n";
-  os << "    }\n";
-  os << "    resource {\n";
+    problem->addOperatorType(type.name, type.latency, type.incDelay,
+                             type.outDelay);
   for (const ResourceType &resource : resourceTypes)
-    os << "      resource_type @" << resource.name << " [limit<"
-       << resource.limit << ">]\n";
-  os << "    }\n";
-  os << "    graph {\n";
+    problem->addResource(resource.name, resource.limit);
   for (unsigned i = 0; i < n; ++i) {
     const Operation &op = ops[i];
-    const OperatorType &type = operatorTypes[op.type];
-    os << "      ";
-    if (type.hasResult)
-      os << '%' << op.resultNumber << " = ";
-    os << "operation<@" << type.name << '>';
-    if (op.named)
-      os << " @op" << i;
-    os << '(';
-    for (unsigned k = 0; k < op.numOperands; ++k) {
-      if (k)
-        os << ", ";
-      os << '%' << ops[op.operands[k].op].resultNumber;
-      if (op.operands[k].distance)
-        os << " [#ssp.dist<" << op.operands[k].distance << ">]";
-    }
-    if (op.hasAuxiliary) {
-      if (op.numOperands)
-        os << ", ";
-      os << "@op" << op.auxiliary.op;
-      if (op.auxiliary.distance)
-        os << " [dist<" << op.auxiliary.distance << ">]";
-    }
-    os << ')';
-    if (type.resource != noResource)
-      os << " uses[@" << resourceTypes[type.resource].name << ']';
-    os << " [t<" << op.startTime << ">]\n";
+    int resource = operatorTypes[op.type].resource;
+    llvm::StringRef name =
+        op.named ? problem->save("op" + std::to_string(i)) : "";
+    unsigned uses[] = {static_cast<unsigned>(resource)};
+    problem->addOperation(name, op.type,
+                          resource == noResource ? llvm::ArrayRef<unsigned>()
+                                                 : llvm::ArrayRef(uses));
+    problem->operations.back().startTime = op.startTime;
+    for (unsigned k = 0; k < op.numOperands; ++k)
+      problem->addDependence(op.operands[k].op, i, op.operands[k].distance);
+    if (op.hasAuxiliary)
+      problem->addDependence(op.auxiliary.op, i, op.auxiliary.distance,
+                             /*isAuxiliary=*/true);
   }
-  os << "    }\n";
-  os << "  }\n";
-  os << "}\n";
+  problem->finalize();
+  return problem;
+}
+
+void orvane::ssp::bench::printInstance(llvm::raw_ostream &os,
+                                       const sched::Problem &problem) {
+  mlir::MLIRContext context;
+  context.loadDialect<SSPDialect>();
+  mlir::OpBuilder builder(&context);
+  mlir::Location loc = builder.getUnknownLoc();
+  mlir::OwningOpRef<mlir::ModuleOp> module = mlir::ModuleOp::create(loc);
+  builder.setInsertionPointToEnd(module->getBody());
+  sched::MaterializeOptions materialize;
+  // Loads and arithmetic have a result even when nothing reads it.
+  materialize.operationHasResult = [&](unsigned operation) {
+    return operatorTypes[problem.operations[operation].operatorType].hasResult;
+  };
+  sched::materializeProblem(builder, loc, problem, materialize);
+  module->print(os);
+}
+
+void orvane::ssp::bench::generateInstance(llvm::raw_ostream &os,
+                                          const GeneratorOptions &options) {
+  printInstance(os, *generateProblem(options));
 }
 
 std::string

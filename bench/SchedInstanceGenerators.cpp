@@ -2,6 +2,11 @@
 
 #include "SchedInstanceGenerators.h"
 
+#include "ssp/SSPOps.h"
+
+#include "mlir/IR/Builders.h"
+#include "mlir/IR/BuiltinOps.h"
+#include "mlir/IR/OwningOpRef.h"
 #include "llvm/Support/Format.h"
 
 #include <algorithm>
@@ -383,107 +388,60 @@ GenInstance bench::generateHlsLoop(unsigned numOperations, uint64_t seed) {
   return instance;
 }
 
-static void printDelay(llvm::raw_ostream &os, double value) {
-  os << llvm::format("%g", value);
-  if (value == static_cast<double>(static_cast<long>(value)))
-    os << ".0";
-}
-
-void bench::printInstance(llvm::raw_ostream &os, const GenInstance &instance,
-                          unsigned indent) {
-  std::string pad(indent, ' ');
+std::unique_ptr<sched::Problem>
+bench::buildProblem(const GenInstance &instance) {
+  auto problem = std::make_unique<sched::Problem>();
+  problem->instanceName = instance.name;
+  problem->problemName = sched::getProblemKindName(instance.kind).str();
+  problem->kind = instance.kind;
   bool chaining = sched::isChaining(instance.kind);
   bool resources =
       sched::hasResources(instance.kind) && !instance.resources.empty();
-  os << pad << "ssp.instance @" << instance.name << " of \""
-     << sched::getProblemKindName(instance.kind) << "\" {\n";
-  os << pad << "  library {\n";
-  for (const GenOperatorType &type : instance.types) {
-    os << pad << "    operator_type @" << type.name << " [latency<"
-       << type.latency << ">";
-    if (chaining) {
-      os << ", incDelay<";
-      printDelay(os, type.incomingDelay);
-      os << " : f32>, outDelay<";
-      printDelay(os, type.outgoingDelay);
-      os << " : f32>";
-    }
-    os << "]\n";
-  }
-  os << pad << "  }\n";
-  if (resources) {
-    os << pad << "  resource {\n";
+  for (const GenOperatorType &type : instance.types)
+    problem->addOperatorType(
+        problem->save(type.name), type.latency,
+        chaining ? std::optional<double>(type.incomingDelay) : std::nullopt,
+        chaining ? std::optional<double>(type.outgoingDelay) : std::nullopt);
+  if (resources)
     for (const GenResource &resource : instance.resources)
-      os << pad << "    resource_type @" << resource.name << " [limit<"
-         << resource.limit << ">]\n";
-    os << pad << "  }\n";
-  }
+      problem->addResource(problem->save(resource.name), resource.limit);
 
-  // Edges by target, in their order; sources of auxiliary edges get names.
+  // Edges that do not go forward are auxiliary and name their source.
   size_t n = instance.operations.size();
-  std::vector<unsigned> offsets(n + 1, 0), order(instance.edges.size());
   std::vector<char> named(n, 0);
-  for (const GenEdge &edge : instance.edges) {
-    ++offsets[edge.target + 1];
+  for (const GenEdge &edge : instance.edges)
     if (edge.source >= edge.target)
       named[edge.source] = 1;
-  }
-  for (size_t i = 0; i < n; ++i)
-    offsets[i + 1] += offsets[i];
-  {
-    std::vector<unsigned> next(offsets.begin(), offsets.end() - 1);
-    for (unsigned e = 0; e < instance.edges.size(); ++e)
-      order[next[instance.edges[e].target]++] = e;
-  }
-
-  os << pad << "  graph {\n";
   for (unsigned v = 0; v < n; ++v) {
     const GenOperation &op = instance.operations[v];
-    os << pad << "    %" << v << " = operation<@"
-       << instance.types[op.type].name << '>';
-    if (named[v])
-      os << " @o" << v;
-    os << '(';
-    bool first = true;
-    // SSA operands first: the operand list holds them before the symbols.
-    for (unsigned k = offsets[v]; k < offsets[v + 1]; ++k) {
-      const GenEdge &edge = instance.edges[order[k]];
-      if (edge.source >= edge.target)
-        continue;
-      os << (first ? "" : ", ") << '%' << edge.source;
-      if (edge.distance)
-        os << " [#ssp.dist<" << edge.distance << ">]";
-      first = false;
-    }
-    for (unsigned k = offsets[v]; k < offsets[v + 1]; ++k) {
-      const GenEdge &edge = instance.edges[order[k]];
-      if (edge.source < edge.target)
-        continue;
-      os << (first ? "" : ", ") << "@o" << edge.source;
-      if (edge.distance)
-        os << " [dist<" << edge.distance << ">]";
-      first = false;
-    }
-    os << ')';
-    if (resources && !op.uses.empty()) {
-      os << " uses[";
-      for (unsigned k = 0; k < op.uses.size(); ++k)
-        os << (k ? ", @" : "@") << instance.resources[op.uses[k]].name;
-      os << ']';
-    }
-    os << '\n';
+    llvm::StringRef name =
+        named[v] ? problem->save("o" + std::to_string(v)) : "";
+    problem->addOperation(name, op.type,
+                          resources ? llvm::ArrayRef<unsigned>(op.uses)
+                                    : llvm::ArrayRef<unsigned>());
   }
-  os << pad << "  }\n";
-  os << pad << "}\n";
+  for (const GenEdge &edge : instance.edges)
+    problem->addDependence(edge.source, edge.target, edge.distance,
+                           /*isAuxiliary=*/edge.source >= edge.target);
+  problem->finalize();
+  return problem;
 }
 
 std::string bench::printModule(llvm::ArrayRef<const GenInstance *> instances) {
+  mlir::MLIRContext context;
+  context.loadDialect<SSPDialect>();
+  mlir::OpBuilder builder(&context);
+  mlir::Location loc = builder.getUnknownLoc();
+  mlir::OwningOpRef<mlir::ModuleOp> module = mlir::ModuleOp::create(loc);
+  builder.setInsertionPointToEnd(module->getBody());
+  sched::MaterializeOptions options;
+  // Every operation has a result, used or not.
+  options.operationHasResult = [](unsigned) { return true; };
+  for (const GenInstance *instance : instances)
+    sched::materializeProblem(builder, loc, *buildProblem(*instance), options);
   std::string text;
   llvm::raw_string_ostream os(text);
-  os << "module {\n";
-  for (const GenInstance *instance : instances)
-    printInstance(os, *instance, 2);
-  os << "}\n";
+  module->print(os);
   os.flush();
   return text;
 }

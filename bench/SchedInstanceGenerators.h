@@ -18,6 +18,7 @@
 #include "llvm/Support/raw_ostream.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,11 +101,10 @@ GenInstance generateLoop(const LoopOptions &options);
 /// the ports) and one divider.
 GenInstance generateHlsLoop(unsigned numOperations, uint64_t seed);
 
-/// Writes `instance` as an `ssp.instance` op, indented by `indent` spaces.
-void printInstance(llvm::raw_ostream &os, const GenInstance &instance,
-                   unsigned indent = 0);
+/// The problem `instance` describes, finalized, without a solution.
+std::unique_ptr<sched::Problem> buildProblem(const GenInstance &instance);
 
-/// A module holding the instances.
+/// A module holding the instances, as the printer writes it.
 std::string printModule(llvm::ArrayRef<const GenInstance *> instances);
 
 /// The fixed quality suite: layered graphs of 10..10^4 operations for each

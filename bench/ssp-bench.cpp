@@ -214,29 +214,11 @@ std::string renameAttributesIntoFloorDialect(StringRef floor) {
   return renamed;
 }
 
-/// Gives every operation of the generated text an in-cycle start time `z`,
-/// from a few distinct values, written as the printer writes them.
-std::string addStartTimesInCycle(StringRef text) {
-  static const char *const values[] = {"0.000000e+00", "2.500000e-01",
-                                       "5.000000e-01", "7.500000e-01"};
-  std::string out;
-  out.reserve(text.size() + text.size() / 3);
-  unsigned line = 0;
-  while (!text.empty()) {
-    auto [head, rest] = text.split('\n');
-    text = rest;
-    if (head.contains("operation<") && head.ends_with(">]")) {
-      out += head.drop_back().str();
-      out += ", z<";
-      out += values[(line * 2654435761u >> 7) % 4];
-      out += " : f32>]";
-    } else {
-      out += head.str();
-    }
-    out += '\n';
-    ++line;
-  }
-  return out;
+/// Gives every operation a start time within its cycle, one of four values.
+void addStartTimesInCycle(sched::Problem &problem) {
+  static const double values[] = {0.0, 0.25, 0.5, 0.75};
+  for (unsigned i = 0; i < problem.size(); ++i)
+    problem.operations[i].startTimeInCycle = values[(i * 2654435761u >> 7) % 4];
 }
 
 std::string printToString(Operation *op, OpPrintingFlags flags) {
@@ -251,9 +233,13 @@ Inputs makeInputs(unsigned numOperations, bool withStartTimesInCycle) {
   Inputs in;
   bench::GeneratorOptions options;
   options.numOperations = numOperations;
-  std::string text = bench::generateInstance(options);
+  std::unique_ptr<sched::Problem> problem = bench::generateProblem(options);
   if (withStartTimesInCycle)
-    text = addStartTimesInCycle(text);
+    addStartTimesInCycle(*problem);
+  std::string text;
+  llvm::raw_string_ostream textStream(text);
+  bench::printInstance(textStream, *problem);
+  textStream.flush();
   in.text = llvm::MemoryBuffer::getMemBufferCopy(text, "custom.mlir");
 
   in.ctx = makeContext(/*floor=*/false);

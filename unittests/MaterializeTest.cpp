@@ -38,6 +38,7 @@ TEST(MaterializeTest, RoundTrip) {
   problem.addOperation("c", load, {port});
   problem.addDependence(0, 1);
   problem.addDependence(1, 2);
+  problem.addDependence(0, 2, 1);
   problem.addDependence(2, 0, 1, /*isAuxiliary=*/true);
   problem.addDependence(0, 2, 0, /*isAuxiliary=*/true);
   problem.finalize();
@@ -83,6 +84,7 @@ TEST(MaterializeTest, RoundTrip) {
   for (const Dependence &d : read->dependences)
     got.push_back(key(d));
   llvm::sort(want);
+  llvm::sort(got);
   EXPECT_EQ(got, want);
   for (unsigned i = 0; i < problem.size(); ++i) {
     EXPECT_EQ(read->operations[i].name, problem.operations[i].name);

@@ -686,22 +686,30 @@ InstanceOp sched::materializeProblem(OpBuilder &builder, Location loc,
     const Operation &operation = problem.operations[i];
     operands.clear();
     auxiliary.clear();
+    dependences.clear();
     for (unsigned e : problem.getInEdges(i)) {
       const Dependence &dependence = problem.dependences[e];
-      if (dependence.isAuxiliary)
+      if (dependence.isAuxiliary) {
         auxiliary.push_back(e);
-      else
-        operands.push_back(resultOf[dependence.source]);
+        continue;
+      }
+      // A def-use dependence across iterations keeps its distance on the
+      // operand.
+      if (dependence.distance)
+        dependences.push_back(
+            DependenceAttr::get(context, operands.size(), FlatSymbolRefAttr(),
+                                builder.getArrayAttr(DistanceAttr::get(
+                                    context, dependence.distance))));
+      operands.push_back(resultOf[dependence.source]);
     }
-    dependences.clear();
-    for (unsigned e : auxiliary) {
+    for (auto [k, e] : llvm::enumerate(auxiliary)) {
       const Dependence &dependence = problem.dependences[e];
       ArrayAttr distance;
       if (dependence.distance)
         distance = builder.getArrayAttr(
             DistanceAttr::get(context, dependence.distance));
       dependences.push_back(DependenceAttr::get(
-          context, operands.size() + dependences.size(),
+          context, operands.size() + k,
           symbol(problem.operations[dependence.source].name), distance));
     }
     properties.clear();
