@@ -239,10 +239,15 @@ static void writeSummary(raw_ostream &os, const InstanceReport &report) {
     writeSummaryRow(os, "Latency", "latency", view.latency);
     writeSummaryRow(os, "II", "ii", problem.initiationInterval);
   }
+  // The stages counted as --ssp-print-bounds counts them (the stage of the
+  // last start, plus one); the pictures below also show where an
+  // iteration's last results arrive.
+  std::optional<sched::RegisterPressure> registers =
+      sched::computeRegisterPressure(problem);
   if (report.ii)
-    writeSummaryRow(os, "Stages", "stages", report.numStages);
-  if (std::optional<sched::RegisterPressure> registers =
-          sched::computeRegisterPressure(problem))
+    writeSummaryRow(os, "Stages", "stages",
+                    registers ? registers->stages : report.numStages);
+  if (registers)
     os << "<tr><th>Registers</th><td class=\"registers\">" << registers->maxLive
        << " (lifetime sum " << registers->lifetimeSum << ")</td></tr>\n";
   // The dependences that were assumed, the first few by name.
