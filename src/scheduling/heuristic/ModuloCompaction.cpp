@@ -101,10 +101,15 @@ public:
     if (graph::lowestIndexFirstOrder(problem, /*ignoreDistances=*/false,
                                      order) != kNone)
       return false;
+    latency.resize(n);
+    for (unsigned i = 0; i < n; ++i)
+      latency[i] = problem.getLatency(i);
     weight.resize(problem.dependences.size());
+    offset.resize(problem.dependences.size());
     for (unsigned e = 0, m = problem.dependences.size(); e < m; ++e) {
       const Dependence &dep = problem.dependences[e];
-      weight[e] = edgeWeight(problem.getLatency(dep.source), dep.distance);
+      weight[e] = edgeWeight(latency[dep.source], dep.distance);
+      offset[e] = latency[dep.source] - weight[e];
     }
     return true;
   }
@@ -163,7 +168,7 @@ private:
   int64_t getLength() const {
     int64_t length = 0;
     for (unsigned i = 0; i < n; ++i)
-      length = std::max<int64_t>(length, time[i] + problem.getLatency(i));
+      length = std::max<int64_t>(length, time[i] + latency[i]);
     return length;
   }
 
@@ -192,7 +197,7 @@ private:
   /// The steps `op` may take with every other operation where it is.
   std::pair<int64_t, int64_t> getWindow(unsigned op, int64_t length) const {
     int64_t lo = 0;
-    int64_t hi = length - static_cast<int64_t>(problem.getLatency(op));
+    int64_t hi = length - latency[op];
     for (unsigned e : problem.getInEdges(op)) {
       const Dependence &dep = problem.dependences[e];
       if (dep.source != op)
@@ -252,16 +257,10 @@ private:
     moveTo(op, step ? *step : time[op]);
   }
 
-  int64_t readyTime(unsigned op) const {
-    return time[op] + static_cast<int64_t>(problem.getLatency(op));
-  }
+  int64_t readyTime(unsigned op) const { return time[op] + latency[op]; }
 
   /// distance * II of a dependence, clamped like the weights.
-  int64_t readOffset(unsigned e) const {
-    return static_cast<int64_t>(
-               problem.getLatency(problem.dependences[e].source)) -
-           weight[e];
-  }
+  int64_t readOffset(unsigned e) const { return offset[e]; }
 
   static bool carriesValue(const Dependence &dep) {
     return !dep.isAuxiliary && dep.source != dep.target;
@@ -278,18 +277,15 @@ private:
   }
 
   /// The lifetimes `op` affects if it starts at `step`: its own value's and,
-  /// per value it reads, that value's.
-  int64_t getCost(unsigned op, int64_t step) const {
-    int64_t lastRead = -kFar;
-    for (unsigned e : problem.getOutEdges(op)) {
-      const Dependence &dep = problem.dependences[e];
-      if (dep.isAuxiliary)
-        continue;
-      // A value read by its own operation, iterations later, moves with it.
-      int64_t read = dep.target == op ? step : time[dep.target];
-      lastRead = std::max(lastRead, read + readOffset(e));
-    }
-    int64_t ready = step + static_cast<int64_t>(problem.getLatency(op));
+  /// per value it reads, that value's. `otherLastRead` is the last read of
+  /// its value by other operations and `selfReadOffset` the largest read
+  /// offset of its own reads, which move with it.
+  int64_t getCost(unsigned op, int64_t step, int64_t otherLastRead,
+                  int64_t selfReadOffset) const {
+    int64_t lastRead = otherLastRead;
+    if (selfReadOffset != -kFar)
+      lastRead = std::max(lastRead, step + selfReadOffset);
+    int64_t ready = step + latency[op];
     int64_t cost = std::max<int64_t>(0, lastRead - ready);
     for (auto [p, offset] : producers) {
       int64_t read = std::max(step + offset, lastReads[p].without(op));
@@ -317,14 +313,21 @@ private:
     }
     bool readsValues = !producers.empty();
     bool hasReaders = false;
-    int64_t lastRead = -kFar;
+    int64_t lastRead = -kFar, selfReadOffset = -kFar;
     for (unsigned e : problem.getOutEdges(op)) {
       const Dependence &dep = problem.dependences[e];
-      if (carriesValue(dep)) {
-        hasReaders = true;
-        lastRead = std::max(lastRead, time[dep.target] + readOffset(e));
+      if (dep.isAuxiliary)
+        continue;
+      if (dep.target == op) {
+        selfReadOffset = std::max(selfReadOffset, readOffset(e));
+        continue;
       }
+      hasReaders = true;
+      lastRead = std::max(lastRead, time[dep.target] + readOffset(e));
     }
+    auto getCost = [&](unsigned op, int64_t step) {
+      return this->getCost(op, step, lastRead, selfReadOffset);
+    };
     if (!readsValues && !hasReaders)
       return false;
 
@@ -356,7 +359,7 @@ private:
     consider(lo);
     consider(hi);
     if (hasReaders)
-      consider(lastRead - static_cast<int64_t>(problem.getLatency(op)));
+      consider(lastRead - latency[op]);
     for (auto [p, offset] : producers)
       consider(std::max(lastReads[p].without(op), readyTime(p)) - offset);
     if (!isBetter(best, bestCost, current, currentCost))
@@ -399,7 +402,10 @@ private:
   std::vector<unsigned> usage;
   llvm::DenseMap<uint64_t, unsigned> sparse;
   std::vector<unsigned> order;
+  std::vector<int64_t> latency;
   std::vector<int64_t> weight;
+  /// distance * II per dependence, clamped like the weights.
+  std::vector<int64_t> offset;
   std::vector<LastReads> lastReads;
   std::vector<unsigned> seen;
   llvm::SmallVector<std::pair<unsigned, int64_t>, 4> producers;
