@@ -245,21 +245,28 @@ orvane::ssp::bench::generateProblem(const GeneratorOptions &options) {
   return problem;
 }
 
-void orvane::ssp::bench::printInstance(llvm::raw_ostream &os,
-                                       const sched::Problem &problem) {
+void orvane::ssp::bench::printProblems(
+    llvm::raw_ostream &os, llvm::ArrayRef<const sched::Problem *> problems,
+    const sched::MaterializeOptions &options) {
   mlir::MLIRContext context;
   context.loadDialect<SSPDialect>();
   mlir::OpBuilder builder(&context);
   mlir::Location loc = builder.getUnknownLoc();
   mlir::OwningOpRef<mlir::ModuleOp> module = mlir::ModuleOp::create(loc);
   builder.setInsertionPointToEnd(module->getBody());
+  for (const sched::Problem *problem : problems)
+    sched::materializeProblem(builder, loc, *problem, options);
+  module->print(os);
+}
+
+void orvane::ssp::bench::printInstance(llvm::raw_ostream &os,
+                                       const sched::Problem &problem) {
   sched::MaterializeOptions materialize;
   // Loads and arithmetic have a result even when nothing reads it.
   materialize.operationHasResult = [&](unsigned operation) {
     return operatorTypes[problem.operations[operation].operatorType].hasResult;
   };
-  sched::materializeProblem(builder, loc, problem, materialize);
-  module->print(os);
+  printProblems(os, {&problem}, materialize);
 }
 
 void orvane::ssp::bench::generateInstance(llvm::raw_ostream &os,

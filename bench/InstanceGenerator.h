@@ -34,6 +34,12 @@ generateProblem(const GeneratorOptions &options);
 /// printed.
 void printInstance(llvm::raw_ostream &os, const sched::Problem &problem);
 
+/// Writes `problems` as the instances of one module, through
+/// `materializeProblem`, and prints it: the one way the generators make text.
+void printProblems(llvm::raw_ostream &os,
+                   llvm::ArrayRef<const sched::Problem *> problems,
+                   const sched::MaterializeOptions &options);
+
 /// Writes a module holding the instance, materialized and printed.
 void generateInstance(llvm::raw_ostream &os, const GeneratorOptions &options);
 

@@ -1,6 +1,7 @@
 //===- SchedInstanceGenerators.cpp - Unsolved instances to schedule -------===//
 
 #include "SchedInstanceGenerators.h"
+#include "InstanceGenerator.h"
 
 #include "ssp/SSPOps.h"
 
@@ -428,20 +429,18 @@ bench::buildProblem(const GenInstance &instance) {
 }
 
 std::string bench::printModule(llvm::ArrayRef<const GenInstance *> instances) {
-  mlir::MLIRContext context;
-  context.loadDialect<SSPDialect>();
-  mlir::OpBuilder builder(&context);
-  mlir::Location loc = builder.getUnknownLoc();
-  mlir::OwningOpRef<mlir::ModuleOp> module = mlir::ModuleOp::create(loc);
-  builder.setInsertionPointToEnd(module->getBody());
+  std::vector<std::unique_ptr<sched::Problem>> problems;
+  std::vector<const sched::Problem *> views;
+  for (const GenInstance *instance : instances) {
+    problems.push_back(buildProblem(*instance));
+    views.push_back(problems.back().get());
+  }
   sched::MaterializeOptions options;
   // Every operation has a result, used or not.
   options.operationHasResult = [](unsigned) { return true; };
-  for (const GenInstance *instance : instances)
-    sched::materializeProblem(builder, loc, *buildProblem(*instance), options);
   std::string text;
   llvm::raw_string_ostream os(text);
-  module->print(os);
+  printProblems(os, views, options);
   os.flush();
   return text;
 }
