@@ -22,9 +22,10 @@
 //   from the dependences alone) and keep each at or after its earliest
 //   start, with a larger budget: where a large recurrence binds, its
 //   operations have no slack and go in first, at their only steps;
-// - above MII + 16 II grows geometrically, and once it reaches the length of
-//   a serial schedule (one operation per step, which is always valid at that
-//   II) that schedule is taken. The default largest II is that length.
+// - above MII + 16 II grows geometrically (and never by less than 1/512 of
+//   itself), the largest II allowed is tried last, and once II reaches the
+//   length of a serial schedule (one operation per step, which is always valid
+//   at that II) that schedule is taken. The default largest II is that length.
 //
 // Each schedule found is compacted (ModuloCompaction.h); with a register
 // limit, one that needs more registers counts as not found.
@@ -42,6 +43,7 @@
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/ADT/bit.h"
 
@@ -49,7 +51,6 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
-#include <queue>
 #include <vector>
 
 using namespace orvane::ssp::sched;
@@ -225,6 +226,46 @@ private:
   std::vector<uint64_t> room, summary;
 };
 
+/// The waiting operations, as a set of ranks: an attempt's priority order is
+/// fixed, so each operation is ranked once and the queue is a two-level
+/// bitset whose first set bit is the next operation. Pushing and popping
+/// touch a few words, where a binary heap compared operations through three
+/// arrays at every level.
+class RankQueue {
+public:
+  void reset(unsigned size) {
+    words = (size + 63) / 64;
+    bits.assign(words, 0);
+    summary.assign((words + 63) / 64, 0);
+    count = 0;
+  }
+  bool empty() const { return count == 0; }
+  void push(unsigned rank) {
+    uint64_t &word = bits[rank / 64];
+    word |= uint64_t(1) << (rank % 64);
+    summary[rank / 64 / 64] |= uint64_t(1) << (rank / 64 % 64);
+    ++count;
+  }
+  /// Removes and returns the smallest rank.
+  unsigned pop() {
+    size_t s = 0;
+    while (!summary[s])
+      ++s;
+    size_t w = s * 64 + llvm::countr_zero(summary[s]);
+    unsigned rank = w * 64 + llvm::countr_zero(bits[w]);
+    bits[w] &= bits[w] - 1;
+    if (!bits[w])
+      summary[s] &= ~(uint64_t(1) << (w % 64));
+    --count;
+    return rank;
+  }
+
+private:
+  size_t words = 0;
+  std::vector<uint64_t> bits, summary;
+  unsigned count = 0;
+};
+
 /// HeightR at `ii`: height[v] = max(latency(v), max over v -> w of
 /// height[w] + latency(v) - distance * ii). False when a cycle has positive
 /// weight, i.e. `ii` is below the recurrence bound.
@@ -286,43 +327,49 @@ public:
         slack[i] = std::max<int64_t>(0, horizon - height[i] - asap[i]);
     }
     table.emplace(loop.limits, ii);
-    queue = decltype(queue)(ByPriority{this});
+    opOfRank.resize(n);
     for (unsigned i = 0; i < n; ++i)
-      queue.push(i);
+      opOfRank[i] = i;
+    llvm::sort(opOfRank, ByPriority{this});
+    rank.resize(n);
+    for (unsigned r = 0; r < n; ++r)
+      rank[opOfRank[r]] = r;
+    queue.reset(n);
+    for (unsigned r = 0; r < n; ++r)
+      queue.push(r);
 
     uint64_t budget = attempt.budget;
     while (!queue.empty()) {
       if (budget == 0)
         return std::nullopt;
       --budget;
-      unsigned op = queue.top();
-      queue.pop();
-      scheduleOne(op);
+      scheduleOne(opOfRank[queue.pop()]);
     }
     return time;
   }
 
 private:
+  /// Whether `a` is scheduled before `b`.
   struct ByPriority {
     const IterativeScheduler *self;
     bool operator()(unsigned a, unsigned b) const {
       if (self->bySlack) {
         const std::vector<int64_t> &s = self->slack;
         if (s[a] != s[b])
-          return s[a] > s[b];
+          return s[a] < s[b];
       }
       if (self->recurrencesFirst) {
         const std::vector<uint64_t> &r = self->loop.recurrenceBound;
         if (r[a] != r[b])
-          return r[a] < r[b];
+          return r[a] > r[b];
       }
       const std::vector<int64_t> &h = self->height;
       if (h[a] != h[b])
-        return h[a] < h[b];
+        return h[a] > h[b];
       const std::vector<uint64_t> &t = self->tieBreak;
       if (t[a] != t[b])
-        return t[a] > t[b];
-      return a > b;
+        return t[a] < t[b];
+      return a < b;
     }
   };
 
@@ -448,7 +495,7 @@ private:
     for (const Demand &demand : loop.demands[op])
       table->remove(demand.resource, slot, op);
     scheduled[op] = 0;
-    queue.push(op);
+    queue.push(rank[op]);
   }
 
   const Loop &loop;
@@ -464,8 +511,9 @@ private:
   std::vector<uint64_t> tieBreak;
   bool recurrencesFirst = false;
   std::optional<ModuloReservationTable> table;
-  std::priority_queue<unsigned, std::vector<unsigned>, ByPriority> queue{
-      ByPriority{this}};
+  /// The attempt's priority order and each operation's place in it.
+  std::vector<unsigned> opOfRank, rank;
+  RankQueue queue;
 };
 } // namespace
 
@@ -528,11 +576,15 @@ static std::vector<int64_t> serialSchedule(const Problem &problem,
   return time;
 }
 
-/// The II after `ii` to try: one by one near the bound, then faster.
+/// The II after `ii` to try: one by one near the bound, then faster. Steps
+/// are never finer than 1/512 of II: on a loop of thousands of steps per
+/// iteration, each try costs a pass over every operation, and a throughput
+/// 0.2 % apart is not worth one.
 static uint64_t nextII(uint64_t ii, uint64_t mii) {
-  if (ii < mii + 16)
-    return ii + 1;
-  return ii + std::max<uint64_t>(1, (ii - mii) / 8);
+  uint64_t step = std::max<uint64_t>(1, ii / 512);
+  if (ii >= mii + 16)
+    step = std::max(step, (ii - mii) / 8);
+  return ii + step;
 }
 
 llvm::Expected<ScheduleOutcome>
@@ -614,7 +666,11 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   std::optional<std::vector<int64_t>> found;
   uint64_t foundII = 0;
   uint64_t lastTried = ii;
-  for (bool first = true; ii <= maxII; ii = nextII(ii, mii), first = false) {
+  // The steps may pass the largest II allowed; that one is tried last.
+  auto advance = [&](uint64_t ii) {
+    return ii == maxII ? maxII + 1 : std::min(nextII(ii, mii), maxII);
+  };
+  for (bool first = true; ii <= maxII; ii = advance(ii), first = false) {
     if (ii >= static_cast<uint64_t>(serialII)) {
       found = serial;
       foundII = serialII;
@@ -642,8 +698,8 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
       // A caller's deadline (the exact schedulers seed from this one).
       if (options.deadline &&
           std::chrono::steady_clock::now() >= *options.deadline)
-        return llvm::createStringError(
-            "the time limit was reached at II " + std::to_string(ii));
+        return llvm::createStringError("the time limit was reached at II " +
+                                       std::to_string(ii));
       found = scheduler.run(attempt);
       if (found && accept(*found, ii))
         break;
