@@ -13,6 +13,8 @@
 
 #include <optional>
 #include <random>
+#include <set>
+#include <tuple>
 
 using namespace orvane::ssp::sched;
 
@@ -211,6 +213,27 @@ TEST(DependenceGraphTest, RecurrenceBoundsPerComponent) {
           EXPECT_EQ(bound[v], expected)
               << "trial " << trial << ", operation " << v;
     }
+  }
+}
+
+TEST(DependenceGraphTest, AdjacencyHoldsEachEdgeOnceEachWay) {
+  std::mt19937 rng(4);
+  for (int trial = 0; trial < 100; ++trial) {
+    auto [problem, order] = makeRandomLoop(rng);
+    graph::Adjacency adjacency(*problem);
+    using Key = std::tuple<unsigned, unsigned, unsigned, unsigned>;
+    std::multiset<Key> expected, in, out;
+    for (const Dependence &edge : problem->dependences)
+      expected.insert({edge.source, edge.target,
+                       problem->getLatency(edge.source), edge.distance});
+    for (unsigned v = 0; v < problem->size(); ++v) {
+      for (const graph::Adjacency::Edge &edge : adjacency.getIn(v))
+        in.insert({edge.other, v, edge.latency, edge.distance});
+      for (const graph::Adjacency::Edge &edge : adjacency.getOut(v))
+        out.insert({v, edge.other, edge.latency, edge.distance});
+    }
+    EXPECT_EQ(in, expected) << "trial " << trial;
+    EXPECT_EQ(out, expected) << "trial " << trial;
   }
 }
 

@@ -17,6 +17,8 @@
 //    `computeTails` the same towards the end of the schedule.
 //  - `computeHeights`: longest paths to the end over the forward edges
 //    alone (list-scheduling priorities, the critical path).
+//  - `Adjacency`: the dependences with their latencies and distances in
+//    flat arrays, for schedulers that revisit neighbours often.
 //  - `computeEarliestStarts`, `findTightChain`: the ASAP schedule of one
 //    iteration (or any longest path from the start over the forward edges,
 //    e.g. for a layout), and a chain without slack in a schedule (a
@@ -256,6 +258,37 @@ public:
 private:
   std::vector<uint64_t> walkStamp;
   uint64_t stamp = 0;
+};
+
+/// Every operation's dependences in one array per direction, each entry
+/// with the other end, the source's latency and the distance, for sweeps
+/// that visit an operation's neighbours many times (iterative modulo
+/// scheduling): through the view an edge costs three dependent loads, here
+/// one.
+class Adjacency {
+public:
+  struct Edge {
+    /// The source of an incoming edge, the target of an outgoing one.
+    unsigned other;
+    unsigned latency;
+    unsigned distance;
+  };
+
+  explicit Adjacency(const Problem &problem);
+
+  llvm::ArrayRef<Edge> getIn(unsigned operation) const {
+    return llvm::ArrayRef(in).slice(
+        inOffsets[operation], inOffsets[operation + 1] - inOffsets[operation]);
+  }
+  llvm::ArrayRef<Edge> getOut(unsigned operation) const {
+    return llvm::ArrayRef(out).slice(outOffsets[operation],
+                                     outOffsets[operation + 1] -
+                                         outOffsets[operation]);
+  }
+
+private:
+  std::vector<unsigned> inOffsets, outOffsets;
+  std::vector<Edge> in, out;
 };
 
 /// Does a cycle have positive weight under latency - distance * II (a cycle

@@ -781,6 +781,28 @@ bool graph::computeComponentPaths(const Problem &problem, uint64_t ii,
                        });
 }
 
+graph::Adjacency::Adjacency(const Problem &problem) {
+  unsigned n = problem.size();
+  inOffsets.reserve(n + 1);
+  outOffsets.reserve(n + 1);
+  in.reserve(problem.dependences.size());
+  out.reserve(problem.dependences.size());
+  inOffsets.push_back(0);
+  outOffsets.push_back(0);
+  for (unsigned v = 0; v < n; ++v) {
+    for (unsigned e : problem.getInEdges(v)) {
+      const Dependence &dep = problem.dependences[e];
+      in.push_back({dep.source, problem.getLatency(dep.source), dep.distance});
+    }
+    for (unsigned e : problem.getOutEdges(v)) {
+      const Dependence &dep = problem.dependences[e];
+      out.push_back({dep.target, problem.getLatency(v), dep.distance});
+    }
+    inOffsets.push_back(in.size());
+    outOffsets.push_back(out.size());
+  }
+}
+
 bool graph::hasPositiveCycle(const Problem &problem, uint64_t ii) {
   std::vector<unsigned> order;
   if (!topologicalOrder(problem, /*ignoreDistances=*/false, order))

@@ -80,6 +80,8 @@ uint64_t splitMix(uint64_t x) {
 struct Loop {
   const Problem &problem;
   unsigned size = 0;
+  /// The dependences, in the arrays the placement loop reads.
+  graph::Adjacency edges{problem};
   /// Resources numbered among the limited ones that some operation uses.
   std::vector<DemandList> demands;
   /// Limits of the compacted resources.
@@ -94,22 +96,19 @@ struct Loop {
 /// Usage and occupants of each (resource, slot). Dense when small, with a
 /// two-level bitset per resource of the slots that have room, so that the
 /// next such slot is found in a few word operations; hashed when II is large
-/// (a recurrence of large latency), where few slots are in use.
+/// (a recurrence of large latency), where few slots are in use. The dense
+/// counts, bits and occupant lists are separate arrays: looking for room
+/// reads only the first two.
 class ModuloReservationTable {
 public:
-  struct Entry {
-    unsigned used = 0;
-    /// One entry per unit, in the order they were reserved.
-    llvm::SmallVector<unsigned, 2> ops;
-  };
-
   ModuloReservationTable(const std::vector<unsigned> &limits, uint64_t ii)
       : limits(limits), ii(ii), occupied(limits.size(), 0) {
     size_t numResources = limits.size();
     dense = numResources == 0 || ii <= (uint64_t(1) << 20) / numResources;
     if (!dense)
       return;
-    table.resize(numResources * ii);
+    usedDense.assign(numResources * ii, 0);
+    opsDense.resize(numResources * ii);
     words = (ii + 63) / 64;
     summaryWords = (words + 63) / 64;
     room.assign(numResources * words, ~uint64_t(0));
@@ -126,40 +125,51 @@ public:
 
   bool isDense() const { return dense; }
 
-  const Entry *lookup(unsigned resource, uint64_t slot) const {
+  unsigned used(unsigned resource, uint64_t slot) const {
     if (dense)
-      return &table[resource * ii + slot];
+      return usedDense[resource * ii + slot];
     auto it = sparse.find({resource, slot});
-    return it == sparse.end() ? nullptr : &it->second;
+    return it == sparse.end() ? 0 : it->second.used;
   }
 
-  unsigned used(unsigned resource, uint64_t slot) const {
-    const Entry *entry = lookup(resource, slot);
-    return entry ? entry->used : 0;
+  /// Is there room for one more unit of `resource` in `slot`?
+  bool hasRoomForOne(unsigned resource, uint64_t slot) const {
+    if (!dense)
+      return used(resource, slot) < limits[resource];
+    return room[resource * words + slot / 64] >> (slot % 64) & 1;
+  }
+
+  /// The operation that reserved the first unit still held in a slot in use.
+  unsigned firstOccupant(unsigned resource, uint64_t slot) const {
+    if (dense)
+      return opsDense[resource * ii + slot].front();
+    return sparse.find({resource, slot})->second.ops.front();
   }
 
   void add(unsigned resource, uint64_t slot, unsigned op, unsigned units) {
-    Entry &entry = get(resource, slot);
-    if (entry.used == 0)
+    unsigned &count =
+        dense ? usedDense[resource * ii + slot] : sparse[{resource, slot}].used;
+    if (count == 0)
       ++occupied[resource];
-    entry.used += units;
-    entry.ops.append(units, op);
-    if (dense && entry.used >= limits[resource])
+    count += units;
+    getOps(resource, slot).append(units, op);
+    if (dense && count >= limits[resource])
       setRoom(resource, slot, false);
   }
 
   void remove(unsigned resource, uint64_t slot, unsigned op) {
-    Entry &entry = get(resource, slot);
     unsigned removed = 0;
-    llvm::erase_if(entry.ops, [&](unsigned o) {
+    llvm::erase_if(getOps(resource, slot), [&](unsigned o) {
       bool match = o == op;
       removed += match;
       return match;
     });
-    entry.used -= removed;
-    if (entry.used == 0)
+    unsigned &count =
+        dense ? usedDense[resource * ii + slot] : sparse[{resource, slot}].used;
+    count -= removed;
+    if (count == 0)
       --occupied[resource];
-    if (dense && entry.used < limits[resource])
+    if (dense && count < limits[resource])
       setRoom(resource, slot, true);
   }
 
@@ -178,8 +188,15 @@ public:
   }
 
 private:
-  Entry &get(unsigned resource, uint64_t slot) {
-    return dense ? table[resource * ii + slot] : sparse[{resource, slot}];
+  /// A hashed slot's count and occupants, one entry per unit reserved.
+  struct Entry {
+    unsigned used = 0;
+    llvm::SmallVector<unsigned, 2> ops;
+  };
+
+  llvm::SmallVector<unsigned, 2> &getOps(unsigned resource, uint64_t slot) {
+    return dense ? opsDense[resource * ii + slot]
+                 : sparse[{resource, slot}].ops;
   }
 
   void setRoom(unsigned resource, uint64_t slot, bool hasRoom) {
@@ -219,7 +236,9 @@ private:
   const std::vector<unsigned> &limits;
   uint64_t ii;
   bool dense;
-  std::vector<Entry> table;
+  std::vector<unsigned> usedDense;
+  /// One entry per unit, in the order they were reserved.
+  std::vector<llvm::SmallVector<unsigned, 2>> opsDense;
   llvm::DenseMap<std::pair<unsigned, uint64_t>, Entry> sparse;
   std::vector<unsigned> occupied;
   uint64_t words = 0, summaryWords = 0;
@@ -376,8 +395,10 @@ private:
   bool hasRoom(unsigned op, int64_t step) const {
     uint64_t slot = static_cast<uint64_t>(step) % ii;
     for (const Demand &demand : loop.demands[op])
-      if (table->used(demand.resource, slot) + demand.units >
-          loop.limits[demand.resource])
+      if (demand.units == 1
+              ? !table->hasRoomForOne(demand.resource, slot)
+              : table->used(demand.resource, slot) + demand.units >
+                    loop.limits[demand.resource])
         return false;
     return true;
   }
@@ -424,27 +445,23 @@ private:
 
   void scheduleOne(unsigned op) {
     int64_t earliest = 0;
-    for (unsigned e : problem.getInEdges(op)) {
-      const Dependence &dep = problem.dependences[e];
-      if (dep.source == op || !scheduled[dep.source])
+    for (const graph::Adjacency::Edge &edge : loop.edges.getIn(op)) {
+      if (edge.other == op || !scheduled[edge.other])
         continue;
       earliest =
-          std::max(earliest,
-                   time[dep.source] + edgeWeight(problem.getLatency(dep.source),
-                                                 dep.distance, ii));
+          std::max(earliest, time[edge.other] +
+                                 edgeWeight(edge.latency, edge.distance, ii));
     }
     if (bySlack)
       earliest = std::max(earliest, asap[op]);
     int64_t latest = earliest + static_cast<int64_t>(ii) - 1;
     // The latest step that keeps every scheduled successor in place.
     int64_t keep = kFar;
-    for (unsigned e : problem.getOutEdges(op)) {
-      const Dependence &dep = problem.dependences[e];
-      if (dep.target == op || !scheduled[dep.target])
+    for (const graph::Adjacency::Edge &edge : loop.edges.getOut(op)) {
+      if (edge.other == op || !scheduled[edge.other])
         continue;
-      keep =
-          std::min(keep, time[dep.target] - edgeWeight(problem.getLatency(op),
-                                                       dep.distance, ii));
+      keep = std::min(keep, time[edge.other] -
+                                edgeWeight(edge.latency, edge.distance, ii));
     }
 
     std::optional<int64_t> step;
@@ -464,23 +481,21 @@ private:
     for (const Demand &demand : loop.demands[op]) {
       unsigned limit = loop.limits[demand.resource];
       while (table->used(demand.resource, slot) + demand.units > limit)
-        unschedule(table->lookup(demand.resource, slot)->ops.front());
+        unschedule(table->firstOccupant(demand.resource, slot));
     }
-    for (unsigned e : problem.getOutEdges(op)) {
-      const Dependence &dep = problem.dependences[e];
-      if (dep.target == op || !scheduled[dep.target])
+    for (const graph::Adjacency::Edge &edge : loop.edges.getOut(op)) {
+      if (edge.other == op || !scheduled[edge.other])
         continue;
-      if (time[dep.target] <
-          *step + edgeWeight(problem.getLatency(op), dep.distance, ii))
-        unschedule(dep.target);
+      if (time[edge.other] <
+          *step + edgeWeight(edge.latency, edge.distance, ii))
+        unschedule(edge.other);
     }
-    for (unsigned e : problem.getInEdges(op)) {
-      const Dependence &dep = problem.dependences[e];
-      if (dep.source == op || !scheduled[dep.source])
+    for (const graph::Adjacency::Edge &edge : loop.edges.getIn(op)) {
+      if (edge.other == op || !scheduled[edge.other])
         continue;
-      if (*step < time[dep.source] + edgeWeight(problem.getLatency(dep.source),
-                                                dep.distance, ii))
-        unschedule(dep.source);
+      if (*step <
+          time[edge.other] + edgeWeight(edge.latency, edge.distance, ii))
+        unschedule(edge.other);
     }
 
     time[op] = *step;
