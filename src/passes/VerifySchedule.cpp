@@ -11,6 +11,9 @@
 #include "ssp/Scheduling/Passes.h"
 
 #include "mlir/IR/Threading.h"
+#include "llvm/ADT/StringExtras.h"
+
+#include <cstdlib>
 
 namespace orvane::ssp {
 #define GEN_PASS_DEF_SSPVERIFYSCHEDULE
@@ -30,6 +33,26 @@ struct Finding {
 struct VerifySchedulePass
     : orvane::ssp::impl::SSPVerifyScheduleBase<VerifySchedulePass> {
   using Base::Base;
+
+  /// A cycle time that is not a number gets a message naming it: llvm::cl
+  /// writes its own complaint to stderr and leaves the pipeline an empty
+  /// error. The number is read as llvm::cl reads it (strtod, all of it).
+  LogicalResult initializeOptions(
+      StringRef options,
+      function_ref<LogicalResult(const Twine &)> errorHandler) override {
+    for (StringRef token : llvm::split(options, ' ')) {
+      auto [key, value] = token.split('=');
+      if (key.trim() != "cycle-time")
+        continue;
+      std::string text = value.trim().trim("'\"").str();
+      char *end = nullptr;
+      std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != 0)
+        return errorHandler("option 'cycle-time=" + value +
+                            "': expected a number");
+    }
+    return Base::initializeOptions(options, errorHandler);
+  }
 
   void runOnOperation() override {
     markAllAnalysesPreserved();
