@@ -234,7 +234,19 @@ GenInstance bench::generateLoop(const LoopOptions &options) {
        m < options.numMemoryDependences && !stores.empty() && !loads.empty();
        ++m) {
     unsigned s = stores[random.below(stores.size())];
-    unsigned l = loads[random.below(loads.size())];
+    unsigned l;
+    if (options.memoryReach) {
+      // The loads in [s - reach, s], by index.
+      auto first = std::lower_bound(
+          loads.begin(), loads.end(),
+          s > options.memoryReach ? s - options.memoryReach : 0);
+      auto last = std::upper_bound(loads.begin(), loads.end(), s);
+      if (first == last)
+        continue;
+      l = first[random.below(last - first)];
+    } else {
+      l = loads[random.below(loads.size())];
+    }
     instance.edges.push_back({s, l, random.between(1, 2)});
   }
 

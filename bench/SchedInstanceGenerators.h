@@ -76,6 +76,9 @@ struct LoopOptions {
   unsigned maxDistance = 3;
   /// Loop-carried memory dependences from stores to earlier loads.
   unsigned numMemoryDependences = 2;
+  /// How far before its store such a load may be, in operations; 0: anywhere
+  /// (the dependence then closes a recurrence through much of the body).
+  unsigned memoryReach = 0;
   /// Limits of the memory ports and multipliers; 0 picks them from the seed
   /// so that ResMII is of the order of RecMII.
   unsigned memoryLimit = 0, multiplierLimit = 0;

@@ -1269,10 +1269,15 @@ const SpeedFamily kFamilies[] = {
      1000000},
     {"loop", ProblemKind::ModuloProblem, {"ims"}, 100000},
     {"loop-cyclic", ProblemKind::CyclicProblem, {"asap", "ims"}, 100000},
-    // Memory ports and multipliers of one unit each, one recurrence per 50
-    // operations: the II is ResMII, far above RecMII, and IMS places every
+    // Memory ports and multipliers of one unit each, one short recurrence
+    // per 50 operations and memory dependences between nearby stores and
+    // loads: the II is ResMII, far above RecMII, and IMS places every
     // operation against a full reservation table.
     {"loop-resmii", ProblemKind::ModuloProblem, {"ims"}, 100000},
+    // The same, with memory dependences anywhere in the body: they join
+    // most of it into one recurrence of RecMII just above ResMII, so that a
+    // recurrence without slack meets a reservation table without room.
+    {"loop-tight", ProblemKind::ModuloProblem, {"ims"}, 100000},
 };
 
 GenInstance makeSpeedInstance(const SpeedFamily &family, unsigned n) {
@@ -1285,12 +1290,15 @@ GenInstance makeSpeedInstance(const SpeedFamily &family, unsigned n) {
     options.numMemoryDependences = 2 + n / 500;
     // Limits that keep the II near a tenth of the loop at every size.
     options.seed = 77;
-    if (StringRef(family.name) == "loop-resmii") {
+    if (StringRef(family.name) == "loop-resmii" ||
+        StringRef(family.name) == "loop-tight") {
       options.numRecurrences = n / 50;
       options.numMemoryDependences = n / 100;
       options.memoryLimit = 1;
       options.multiplierLimit = 1;
       options.limitAlus = true;
+      if (StringRef(family.name) == "loop-resmii")
+        options.memoryReach = 50;
     }
     GenInstance instance = generateLoop(options);
     return instance;
@@ -1714,8 +1722,7 @@ void printSpeed(const Options &o, const SpeedData &data, llvm::raw_ostream &out,
   for (const SpeedFamily &family : kFamilies)
     for (const std::string &label : family.schedulers)
       if (label == "asap" || label == "list" || label == "ims")
-        targets.push_back(label + " on " + family.name +
-                          " t(10^5)/t(10^4): " +
+        targets.push_back(label + " on " + family.name + " t(10^5)/t(10^4): " +
                           show(growth(family.name, label, 10000)) +
                           " (target <= 10)");
   targets.push_back("IMS on the 1000-operation loop: " +
@@ -1801,7 +1808,8 @@ std::vector<BoundedRun> runTimeLimit(const Options &o, llvm::raw_ostream &out) {
 
   std::vector<BoundedRun> runs;
   for (const GenInstance &instance : instances) {
-    if (!o.boundedOnly.empty() && !StringRef(instance.name).contains(o.boundedOnly))
+    if (!o.boundedOnly.empty() &&
+        !StringRef(instance.name).contains(o.boundedOnly))
       continue;
     std::string text = printModule({&instance});
     if (!o.boundedDump.empty()) {
@@ -1873,10 +1881,9 @@ std::vector<BoundedRun> runTimeLimit(const Options &o, llvm::raw_ostream &out) {
   for (const BoundedRun &run : runs) {
     double overrun = (run.seconds - o.boundedLimit) / o.boundedLimit;
     worst = std::max(worst, overrun);
-    out << "| " << run.instance << " | " << fmt(o.boundedLimit, "%.1f")
-        << " | " << fmt(run.seconds, "%.2f") << " | "
-        << fmt(100 * overrun, "%+.0f") << " % | " << fmt(run.peakMiB, "%.0f")
-        << " | " << run.result << " |\n";
+    out << "| " << run.instance << " | " << fmt(o.boundedLimit, "%.1f") << " | "
+        << fmt(run.seconds, "%.2f") << " | " << fmt(100 * overrun, "%+.0f")
+        << " % | " << fmt(run.peakMiB, "%.0f") << " | " << run.result << " |\n";
   }
   out << "\nworst time-limit overrun: " << fmt(100 * worst, "%+.0f")
       << " % (target <= +10 %)\n\n";
