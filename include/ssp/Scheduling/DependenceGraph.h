@@ -92,6 +92,11 @@ bool findForwardCycle(const Problem &problem, bool ignoreDistances,
 unsigned lowestIndexFirstOrder(const Problem &problem, bool ignoreDistances,
                                std::vector<unsigned> &order);
 
+/// Does every forward edge go from a lower to a higher index (operations
+/// after their operands, as SSA order puts them)? Then index order is
+/// topological, and a sweep in it reads the view's arrays in sequence.
+bool isIndexOrderTopological(const Problem &problem, bool ignoreDistances);
+
 /// `topologicalOrder` of the edges that constrain one iteration under the
 /// view's model (see `ignoresDistances`), for a scheduler: a cycle of them
 /// is an error that names it.

@@ -72,15 +72,18 @@ bool graph::topologicalOrder(const Problem &problem, bool ignoreDistances,
   return false;
 }
 
+bool graph::isIndexOrderTopological(const Problem &problem,
+                                    bool ignoreDistances) {
+  return llvm::none_of(problem.dependences, [&](const Dependence &edge) {
+    return edge.source >= edge.target && isForward(edge, ignoreDistances);
+  });
+}
+
 bool graph::findForwardCycle(const Problem &problem, bool ignoreDistances,
                              std::vector<unsigned> &cycle) {
   cycle.clear();
-  // Without a forward edge that points back in index order there is no
-  // cycle: one sequential scan settles the common case (SSA operands come
-  // before their users).
-  if (llvm::none_of(problem.dependences, [&](const Dependence &edge) {
-        return edge.source >= edge.target && isForward(edge, ignoreDistances);
-      }))
+  // One sequential scan settles the common case.
+  if (isIndexOrderTopological(problem, ignoreDistances))
     return false;
   std::vector<unsigned> order;
   return !topologicalOrder(problem, ignoreDistances, order, &cycle);

@@ -12,6 +12,7 @@
 #include "ssp/Scheduling/DependenceGraph.h"
 
 #include <algorithm>
+#include <numeric>
 
 using namespace orvane::ssp::sched;
 using namespace orvane::ssp::sched::graph;
@@ -38,9 +39,15 @@ llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::scheduleASAP(Problem &problem,
                                  const SchedulerOptions &options) {
   bool cyclic = !ignoresDistances(problem);
+  // Longest paths do not depend on the topological order they sweep in;
+  // index order, where it is one, reads the arrays in sequence.
   std::vector<unsigned> order;
-  if (llvm::Error error = scheduleOrder(problem, order))
+  if (isIndexOrderTopological(problem, /*ignoreDistances=*/!cyclic)) {
+    order.resize(problem.size());
+    std::iota(order.begin(), order.end(), 0u);
+  } else if (llvm::Error error = scheduleOrder(problem, order)) {
     return std::move(error);
+  }
 
   uint64_t ii = 0;
   if (cyclic) {
