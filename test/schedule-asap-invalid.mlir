@@ -31,7 +31,7 @@ ssp.instance @slow_recurrence of "CyclicProblem" {
 // -----
 
 // Start times are 32-bit: @c would start at 2^32.
-// expected-error @below {{cannot schedule: the start time of @c would be 4294967296, more than 4294967295}}
+// expected-error @below {{cannot schedule: the schedule would start @c at 4294967296, beyond 2^32-1}}
 ssp.instance @too_late of "Problem" {
   library {
     operator_type @long [latency<4294967295>]

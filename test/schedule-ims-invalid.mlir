@@ -57,8 +57,8 @@ ssp.instance @mii_infeasible of "ModuloProblem" {
 // -----
 
 // Start times are 32-bit: the third operation would start in step 2^33 - 2.
-// CHECK: error: cannot schedule: @c would start in step 8589934590, beyond the largest start time 4294967295
-// expected-error @+1 {{cannot schedule: @c would start in step 8589934590}}
+// CHECK: error: cannot schedule: the schedule would start @c at 8589934590, beyond 2^32-1
+// expected-error @+1 {{cannot schedule: the schedule would start @c at 8589934590}}
 ssp.instance @too_late of "ModuloProblem" {
   library {
     operator_type @slow [latency<4294967295>]

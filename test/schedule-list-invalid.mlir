@@ -4,7 +4,7 @@
 
 // Start times are 32-bit: with a limit of 1, the third operation would
 // start in step 2 * (2^32 - 1).
-// expected-error @+1 {{cannot schedule: @c would start in step 8589934590, beyond the largest start time 4294967295}}
+// expected-error @+1 {{cannot schedule: the schedule would start @c at 8589934590, beyond 2^32-1}}
 ssp.instance @too_late of "SharedOperatorsProblem" {
   library {
     operator_type @slow [latency<4294967295>]
@@ -20,7 +20,7 @@ ssp.instance @too_late of "SharedOperatorsProblem" {
 
 // The same limit on a resource used by many: the last one is too late only
 // because of the resource.
-// expected-error @+1 {{cannot schedule: @z would start in step 4294967296}}
+// expected-error @+1 {{cannot schedule: the schedule would start @z at 4294967296}}
 ssp.instance @too_late_resource of "SharedOperatorsProblem" {
   library {
     operator_type @slow [latency<4294967295>]

@@ -215,7 +215,7 @@ TEST(ASAPTest, Errors) {
        {{0, 1}, {1, 2}},
        {},
        {},
-       "the start time of @op2 would be 4294967296, more than 4294967295"},
+       "the schedule would start @op2 at 4294967296, beyond 2^32-1"},
   };
   for (const Case &c : cases) {
     auto problem = makeProblem(c.kind, c.types, c.edges);

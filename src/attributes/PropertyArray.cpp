@@ -60,8 +60,11 @@ bool orvane::ssp::detail::discardsText(AsmPrinter &printer) {
   // null stream, counts as keeping the text.
   static const llvm::raw_null_ostream nullStream;
   const void *streamVtable, *nullVtable;
-  std::memcpy(&streamVtable, &printer.getStream(), sizeof(streamVtable));
-  std::memcpy(&nullVtable, &nullStream, sizeof(nullVtable));
+  // Through `const void *`: the copy reads the vtable pointer on purpose.
+  std::memcpy(&streamVtable, static_cast<const void *>(&printer.getStream()),
+              sizeof(streamVtable));
+  std::memcpy(&nullVtable, static_cast<const void *>(&nullStream),
+              sizeof(nullVtable));
   return streamVtable == nullVtable;
 }
 

@@ -41,19 +41,14 @@ constexpr llvm::StringLiteral kStartTimeAttr = "ssp.t";
 constexpr llvm::StringLiteral kMergeStartTimesAttr = "ssp.merge_t";
 
 struct AnnotateLoopsPass
-    : orvane::ssp::impl::SSPAnnotateLoopsBase<AnnotateLoopsPass> {
-  using Base::Base;
-  AnnotateLoopsPass() = default;
-  // Options are declared afresh on a copy; the pass manager copies their
-  // values.
-  AnnotateLoopsPass(const AnnotateLoopsPass &other) : Base(other) {}
+    : sched::SchedulerOptionsPass<
+          AnnotateLoopsPass,
+          orvane::ssp::impl::SSPAnnotateLoopsBase<AnnotateLoopsPass>> {
+  using SchedulerOptionsPass::SchedulerOptionsPass;
 
-  LogicalResult initializeOptions(
-      StringRef options,
-      function_ref<LogicalResult(const Twine &)> errorHandler) override {
-    if (failed(Base::initializeOptions(options, errorHandler)))
-      return failure();
-    return schedulerOptions.check(errorHandler);
+  /// Loops are modulo scheduled.
+  static std::optional<sched::ProblemKind> getScheduledModel() {
+    return sched::ProblemKind::ModuloProblem;
   }
 
   LogicalResult initialize(MLIRContext *context) override {
@@ -178,7 +173,5 @@ struct AnnotateLoopsPass
   }
 
   std::shared_ptr<const sched::LoadedLoopTarget> loaded;
-  sched::SchedulerPassOptions schedulerOptions{
-      *this, sched::ProblemKind::ModuloProblem};
 };
 } // namespace

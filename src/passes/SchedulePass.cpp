@@ -44,18 +44,12 @@ struct Job {
   mlir::Operation *errorOp = nullptr;
 };
 
-struct SchedulePass : orvane::ssp::impl::SSPScheduleBase<SchedulePass> {
-  SchedulePass() = default;
-  // Options are declared afresh on a copy; the pass manager copies their
-  // values.
-  SchedulePass(const SchedulePass &other) : Base(other) {}
-
-  LogicalResult initializeOptions(
-      StringRef options,
-      function_ref<LogicalResult(const Twine &)> errorHandler) override {
-    if (failed(Base::initializeOptions(options, errorHandler)))
-      return failure();
-    return schedulerOptions.check(errorHandler);
+struct SchedulePass
+    : sched::SchedulerOptionsPass<
+          SchedulePass, orvane::ssp::impl::SSPScheduleBase<SchedulePass>> {
+  /// Every model, each by its own default scheduler unless one is named.
+  static std::optional<sched::ProblemKind> getScheduledModel() {
+    return std::nullopt;
   }
 
   void runOnOperation() override {
@@ -130,7 +124,5 @@ struct SchedulePass : orvane::ssp::impl::SSPScheduleBase<SchedulePass> {
     }
     job.outcome = std::move(*outcome);
   }
-
-  sched::SchedulerPassOptions schedulerOptions{*this, std::nullopt};
 };
 } // namespace

@@ -1,4 +1,4 @@
-//===- SchedulerPassOptions.h - The options of passes that schedule -*- C++
+//===- SchedulerPassOptions.h - Options of the scheduling passes -*- C++
 //-*-===//
 //
 // Private to the passes that run a scheduler. The options are declared from
@@ -75,6 +75,31 @@ private:
   std::vector<std::pair<SchedulerOption,
                         std::unique_ptr<mlir::Pass::Option<std::string>>>>
       values;
+};
+
+/// Between a scheduling pass (`Derived`) and its generated base class
+/// (`Base`): holds the scheduler options for the model
+/// `Derived::getScheduledModel()` (none: every model), declares them afresh
+/// on each copy (the pass manager copies their values) and checks them when
+/// the pipeline is built.
+template <typename Derived, typename Base>
+class SchedulerOptionsPass : public Base {
+public:
+  using Base::Base;
+  SchedulerOptionsPass() = default;
+  SchedulerOptionsPass(const SchedulerOptionsPass &other) : Base(other) {}
+
+  mlir::LogicalResult
+  initializeOptions(llvm::StringRef options,
+                    llvm::function_ref<mlir::LogicalResult(const llvm::Twine &)>
+                        errorHandler) override {
+    if (mlir::failed(Base::initializeOptions(options, errorHandler)))
+      return mlir::failure();
+    return schedulerOptions.check(errorHandler);
+  }
+
+protected:
+  SchedulerPassOptions schedulerOptions{*this, Derived::getScheduledModel()};
 };
 
 } // namespace orvane::ssp::sched

@@ -9,6 +9,8 @@
 
 #include "ssp/Scheduling/Schedulers.h"
 
+#include "model/SolutionSupport.h"
+
 #include "ssp/Scheduling/DependenceGraph.h"
 
 #include <algorithm>
@@ -69,13 +71,8 @@ orvane::ssp::sched::scheduleASAP(Problem &problem,
         describeCycle(problem, paths.cycle) + ")");
   }
 
-  for (unsigned v = 0, n = problem.size(); v < n; ++v)
-    if ((uint64_t)start[v] > kMaxValue)
-      return llvm::createStringError(
-          "the start time of " + problem.describeOperation(v) + " would be " +
-          std::to_string(start[v]) + ", more than 4294967295");
-  for (unsigned v = 0, n = problem.size(); v < n; ++v)
-    problem.operations[v].startTime = (unsigned)start[v];
+  if (llvm::Error error = writeStartTimes(problem, start))
+    return std::move(error);
   ScheduleOutcome outcome;
   if (cyclic) {
     problem.initiationInterval = (unsigned)ii;

@@ -27,6 +27,8 @@
 
 #include "ssp/Scheduling/DependenceGraph.h"
 
+#include "model/SolutionSupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -395,15 +397,13 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
     }
   }
 
+  std::vector<int64_t> steps(problem.size());
   for (unsigned v = 0, n = problem.size(); v < n; ++v)
-    if ((uint64_t)solver.getStep(v) > kMaxValue)
-      return llvm::createStringError(
-          "the start time of " + problem.describeOperation(v) + " would be " +
-          std::to_string(solver.getStep(v)) + ", more than 4294967295");
-  for (unsigned v = 0, n = problem.size(); v < n; ++v) {
-    problem.operations[v].startTime = (unsigned)solver.getStep(v);
+    steps[v] = solver.getStep(v);
+  if (llvm::Error error = writeStartTimes(problem, steps))
+    return std::move(error);
+  for (unsigned v = 0, n = problem.size(); v < n; ++v)
     problem.operations[v].startTimeInCycle = solver.getInCycle(v);
-  }
   ScheduleOutcome outcome;
   if (cyclic) {
     problem.initiationInterval = (unsigned)ii;

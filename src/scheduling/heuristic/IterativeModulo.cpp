@@ -36,6 +36,7 @@
 
 #include "ModuloCompaction.h"
 #include "model/ResourceDemands.h"
+#include "model/SolutionSupport.h"
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/Models.h"
@@ -740,22 +741,15 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
         std::to_string(options.budgetFactor) +
         " steps per operation; raise budget or max-ii)");
 
-  std::vector<int64_t> &time = *found;
-  for (unsigned i = 0; i < loop.size; ++i)
-    if (time[i] > kMaxStep)
-      return llvm::createStringError(
-          problem.describeOperation(i) + " would start in step " +
-          std::to_string(time[i]) + ", beyond the largest start time " +
-          std::to_string(kMaxStep));
+  if (llvm::Error error = writeStartTimes(problem, *found))
+    return std::move(error);
   if (foundII > static_cast<uint64_t>(kMaxStep))
     return llvm::createStringError("the II found, " + std::to_string(foundII) +
                                    ", exceeds the largest II " +
                                    std::to_string(kMaxStep));
 
-  for (unsigned i = 0; i < loop.size; ++i) {
-    problem.operations[i].startTime = static_cast<unsigned>(time[i]);
+  for (unsigned i = 0; i < loop.size; ++i)
     problem.operations[i].startTimeInCycle.reset();
-  }
   problem.initiationInterval = static_cast<unsigned>(foundII);
   if (std::optional<Violation> violation = verifySolution(problem))
     return llvm::createStringError(

@@ -24,6 +24,7 @@
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "heuristic/SerialSchedule.h"
+#include "model/SolutionSupport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,9 +35,6 @@
 using namespace orvane::ssp::sched;
 
 namespace {
-/// The latest step the `t` property can hold.
-constexpr uint64_t kMaxStep = std::numeric_limits<uint32_t>::max();
-
 /// The shared state of one list-scheduling run.
 struct ListContext {
   const Problem &problem;
@@ -140,16 +138,11 @@ orvane::ssp::sched::scheduleList(Problem &problem, const SchedulerOptions &) {
       best = std::move(byCycle);
   }
 
+  if (llvm::Error error = writeStartTimes(
+          problem, std::vector<int64_t>(best.begin(), best.end())))
+    return std::move(error);
   for (unsigned i = 0; i < n; ++i)
-    if (best[i] > kMaxStep)
-      return llvm::createStringError(
-          problem.describeOperation(i) + " would start in step " +
-          std::to_string(best[i]) + ", beyond the largest start time " +
-          std::to_string(kMaxStep));
-  for (unsigned i = 0; i < n; ++i) {
-    problem.operations[i].startTime = static_cast<unsigned>(best[i]);
     problem.operations[i].startTimeInCycle.reset();
-  }
   problem.initiationInterval.reset();
   return ScheduleOutcome{};
 }
