@@ -1718,13 +1718,16 @@ void printSpeed(const Options &o, const SpeedData &data, llvm::raw_ostream &out,
   targets.push_back("list scheduling t(10^5)/t(10^4): " +
                     show(growth("shared", "list", 10000)));
   // The heuristics grow at most as n^2 log n on every shape: within 10x from
-  // 10^4 to 10^5 operations.
+  // 10^4 to 10^5 operations. Beside each, the growth of parse+verify of the
+  // same instances, which is linear: what the machine's caches add.
   for (const SpeedFamily &family : kFamilies)
     for (const std::string &label : family.schedulers)
       if (label == "asap" || label == "list" || label == "ims")
-        targets.push_back(label + " on " + family.name + " t(10^5)/t(10^4): " +
-                          show(growth(family.name, label, 10000)) +
-                          " (target <= 10)");
+        targets.push_back(
+            label + " on " + family.name +
+            " t(10^5)/t(10^4): " + show(growth(family.name, label, 10000)) +
+            " (target <= 10; parse+verify " +
+            show(growth(family.name, "parse+verify", 10000)) + ")");
   targets.push_back("IMS on the 1000-operation loop: " +
                     show(lookupSpeed(data, "loop", "ims", 1000), "%.4f") +
                     " s (target < 1 s); t(10^4)/t(10^3): " +
