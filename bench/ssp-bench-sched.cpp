@@ -278,6 +278,19 @@ OwningOpRef<ModuleOp> parseText(StringRef text, MLIRContext &ctx,
   return parseSourceFile<ModuleOp>(sourceMgr, ParserConfig(&ctx, verify));
 }
 
+/// Parses and verifies `text`, adding the time it took to `times`; `what`
+/// names the input if it does not parse.
+OwningOpRef<ModuleOp> parseTimed(StringRef text, MLIRContext &ctx,
+                                 StringRef name, std::vector<double> &times,
+                                 const std::string &what) {
+  Clock::time_point start = Clock::now();
+  OwningOpRef<ModuleOp> module = parseText(text, ctx, name);
+  times.push_back(secondsSince(start));
+  if (!module)
+    fatal(what + " does not parse");
+  return module;
+}
+
 std::vector<InstanceOp> collectInstances(ModuleOp module) {
   std::vector<InstanceOp> instances;
   module->walk([&](InstanceOp instance) { instances.push_back(instance); });
@@ -1390,11 +1403,8 @@ void runExplainMany(const Options &o, SpeedData &data) {
   size_t sink = 0;
   for (unsigned rep = 0; rep < std::max(o.reps, 3u); ++rep) {
     auto ctx = makeContext();
-    Clock::time_point start = Clock::now();
-    OwningOpRef<ModuleOp> module = parseText(text, *ctx, "loops");
-    parse.push_back(secondsSince(start));
-    if (!module)
-      fatal("the generated loops do not parse");
+    OwningOpRef<ModuleOp> module =
+        parseTimed(text, *ctx, "loops", parse, "the generated loops");
     std::vector<std::unique_ptr<sched::Problem>> views;
     std::vector<sched::Bounds> bounds;
     for (InstanceOp instance : collectInstances(*module)) {
@@ -1416,7 +1426,7 @@ void runExplainMany(const Options &o, SpeedData &data) {
       }
       bounds.push_back(sched::computeBounds(view));
     }
-    start = Clock::now();
+    Clock::time_point start = Clock::now();
     for (size_t i = 0; i < views.size(); ++i)
       sink += explainInstance(*views[i], bounds[i]);
     explain.push_back(secondsSince(start));
@@ -1449,14 +1459,12 @@ void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
       check.cycleTime = cycleTime;
       for (unsigned rep = 0; rep < reps; ++rep) {
         auto ctx = makeContext();
-        Clock::time_point start = Clock::now();
-        OwningOpRef<ModuleOp> module = parseText(text, *ctx, family.name);
-        times["parse+verify"].push_back(secondsSince(start));
-        if (!module)
-          fatal(std::string(family.name) + " instance does not parse");
+        OwningOpRef<ModuleOp> module =
+            parseTimed(text, *ctx, family.name, times["parse+verify"],
+                       std::string(family.name) + " instance");
         InstanceOp instance = collectInstances(*module).front();
 
-        start = Clock::now();
+        Clock::time_point start = Clock::now();
         std::unique_ptr<sched::Problem> view = sched::buildProblem(instance);
         times["view"].push_back(secondsSince(start));
 
@@ -1567,11 +1575,8 @@ void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
     std::vector<double> parse, extract;
     for (unsigned rep = 0; rep < std::max(o.reps, 3u); ++rep) {
       auto ctx = makeContext();
-      Clock::time_point start = Clock::now();
-      OwningOpRef<ModuleOp> module = parseText(text, *ctx, "loops");
-      parse.push_back(secondsSince(start));
-      if (!module)
-        fatal("the generated affine function does not parse");
+      OwningOpRef<ModuleOp> module = parseTimed(
+          text, *ctx, "loops", parse, "the generated affine function");
       PassManager pm(ctx.get());
       if (failed(parsePassPipeline("ssp-extract-loops", pm))) {
         data.notes.push_back("ssp-extract-loops: pipeline does not parse");
@@ -1583,7 +1588,7 @@ void runSpeed(const Options &o, SpeedData &data, llvm::raw_ostream &out) {
           diagnostics += diag.str() + "\n";
         return success();
       });
-      start = Clock::now();
+      Clock::time_point start = Clock::now();
       LogicalResult result = pm.run(*module);
       extract.push_back(secondsSince(start));
       if (failed(result)) {

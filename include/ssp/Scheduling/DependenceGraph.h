@@ -282,13 +282,10 @@ public:
   explicit Adjacency(const Problem &problem);
 
   llvm::ArrayRef<Edge> getIn(unsigned operation) const {
-    return llvm::ArrayRef(in).slice(
-        inOffsets[operation], inOffsets[operation + 1] - inOffsets[operation]);
+    return getAdjacencyRow(in, inOffsets, operation);
   }
   llvm::ArrayRef<Edge> getOut(unsigned operation) const {
-    return llvm::ArrayRef(out).slice(outOffsets[operation],
-                                     outOffsets[operation + 1] -
-                                         outOffsets[operation]);
+    return getAdjacencyRow(out, outOffsets, operation);
   }
 
 private:

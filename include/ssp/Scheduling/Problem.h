@@ -123,6 +123,16 @@ struct UnresolvedReference {
   std::string message;
 };
 
+/// Row `row` of a compressed adjacency: `values[offsets[row]]` up to
+/// `values[offsets[row + 1]]`.
+template <typename T>
+llvm::ArrayRef<T> getAdjacencyRow(const std::vector<T> &values,
+                                  const std::vector<unsigned> &offsets,
+                                  unsigned row) {
+  return llvm::ArrayRef(values).slice(offsets[row],
+                                      offsets[row + 1] - offsets[row]);
+}
+
 /// The typed view. Indices are positions in the vectors; operations keep the
 /// order of the graph. Call `finalize` after filling the vectors by hand.
 class Problem {
@@ -164,13 +174,10 @@ public:
 
   /// Edges into and out of an operation, as indices into `dependences`.
   llvm::ArrayRef<unsigned> getInEdges(unsigned operation) const {
-    return llvm::ArrayRef(inEdges).slice(
-        inOffsets[operation], inOffsets[operation + 1] - inOffsets[operation]);
+    return getAdjacencyRow(inEdges, inOffsets, operation);
   }
   llvm::ArrayRef<unsigned> getOutEdges(unsigned operation) const {
-    return llvm::ArrayRef(outEdges).slice(outOffsets[operation],
-                                          outOffsets[operation + 1] -
-                                              outOffsets[operation]);
+    return getAdjacencyRow(outEdges, outOffsets, operation);
   }
 
   /// The latency of an operation's operator type; 0 when unknown.

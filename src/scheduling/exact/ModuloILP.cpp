@@ -69,6 +69,18 @@ struct ModuloProgram {
   std::vector<int> stageColumn;   // k_i
   int lengthColumn = -1;
 
+  /// The column of x[op][r]: op starts in residue r.
+  int residue(unsigned op, unsigned r) const {
+    return residueColumn[op] + int(r);
+  }
+
+  /// Adds sign * t_op to the row being built, t_op = sum r x[op][r] + II k_op.
+  void addStart(unsigned op, double sign) {
+    for (unsigned r = 1; r < ii; ++r)
+      program.addEntry(residue(op, r), sign * r);
+    program.addEntry(stageColumn[op], sign * ii);
+  }
+
   Schedule read(const MipSolution &solution, unsigned n) const {
     Schedule schedule;
     schedule.ii = ii;
@@ -102,14 +114,6 @@ static void addRegisterTerms(const Formulation &formulation,
   const Problem &problem = formulation.problem;
   LinearProgram &program = model.program;
   unsigned ii = model.ii;
-  auto x = [&](unsigned op, unsigned r) {
-    return model.residueColumn[op] + int(r);
-  };
-  auto addStart = [&](unsigned op, double sign) {
-    for (unsigned r = 1; r < ii; ++r)
-      program.addEntry(x(op, r), sign * r);
-    program.addEntry(model.stageColumn[op], sign * ii);
-  };
   bool residues = registers.maxLive.has_value();
   std::vector<unsigned> values = getValues(problem);
   // E_i: one column, or B_i after II residue binaries.
@@ -143,7 +147,7 @@ static void addRegisterTerms(const Formulation &formulation,
       program.addRow(1, 1);
     }
     addEnd(v, 1);
-    addStart(op, -1);
+    model.addStart(op, -1);
     program.addRow(double(formulation.latency(op)), solver::kInfinity);
     for (unsigned e : problem.getOutEdges(op)) {
       const Dependence &edge = problem.dependences[e];
@@ -152,10 +156,10 @@ static void addRegisterTerms(const Formulation &formulation,
       if (edge.target == op) {
         // Read by the operation itself, iterations on.
         addEnd(v, 1);
-        addStart(op, -1);
+        model.addStart(op, -1);
       } else {
         addEnd(v, 1);
-        addStart(edge.target, -1);
+        model.addStart(edge.target, -1);
       }
       program.addRow(double(int64_t(edge.distance) * ii), solver::kInfinity);
     }
@@ -168,7 +172,7 @@ static void addRegisterTerms(const Formulation &formulation,
   auto addLifetimeSum = [&] {
     for (size_t v = 0; v < values.size(); ++v) {
       addEnd(v, 1);
-      addStart(values[v], -1);
+      model.addStart(values[v], -1);
     }
   };
   if (registers.minimiseLifetimes) {
@@ -200,7 +204,7 @@ static void addRegisterTerms(const Formulation &formulation,
           double coefficient =
               -double(ready / ii) - (uint64_t(ready % ii) > m ? 1.0 : 0.0);
           if (coefficient != 0)
-            program.addEntry(x(op, r), coefficient);
+            program.addEntry(model.residue(op, r), coefficient);
         }
       }
       program.addRow(-solver::kInfinity, double(*registers.maxLive));
@@ -252,20 +256,12 @@ buildModuloProgram(const Formulation &formulation, unsigned ii,
     model.stageColumn.push_back(program.addColumn(
         double(earliest[op] / ii), double(latest[op] / ii), 0, true));
   }
-  auto x = [&](unsigned op, unsigned r) {
-    return model.residueColumn[op] + int(r);
-  };
-  auto addStart = [&](unsigned op, double sign) {
-    for (unsigned r = 1; r < ii; ++r)
-      program.addEntry(x(op, r), sign * r);
-    program.addEntry(model.stageColumn[op], sign * ii);
-  };
 
   for (unsigned op = 0; op < n; ++op) {
     for (unsigned r = 0; r < ii; ++r)
-      program.addEntry(x(op, r), 1);
+      program.addEntry(model.residue(op, r), 1);
     program.addRow(1, 1);
-    addStart(op, 1);
+    model.addStart(op, 1);
     program.addRow(double(earliest[op]), double(latest[op]));
   }
 
@@ -280,8 +276,8 @@ buildModuloProgram(const Formulation &formulation, unsigned ii,
       continue;
     }
     if (!aggregated) {
-      addStart(j, 1);
-      addStart(i, -1);
+      model.addStart(j, 1);
+      model.addStart(i, -1);
       program.addRow(double(w), solver::kInfinity);
       continue;
     }
@@ -290,9 +286,9 @@ buildModuloProgram(const Formulation &formulation, unsigned ii,
       int64_t q = m >= 0 ? m / ii : -((-m + ii - 1) / ii);
       int64_t rho = m - q * int64_t(ii);
       for (unsigned y = r; y < ii; ++y)
-        program.addEntry(x(i, y), 1);
+        program.addEntry(model.residue(i, y), 1);
       for (int64_t y = 0; y <= rho; ++y)
-        program.addEntry(x(j, unsigned(y)), 1);
+        program.addEntry(model.residue(j, unsigned(y)), 1);
       program.addEntry(model.stageColumn[i], 1);
       program.addEntry(model.stageColumn[j], -1);
       program.addRow(-solver::kInfinity, double(1 - q));
@@ -304,7 +300,7 @@ buildModuloProgram(const Formulation &formulation, unsigned ii,
       continue;
     for (unsigned r = 0; r < ii; ++r) {
       for (const Usage &use : resource.users)
-        program.addEntry(x(use.operation, r), use.units);
+        program.addEntry(model.residue(use.operation, r), use.units);
       program.addRow(-solver::kInfinity, resource.limit);
     }
   }
@@ -316,7 +312,7 @@ buildModuloProgram(const Formulation &formulation, unsigned ii,
     model.lengthColumn = program.addColumn(
         double(lengthBounds->first), double(lengthBounds->second), 1, true);
     for (unsigned op : formulation.sinks) {
-      addStart(op, 1);
+      model.addStart(op, 1);
       program.addEntry(model.lengthColumn, -1);
       program.addRow(-solver::kInfinity, -double(formulation.latency(op)));
     }
