@@ -94,6 +94,68 @@ struct Loop {
   std::vector<uint64_t> recurrenceBound;
 };
 
+/// A set of indices below a size: a bit per index and a summary bit per
+/// word, so that the first member at or after an index is found in a few
+/// word operations however sparse the set is.
+class IndexSet {
+public:
+  /// Every index below `size` is a member when `full`, none otherwise.
+  void assign(size_t size, bool full) {
+    words = (size + 63) / 64;
+    size_t summaryWords = (words + 63) / 64;
+    bits.assign(words, full ? ~uint64_t(0) : 0);
+    summary.assign(summaryWords, full ? ~uint64_t(0) : 0);
+    if (!full)
+      return;
+    if (size % 64)
+      bits[words - 1] = (uint64_t(1) << (size % 64)) - 1;
+    if (words % 64)
+      summary[summaryWords - 1] = (uint64_t(1) << (words % 64)) - 1;
+  }
+
+  bool contains(size_t index) const {
+    return bits[index / 64] >> (index % 64) & 1;
+  }
+
+  void insert(size_t index) {
+    bits[index / 64] |= uint64_t(1) << (index % 64);
+    summary[index / 64 / 64] |= uint64_t(1) << (index / 64 % 64);
+  }
+
+  void erase(size_t index) {
+    uint64_t &word = bits[index / 64];
+    word &= ~(uint64_t(1) << (index % 64));
+    if (!word)
+      summary[index / 64 / 64] &= ~(uint64_t(1) << (index / 64 % 64));
+  }
+
+  /// The first member >= `index`, if any.
+  std::optional<size_t> findFrom(size_t index) const {
+    size_t w = index / 64;
+    if (w >= words)
+      return std::nullopt;
+    if (uint64_t masked = bits[w] & (~uint64_t(0) << (index % 64)))
+      return w * 64 + llvm::countr_zero(masked);
+    // The next non-empty word, through the summary.
+    size_t next = w + 1;
+    if (next >= words)
+      return std::nullopt;
+    size_t s = next / 64;
+    uint64_t masked = summary[s] & (~uint64_t(0) << (next % 64));
+    while (!masked) {
+      if (++s >= summary.size())
+        return std::nullopt;
+      masked = summary[s];
+    }
+    size_t word = s * 64 + llvm::countr_zero(masked);
+    return word * 64 + llvm::countr_zero(bits[word]);
+  }
+
+private:
+  size_t words = 0;
+  std::vector<uint64_t> bits, summary;
+};
+
 /// Usage and occupants of each (resource, slot). Dense when small, with a
 /// two-level bitset per resource of the slots that have room, so that the
 /// next such slot is found in a few word operations; hashed when II is large
@@ -110,18 +172,9 @@ public:
       return;
     usedDense.assign(numResources * ii, 0);
     opsDense.resize(numResources * ii);
-    words = (ii + 63) / 64;
-    summaryWords = (words + 63) / 64;
-    room.assign(numResources * words, ~uint64_t(0));
-    summary.assign(numResources * summaryWords, ~uint64_t(0));
-    // No room beyond the last slot.
-    for (size_t r = 0; r < numResources; ++r) {
-      if (ii % 64)
-        room[r * words + words - 1] = (uint64_t(1) << (ii % 64)) - 1;
-      if (words % 64)
-        summary[r * summaryWords + summaryWords - 1] =
-            (uint64_t(1) << (words % 64)) - 1;
-    }
+    room.resize(numResources);
+    for (IndexSet &slots : room)
+      slots.assign(ii, /*full=*/true);
   }
 
   bool isDense() const { return dense; }
@@ -137,7 +190,7 @@ public:
   bool hasRoomForOne(unsigned resource, uint64_t slot) const {
     if (!dense)
       return used(resource, slot) < limits[resource];
-    return room[resource * words + slot / 64] >> (slot % 64) & 1;
+    return room[resource].contains(slot);
   }
 
   /// The operation that reserved the first unit still held in a slot in use.
@@ -155,7 +208,7 @@ public:
     count += units;
     getOps(resource, slot).append(units, op);
     if (dense && count >= limits[resource])
-      setRoom(resource, slot, false);
+      room[resource].erase(slot);
   }
 
   void remove(unsigned resource, uint64_t slot, unsigned op) {
@@ -171,7 +224,7 @@ public:
     if (count == 0)
       --occupied[resource];
     if (dense && count < limits[resource])
-      setRoom(resource, slot, true);
+      room[resource].insert(slot);
   }
 
   /// Slots of `resource` with at least one unit in use.
@@ -181,9 +234,9 @@ public:
   /// with room for one unit of `resource` is; nothing when all are full.
   std::optional<uint64_t> distanceToRoom(unsigned resource,
                                          uint64_t slot) const {
-    if (std::optional<uint64_t> next = findRoom(resource, slot))
+    if (std::optional<size_t> next = room[resource].findFrom(slot))
       return *next - slot;
-    if (std::optional<uint64_t> next = findRoom(resource, 0))
+    if (std::optional<size_t> next = room[resource].findFrom(0))
       return *next + ii - slot;
     return std::nullopt;
   }
@@ -200,40 +253,6 @@ private:
                  : sparse[{resource, slot}].ops;
   }
 
-  void setRoom(unsigned resource, uint64_t slot, bool hasRoom) {
-    uint64_t &word = room[resource * words + slot / 64];
-    uint64_t bit = uint64_t(1) << (slot % 64);
-    word = hasRoom ? (word | bit) : (word & ~bit);
-    uint64_t &summaryWord = summary[resource * summaryWords + slot / 64 / 64];
-    uint64_t summaryBit = uint64_t(1) << (slot / 64 % 64);
-    summaryWord =
-        word ? (summaryWord | summaryBit) : (summaryWord & ~summaryBit);
-  }
-
-  /// The first slot >= `slot` with room, without wrapping around.
-  std::optional<uint64_t> findRoom(unsigned resource, uint64_t slot) const {
-    const uint64_t *bits = &room[resource * words];
-    const uint64_t *top = &summary[resource * summaryWords];
-    uint64_t w = slot / 64;
-    if (w >= words)
-      return std::nullopt;
-    if (uint64_t masked = bits[w] & (~uint64_t(0) << (slot % 64)))
-      return w * 64 + llvm::countr_zero(masked);
-    // The next non-empty word, through the summary.
-    uint64_t next = w + 1;
-    if (next >= words)
-      return std::nullopt;
-    uint64_t s = next / 64;
-    uint64_t masked = top[s] & (~uint64_t(0) << (next % 64));
-    while (!masked) {
-      if (++s >= summaryWords)
-        return std::nullopt;
-      masked = top[s];
-    }
-    uint64_t word = s * 64 + llvm::countr_zero(masked);
-    return word * 64 + llvm::countr_zero(bits[word]);
-  }
-
   const std::vector<unsigned> &limits;
   uint64_t ii;
   bool dense;
@@ -242,47 +261,35 @@ private:
   std::vector<llvm::SmallVector<unsigned, 2>> opsDense;
   llvm::DenseMap<std::pair<unsigned, uint64_t>, Entry> sparse;
   std::vector<unsigned> occupied;
-  uint64_t words = 0, summaryWords = 0;
-  std::vector<uint64_t> room, summary;
+  /// Per resource, the slots with room for one more unit (dense tables).
+  std::vector<IndexSet> room;
 };
 
 /// The waiting operations, as a set of ranks: an attempt's priority order is
-/// fixed, so each operation is ranked once and the queue is a two-level
-/// bitset whose first set bit is the next operation. Pushing and popping
-/// touch a few words, where a binary heap compared operations through three
-/// arrays at every level.
+/// fixed, so each operation is ranked once and the next one is the smallest
+/// rank waiting. Pushing and popping touch a few words, where a binary heap
+/// compared operations through three arrays at every level.
 class RankQueue {
 public:
   void reset(unsigned size) {
-    words = (size + 63) / 64;
-    bits.assign(words, 0);
-    summary.assign((words + 63) / 64, 0);
+    waiting.assign(size, /*full=*/false);
     count = 0;
   }
   bool empty() const { return count == 0; }
   void push(unsigned rank) {
-    uint64_t &word = bits[rank / 64];
-    word |= uint64_t(1) << (rank % 64);
-    summary[rank / 64 / 64] |= uint64_t(1) << (rank / 64 % 64);
+    waiting.insert(rank);
     ++count;
   }
   /// Removes and returns the smallest rank.
   unsigned pop() {
-    size_t s = 0;
-    while (!summary[s])
-      ++s;
-    size_t w = s * 64 + llvm::countr_zero(summary[s]);
-    unsigned rank = w * 64 + llvm::countr_zero(bits[w]);
-    bits[w] &= bits[w] - 1;
-    if (!bits[w])
-      summary[s] &= ~(uint64_t(1) << (w % 64));
+    unsigned rank = static_cast<unsigned>(*waiting.findFrom(0));
+    waiting.erase(rank);
     --count;
     return rank;
   }
 
 private:
-  size_t words = 0;
-  std::vector<uint64_t> bits, summary;
+  IndexSet waiting;
   unsigned count = 0;
 };
 
