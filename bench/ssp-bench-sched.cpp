@@ -19,6 +19,7 @@
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Outcome.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/Problem.h"
 #include "ssp/Scheduling/Registers.h"
@@ -415,6 +416,8 @@ struct QualityResult {
   /// Cyclic models: the schedule's register figures.
   std::optional<sched::RegisterPressure> registers;
   sched::ScheduleOutcome outcome;
+  /// The outcome as the schedule pass records it, read back from the IR.
+  sched::RecordedOutcome recorded;
   double seconds = 0;
   // Filled after all runs.
   std::optional<unsigned> optimum;
@@ -558,12 +561,39 @@ bool isExact(StringRef scheduler) {
   return scheduler == "ilp" || scheduler == "sat";
 }
 
-/// An exact modulo scheduler proved both the II and the schedule length.
+/// An exact modulo scheduler proved both the II and the schedule length, as
+/// the IR records them.
 bool provesLength(const QualityResult &result) {
-  return result.verified && result.outcome.provenOptimal && result.latency &&
-         StringRef(result.outcome.status)
-             .contains("schedule length " + std::to_string(*result.latency) +
-                       " (optimal)");
+  return result.verified && result.recorded.isProvenOptimal() &&
+         result.latency && result.recorded.latency &&
+         result.recorded.latency->optimal;
+}
+
+/// A run of an exact scheduler, with any objective.
+bool isExactRun(const QualityResult &result) {
+  StringRef name = StringRef(result.scheduler).split('/').first;
+  return name == "ilp" || name == "sat" || name == "exact";
+}
+
+/// The latency outcome read from the IR says what the run's own status
+/// says: the length is proven exactly when the status calls it optimal (for
+/// the acyclic models, where the latency is the objective, when the outcome
+/// does), with a bound no more than the latency, equal to it when proven,
+/// and a reason when not.
+bool latencyOutcomeAgrees(const QualityInstance &instance,
+                          const QualityResult &result) {
+  const std::optional<sched::FigureProof> &proof = result.recorded.latency;
+  if (!proof || !result.latency)
+    return false;
+  bool saysOptimal =
+      isCyclicKind(instance.kind)
+          ? StringRef(result.outcome.status)
+                .contains("schedule length " + std::to_string(*result.latency) +
+                          " (optimal)")
+          : result.outcome.provenOptimal;
+  return proof->optimal == saysOptimal && proof->bound <= *result.latency &&
+         (proof->optimal ? proof->bound == *result.latency
+                         : !proof->unproven.empty());
 }
 
 /// The loop families of the generated suite, by name.
@@ -588,6 +618,7 @@ std::optional<unsigned> boundOf(const QualityInstance &instance) {
 }
 
 void addExactModuloTargets(const Options &o, QualityData &data);
+void addLatencyOutcomeTargets(QualityData &data);
 
 /// Per loop family (the generated ones, and the imported loops together):
 /// each modulo scheduler's length against the proven shortest at the same
@@ -604,7 +635,8 @@ void addRegisterTargets(QualityData &data,
   std::map<unsigned, std::pair<unsigned, uint64_t>> leastLifetimes;
   for (const QualityResult &r : data.results)
     if (r.scheduler == "ilp/registers" && r.verified &&
-        r.outcome.provenOptimal && r.ii && r.registers)
+        r.recorded.isProvenOptimal() && r.recorded.lifetimeSum &&
+        r.recorded.lifetimeSum->optimal && r.ii && r.registers)
       leastLifetimes[r.instance] = {*r.ii, r.registers->lifetimeSum};
   auto familyOf = [&](const QualityInstance &instance) {
     return instance.set == "generated" ? loopFamily(instance.name)
@@ -808,6 +840,19 @@ void runQuality(const Options &o, QualityData &data) {
   for (std::thread &thread : threads)
     thread.join();
 
+  // What a user reads: each run's outcome as the schedule pass records it
+  // on the instance, read back from the IR; the instance is left as it was.
+  for (QualityResult &result : data.results) {
+    if (!result.scheduled)
+      continue;
+    InstanceOp op = data.instances[result.instance].op;
+    sched::writeOutcome(op, sched::recordOutcome(result.outcome));
+    result.recorded = sched::readOutcome(op);
+  }
+  for (QualityInstance &instance : data.instances)
+    if (instance.op)
+      sched::writeOutcome(instance.op, {});
+
   // Proven optima, from the exact schedulers' verified results.
   std::map<unsigned, unsigned> optimum;
   for (const QualityResult &result : data.results)
@@ -984,7 +1029,43 @@ void runQuality(const Options &o, QualityData &data) {
     data.targets["exact_modulo_runs"] = all;
     data.targets["exact_modulo_seconds"] = total;
   }
+  addLatencyOutcomeTargets(data);
   addExactModuloTargets(o, data);
+}
+
+/// The latency outcome in the IR: present and in agreement with the run's
+/// status for every exact run, absent for every heuristic one.
+void addLatencyOutcomeTargets(QualityData &data) {
+  unsigned exact = 0, agree = 0, heuristic = 0, absent = 0;
+  std::string firstDisagreement;
+  for (const QualityResult &r : data.results) {
+    if (!r.scheduled || !r.verified)
+      continue;
+    const QualityInstance &instance = data.instances[r.instance];
+    if (!isExactRun(r)) {
+      ++heuristic;
+      absent += !r.recorded.latency && !r.recorded.optimal;
+      continue;
+    }
+    ++exact;
+    if (latencyOutcomeAgrees(instance, r))
+      ++agree;
+    else if (firstDisagreement.empty())
+      firstDisagreement =
+          instance.name + " (" + r.scheduler + ": " + r.outcome.status + ")";
+  }
+  data.targetLines.push_back(
+      "latency outcome read from the IR, present and agreeing with the "
+      "run's status: " +
+      std::to_string(agree) + "/" + std::to_string(exact) +
+      " exact runs (target all)" +
+      (firstDisagreement.empty() ? "" : "; first miss: " + firstDisagreement) +
+      "; absent after " + std::to_string(absent) + "/" +
+      std::to_string(heuristic) + " heuristic runs");
+  data.targets["latency_outcome_agrees"] = agree;
+  data.targets["latency_outcome_exact_runs"] = exact;
+  data.targets["latency_outcome_absent_heuristic"] = absent;
+  data.targets["latency_outcome_heuristic_runs"] = heuristic;
 }
 
 /// SAT against CBC on the modulo loops: proofs, time, agreement.

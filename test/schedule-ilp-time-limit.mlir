@@ -6,5 +6,5 @@
 // RUN: ssp-opt %t.mlir --ssp-schedule="scheduler=ilp time-limit=0.01" --ssp-verify-schedule --ssp-print-bounds -o %t.out | FileCheck %s --check-prefix=BOUNDS
 // RUN: FileCheck %s --check-prefix=ATTRS < %t.out
 
-// BOUNDS: @ties (SharedOperatorsProblem): 250 operations, 150 dependences; bounds: critical path 5, ResMII 50; solution: latency {{[0-9]+}} (feasible, bound {{[0-9]+}}, time limit reached)
-// ATTRS: } {ssp.bound = {{[0-9]+}} : i64, ssp.optimal = false, ssp.time_limit_reached}
+// BOUNDS: @ties (SharedOperatorsProblem): 250 operations, 150 dependences; bounds: critical path 5, ResMII 50; solution: latency {{[0-9]+}} (bound {{[0-9]+}}: time limit reached)
+// ATTRS: } {ssp.bound = {{[0-9]+}} : i64, ssp.latency_bound = {{[0-9]+}} : i64, ssp.latency_optimal = false, ssp.latency_unproven = "time limit reached", ssp.optimal = false, ssp.time_limit_reached}

@@ -25,7 +25,7 @@
 // CHECK-NEXT:    @c(%{{.+}}) uses[@alu] [t<3>]
 // CHECK-NEXT:    @d(%{{.+}}) uses[@mem] [t<3>]
 // CHECK-NEXT:    @e(%{{.+}}) uses[@mem] [t<2>]
-// CHECK:       } {ssp.bound = 5 : i64, ssp.optimal = true}
+// CHECK:       } {ssp.bound = 5 : i64, ssp.latency_bound = 5 : i64, ssp.latency_optimal = true, ssp.optimal = true}
 ssp.instance @tie of "SharedOperatorsProblem" {
   library {
     operator_type @op2 [latency<2>]
@@ -50,13 +50,13 @@ ssp.instance @tie of "SharedOperatorsProblem" {
 // needs @st in step 3, port slot 0; the loads then take slots 1 and 2.
 // Iterative modulo scheduling puts @ld0 in slot 0 first and ends at 5.
 // HEURISTIC: @accumulate (ModuloProblem): 4 operations, 2 dependences; bounds: critical path 4, ResMII 3, RecMII 3, MII 3; solution: II 3, latency 5
-// EXACT: @accumulate (ModuloProblem): 4 operations, 2 dependences; bounds: critical path 4, ResMII 3, RecMII 3, MII 3; solution: II 3 (optimal), latency 4
+// EXACT: @accumulate (ModuloProblem): 4 operations, 2 dependences; bounds: critical path 4, ResMII 3, RecMII 3, MII 3; solution: II 3 (optimal), latency 4 (optimal),
 // CHECK-LABEL: ssp.instance @accumulate of "ModuloProblem" [II<3>]
 // CHECK:         @ld0() uses[@port] [t<2>]
 // CHECK-NEXT:    @acc(@acc [dist<1>]) [t<0>]
 // CHECK-NEXT:    @st(%{{.+}}) uses[@port] [t<3>]
 // CHECK-NEXT:    @ld1() uses[@port] [t<1>]
-// CHECK:       } {ssp.bound = 3 : i64, ssp.optimal = true}
+// CHECK:       } {ssp.bound = 3 : i64, ssp.latency_bound = 4 : i64, ssp.latency_optimal = true, ssp.optimal = true}
 ssp.instance @accumulate of "ModuloProblem" {
   library {
     operator_type @mac [latency<3>]
@@ -78,9 +78,9 @@ ssp.instance @accumulate of "ModuloProblem" {
 // Every resource is used 4 times or less: MII 4. At II 4, @x, @y and @z
 // take three slots of both @A and @B, so @u and @v both need the fourth and
 // collide on @C: the smallest II is 5, which the solver proves.
-// EXACT: @pairs (ModuloProblem): 5 operations, 0 dependences; bounds: critical path 1, ResMII 4, RecMII 1, MII 4; solution: II 5 (optimal), latency 5
+// EXACT: @pairs (ModuloProblem): 5 operations, 0 dependences; bounds: critical path 1, ResMII 4, RecMII 1, MII 4; solution: II 5 (optimal), latency 5 (optimal),
 // CHECK-LABEL: ssp.instance @pairs of "ModuloProblem" [II<5>]
-// CHECK:       } {ssp.bound = 5 : i64, ssp.optimal = true}
+// CHECK:       } {ssp.bound = 5 : i64, ssp.latency_bound = 5 : i64, ssp.latency_optimal = true, ssp.optimal = true}
 ssp.instance @pairs of "ModuloProblem" {
   library {
     operator_type @op [latency<1>]
@@ -121,7 +121,7 @@ ssp.instance @dag of "Problem" {
 
 // -----
 
-// EXACT: @loop (CyclicProblem): 2 operations, 2 dependences; bounds: critical path 5, ResMII 1, RecMII 3, MII 3; solution: II 3 (optimal), latency 5
+// EXACT: @loop (CyclicProblem): 2 operations, 2 dependences; bounds: critical path 5, ResMII 1, RecMII 3, MII 3; solution: II 3 (optimal), latency 5 (optimal),
 // CHECK-LABEL: ssp.instance @loop of "CyclicProblem" [II<3>]
 ssp.instance @loop of "CyclicProblem" {
   library {

@@ -8,9 +8,9 @@
 // RUN: ssp-opt %s --ssp-schedule="scheduler=ims max-registers=3" --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=THREE
 // RUN: ssp-opt %s --ssp-schedule="scheduler=ilp max-registers=1" --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=ONE
 
-// ONE: @chain (CyclicProblem): {{.*}}; solution: II 3{{.*}}, registers 1 (lifetime sum 3)
-// TWO: @chain (CyclicProblem): {{.*}}; solution: II 2{{.*}}, registers 2 (lifetime sum 3)
-// THREE: @chain (CyclicProblem): {{.*}}; solution: II 1{{.*}}, registers 3 (lifetime sum 3)
+// ONE: @chain (CyclicProblem): {{.*}}; solution: II 3{{.*}}, registers 1 of max-registers=1 (lifetime sum 3)
+// TWO: @chain (CyclicProblem): {{.*}}; solution: II 2{{.*}}, registers 2 of max-registers=2 (lifetime sum 3)
+// THREE: @chain (CyclicProblem): {{.*}}; solution: II 1{{.*}}, registers 3 of max-registers=3 (lifetime sum 3)
 ssp.instance @chain of "CyclicProblem" {
   library {
     operator_type @op [latency<1>]

@@ -26,7 +26,7 @@ ssp.instance @resolved of "ModuloProblem" [7 : i32, II<4>] {
     %0 = operation<@op> @a() [t<3>, 9 : i64]
     operation<@op> @b(%0) [t<8>]
   }
-} {keep = "this", ssp.optimal = true, ssp.bound = 4 : i64}
+} {keep = "this", ssp.optimal = true, ssp.bound = 4 : i64, ssp.latency_optimal = false, ssp.latency_bound = 8 : i64, ssp.latency_unproven = "time limit reached", ssp.lifetime_sum_optimal = true, ssp.lifetime_sum_bound = 0 : i64, ssp.max_registers = 3 : i64}
 
 // Instances without a name, of each model with a default heuristic.
 // CHECK-LABEL: ssp.instance of "Problem"

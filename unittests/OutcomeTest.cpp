@@ -32,6 +32,19 @@ TEST(OutcomeTest, RecordWriteRead) {
       {{true, 4u, false, ""}, {true, 4, false}},
       {{false, 3u, true, ""}, {false, 3, true}},
       {{true, std::nullopt, false, ""}, {true, std::nullopt, false}},
+      {{true, 3u, true, "", FigureProof{false, 7, "time limit reached"},
+        FigureProof{true, 12, ""}},
+       {true, 3, true, FigureProof{false, 7, "time limit reached"},
+        FigureProof{true, 12, ""}}},
+  };
+  auto expectSame = [](const std::optional<FigureProof> &a,
+                       const std::optional<FigureProof> &b) {
+    ASSERT_EQ(a.has_value(), b.has_value());
+    if (!a)
+      return;
+    EXPECT_EQ(a->optimal, b->optimal);
+    EXPECT_EQ(a->bound, b->bound);
+    EXPECT_EQ(a->unproven, b->unproven);
   };
   mlir::MLIRContext context;
   context.loadDialect<SSPDialect>();
@@ -56,8 +69,23 @@ TEST(OutcomeTest, RecordWriteRead) {
     EXPECT_EQ(read.optimal, c.expected.optimal);
     EXPECT_EQ(read.bound, c.expected.bound);
     EXPECT_EQ(read.timeLimitReached, c.expected.timeLimitReached);
+    expectSame(recorded.latency, c.expected.latency);
+    expectSame(read.latency, c.expected.latency);
+    expectSame(read.lifetimeSum, c.expected.lifetimeSum);
+    EXPECT_FALSE(read.maxRegisters);
     EXPECT_TRUE(instance->hasAttr("keep"));
   }
+  // The register limit is kept for a cyclic model whatever the scheduler,
+  // and only there.
+  SchedulerOptions limited;
+  limited.maxRegisters = 2;
+  EXPECT_EQ(recordOutcome({}, limited, /*cyclic=*/true).maxRegisters, 2u);
+  EXPECT_FALSE(recordOutcome({}, limited, /*cyclic=*/false).maxRegisters);
+  writeOutcome(instance, recordOutcome({}, limited, /*cyclic=*/true));
+  RecordedOutcome read = readOutcome(instance);
+  EXPECT_EQ(read.maxRegisters, 2u);
+  EXPECT_FALSE(read.optimal);
+  EXPECT_FALSE(read.latency);
 }
 
 struct CompletenessCase {

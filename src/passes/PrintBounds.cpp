@@ -88,14 +88,19 @@ Report makeReport(InstanceOp instance, unsigned position) {
   return report;
 }
 
-/// " (optimal)", " (feasible, bound 39, time limit reached)" or nothing.
+/// " (optimal)", " (feasible, bound 39, time limit reached)" or nothing, of
+/// the objective. The time limit is told here unless a figure's own proof
+/// says what it stopped.
 std::string describeOutcome(const sched::RecordedOutcome &outcome) {
-  if (outcome.empty())
+  if (!outcome.optimal && !outcome.bound && !outcome.timeLimitReached)
     return "";
   std::string text = outcome.isProvenOptimal() ? "optimal" : "feasible";
   if (outcome.bound && !outcome.isProvenOptimal())
     text += ", bound " + std::to_string(*outcome.bound);
-  if (outcome.timeLimitReached)
+  bool toldByFigure = outcome.isProvenOptimal() &&
+                      ((outcome.latency && !outcome.latency->optimal) ||
+                       (outcome.lifetimeSum && !outcome.lifetimeSum->optimal));
+  if (outcome.timeLimitReached && !toldByFigure)
     text += ", time limit reached";
   return " (" + text + ")";
 }
@@ -122,7 +127,8 @@ void printText(llvm::raw_ostream &os, const Report &report) {
     return;
   }
   os << "; solution: ";
-  std::string outcome = describeOutcome(report.outcome);
+  const sched::RecordedOutcome &recorded = report.outcome;
+  std::string outcome = describeOutcome(recorded);
   if (report.cyclic) {
     if (report.ii)
       os << "II " << *report.ii << outcome;
@@ -130,18 +136,27 @@ void printText(llvm::raw_ostream &os, const Report &report) {
       os << "no II";
     os << ", ";
   }
+  std::string latencyOutcome =
+      recorded.latency ? " " + sched::describeFigureProof(*recorded.latency)
+                       : (report.cyclic ? std::string() : outcome);
   if (report.latency)
-    os << "latency " << *report.latency << (report.cyclic ? "" : outcome);
+    os << "latency " << *report.latency << latencyOutcome;
   else if (report.numScheduled == report.numOperations)
     os << "latency beyond 32 bits";
   else
     os << "partial (" << report.numScheduled << " of " << report.numOperations
        << " operations have a start time)";
   if (const std::optional<sched::RegisterPressure> &registers =
-          report.registers)
+          report.registers) {
     os << ", stages " << registers->stages << ", registers "
-       << registers->maxLive << " (lifetime sum " << registers->lifetimeSum
-       << ")";
+       << registers->maxLive;
+    if (recorded.maxRegisters)
+      os << " of max-registers=" << *recorded.maxRegisters;
+    os << " (lifetime sum " << registers->lifetimeSum;
+    if (recorded.lifetimeSum)
+      os << " " << sched::describeFigureProof(*recorded.lifetimeSum);
+    os << ")";
+  }
   os << "\n";
 }
 
@@ -302,6 +317,19 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
         json.attribute("bound", *outcome.bound);
       if (outcome.timeLimitReached)
         json.attribute("timeLimitReached", true);
+      auto figure = [&](llvm::StringRef name,
+                        const std::optional<sched::FigureProof> &proof) {
+        if (!proof)
+          return;
+        json.attribute((name + "Optimal").str(), proof->optimal);
+        json.attribute((name + "Bound").str(), int64_t(proof->bound));
+        if (!proof->unproven.empty())
+          json.attribute((name + "Unproven").str(), proof->unproven);
+      };
+      figure("latency", outcome.latency);
+      figure("lifetimeSum", outcome.lifetimeSum);
+      if (outcome.maxRegisters)
+        json.attribute("maxRegisters", int64_t(*outcome.maxRegisters));
       if (const std::optional<sched::RegisterPressure> &registers =
               report.registers) {
         json.attribute("stages", int64_t(registers->stages));

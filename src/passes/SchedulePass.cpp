@@ -74,7 +74,11 @@ struct SchedulePass
     parallelForEach(context, jobs, [&](Job &job) {
       if (job.outcome) {
         sched::writeSolution(job.instance, *job.problem);
-        sched::writeOutcome(job.instance, sched::recordOutcome(*job.outcome));
+        sched::writeOutcome(
+            job.instance,
+            sched::recordOutcome(*job.outcome, options,
+                                 job.problem->kind &&
+                                     sched::isCyclic(*job.problem->kind)));
       }
       job.problem.reset();
     });

@@ -28,9 +28,21 @@ enum class Solver { Clp, Lemon, Cbc, Cadical };
 /// What a schedule minimises; names in the registry's objective table.
 enum class Objective { Latency, Sum, Asap, Registers };
 
+/// What an exact scheduler proved about one figure of its schedule other
+/// than the II: proven minimal, or its best lower bound and why no more.
+struct FigureProof {
+  bool optimal = false;
+  /// The best lower bound on the figure (its value when optimal).
+  unsigned bound = 0;
+  /// Why the figure is not proven minimal: "time limit reached", "not
+  /// searched, 2.1·10^5 columns", ... Empty when optimal.
+  std::string unproven;
+};
+
 /// What a scheduler says about the solution it wrote.
 struct ScheduleOutcome {
-  /// The objective is proven optimal (exact schedulers only).
+  /// The objective is proven optimal (exact schedulers only): II for the
+  /// cyclic models, latency otherwise.
   bool provenOptimal = false;
   /// The best lower bound known on the objective (II for modulo problems,
   /// latency otherwise), when the scheduler proved one.
@@ -39,6 +51,11 @@ struct ScheduleOutcome {
   bool timeLimitReached = false;
   /// Free text for remarks, e.g. the solver's status.
   std::string status;
+  /// Exact schedulers: the latency (schedule length) at the II written, or
+  /// of the acyclic schedule; every exact run sets it.
+  std::optional<FigureProof> latency;
+  /// `objective=registers`: the lifetime sum at the II written.
+  std::optional<FigureProof> lifetimeSum;
 };
 
 /// The options of `SchedulerOptions` a scheduler may read; their names and

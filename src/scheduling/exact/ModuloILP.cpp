@@ -48,6 +48,26 @@ constexpr size_t kLengthProgramColumnBudget = 200'000;
 /// programs' and whose root relaxation is much harder.
 constexpr size_t kLifetimeProgramColumnBudget = 20'000;
 
+/// "2.1·10^5" for 210000; the number itself below 10^4.
+static std::string formatMagnitude(size_t value) {
+  if (value < 10'000)
+    return std::to_string(value);
+  // Two significant digits: d.d times a power of ten.
+  unsigned exponent = 0;
+  uint64_t unit = 1;
+  while (value / unit >= 100) {
+    unit *= 10;
+    ++exponent;
+  }
+  uint64_t scaled = (value + unit / 2) / unit;
+  if (scaled >= 100) {
+    scaled /= 10;
+    ++exponent;
+  }
+  return std::to_string(scaled / 10) + "." + std::to_string(scaled % 10) +
+         "\u00b710^" + std::to_string(exponent + 1);
+}
+
 namespace {
 /// What a program says about the values' lifetimes.
 struct RegisterTerms {
@@ -461,8 +481,10 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
     RegisterTerms terms = limitOnly;
     terms.minimiseLifetimes = true;
     lifetimeStatus = "optimal";
+    FigureProof lifetimes;
     std::optional<ModuloProgram> model;
-    if (size_t(problem.size()) * ii <= kLifetimeProgramColumnBudget)
+    size_t lifetimeColumns = size_t(problem.size()) * ii;
+    if (lifetimeColumns <= kLifetimeProgramColumnBudget)
       model =
           buildModuloProgram(formulation, ii, earliest,
                              safeHorizon(formulation, ii), std::nullopt, terms);
@@ -478,14 +500,26 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
           incumbent = std::move(schedule);
       }
       proven = solution.status == MipSolution::Status::Optimal;
-      if (!proven)
+      lifetimes.bound = unsigned(std::clamp<int64_t>(
+          ceilBound(solution.bound), 0, getLifetimeSum(problem, incumbent)));
+      if (!proven) {
         lifetimeStatus =
             llvm::formatv("feasible, bound {0}", ceilBound(solution.bound))
                 .str();
+        lifetimes.unproven =
+            solution.timeLimitReached
+                ? "time limit reached"
+                : "the solver stopped: " + solution.solverStatus;
+      }
     } else {
       lifetimeStatus = "too large to search";
+      lifetimes.unproven =
+          "not searched, " + formatMagnitude(lifetimeColumns) + " columns";
     }
-    outcome.provenOptimal &= proven;
+    lifetimes.optimal = proven;
+    if (proven)
+      lifetimes.bound = unsigned(getLifetimeSum(problem, incumbent));
+    outcome.lifetimeSum = lifetimes;
     lengthTerms.maxLifetimeSum = getLifetimeSum(problem, incumbent);
     lifetimeStatus = llvm::formatv(", lifetime sum {0} ({1})",
                                    *lengthTerms.maxLifetimeSum, lifetimeStatus)
@@ -497,18 +531,22 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
       formulation.lengthLowerBound(earliest, formulation.tails(ii));
   int64_t length = formulation.length(incumbent);
   std::string lengthStatus = "optimal";
+  FigureProof lengthProof;
+  lengthProof.bound = unsigned(std::min(lowerLength, length));
+  size_t lengthColumns = size_t(problem.size()) * ii;
   if (lowerLength < length && pastDeadline(options)) {
     outcome.timeLimitReached = true;
     lengthStatus =
         llvm::formatv("feasible, bound {0}, time limit reached", lowerLength)
             .str();
-    outcome.provenOptimal &= !minimiseLifetimes;
+    lengthProof.unproven = "time limit reached";
   } else if (lowerLength < length &&
-             size_t(problem.size()) * ii > kLengthProgramColumnBudget) {
+             lengthColumns > kLengthProgramColumnBudget) {
     lengthStatus =
         llvm::formatv("feasible, bound {0}, too large to search", lowerLength)
             .str();
-    outcome.provenOptimal &= !minimiseLifetimes;
+    lengthProof.unproven =
+        "not searched, " + formatMagnitude(lengthColumns) + " columns";
   } else if (lowerLength < length) {
     std::optional<ModuloProgram> model = buildModuloProgram(
         formulation, ii, earliest, length - 1,
@@ -523,14 +561,22 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
       }
       if (solution.status != MipSolution::Status::Optimal &&
           solution.status != MipSolution::Status::Infeasible) {
-        lengthStatus =
-            llvm::formatv("feasible, bound {0}",
-                          std::max(lowerLength, ceilBound(solution.bound)))
-                .str();
-        outcome.provenOptimal &= !minimiseLifetimes;
+        int64_t bound =
+            std::clamp<int64_t>(ceilBound(solution.bound), lowerLength,
+                                formulation.length(incumbent));
+        lengthStatus = llvm::formatv("feasible, bound {0}", bound).str();
+        lengthProof.bound = unsigned(bound);
+        lengthProof.unproven =
+            solution.timeLimitReached
+                ? "time limit reached"
+                : "the solver stopped: " + solution.solverStatus;
       }
     }
   }
+  lengthProof.optimal = lengthProof.unproven.empty();
+  if (lengthProof.optimal)
+    lengthProof.bound = unsigned(formulation.length(incumbent));
+  outcome.latency = lengthProof;
   outcome.status =
       llvm::formatv(
           "II {0} ({1}){2}, schedule length {3} ({4})", ii,

@@ -218,6 +218,15 @@ ilp::scheduleResourceConstrained(Problem &problem,
                                      solution.solverStatus);
     }
   }
+  // The objective is the latency: its proof is the outcome's.
+  FigureProof latency;
+  latency.optimal = outcome.provenOptimal;
+  latency.bound = outcome.bound.value_or(unsigned(lower));
+  if (!latency.optimal)
+    latency.unproven = outcome.timeLimitReached
+                           ? "time limit reached"
+                           : "the solver stopped: " + outcome.status;
+  outcome.latency = latency;
   if (llvm::Error error = writeSchedule(problem, incumbent, /*cyclic=*/false))
     return std::move(error);
   return outcome;

@@ -304,6 +304,9 @@ public:
   llvm::Expected<std::pair<bool, int64_t>>
   minimizeLength(unsigned ii, std::vector<int64_t> &start);
 
+  /// The critical path at `ii`, and the steps the busiest resource needs.
+  int64_t lengthLowerBound(unsigned ii) const;
+
   llvm::ArrayRef<unsigned> getOrder() const { return order; }
 
   bool timeLimitReached = false;
@@ -453,6 +456,13 @@ SatScheduler::extend(unsigned ii, const Formula &reduced,
   return start;
 }
 
+int64_t SatScheduler::lengthLowerBound(unsigned ii) const {
+  std::vector<int64_t> earliest, tail;
+  graph::computeLongestPaths(problem, ii, order, !loop.modulo, earliest);
+  graph::computeTails(problem, ii, order, !loop.modulo, tail);
+  return ilp::Formulation(problem).lengthLowerBound(earliest, tail);
+}
+
 llvm::Expected<std::pair<bool, int64_t>>
 SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
   std::vector<int64_t> earliest, tail;
@@ -593,6 +603,7 @@ scheduleModulo(Problem &problem, const Loop &loop,
   }
 
   std::string lengthStatus = "not searched";
+  FigureProof latency;
   if (iiProven) {
     llvm::Expected<std::pair<bool, int64_t>> length =
         scheduler.minimizeLength(ii, start);
@@ -602,7 +613,17 @@ scheduleModulo(Problem &problem, const Loop &loop,
         length->first
             ? std::string("optimal")
             : llvm::formatv("feasible, bound {0}", length->second).str();
+    latency.optimal = length->first;
+    latency.bound = unsigned(length->second);
+    if (!length->first)
+      latency.unproven = "time limit reached";
+  } else {
+    latency.bound = unsigned(
+        std::min<int64_t>(scheduler.lengthLowerBound(ii), loop.length(start)));
+    latency.unproven = "not searched, the heuristic's schedule at an II not "
+                       "proven minimal";
   }
+  outcome.latency = latency;
   outcome.provenOptimal = iiProven;
   outcome.bound = iiProven ? ii : unsigned(bound);
   outcome.timeLimitReached = scheduler.timeLimitReached;
@@ -636,6 +657,13 @@ scheduleResourceConstrained(Problem &problem, const Loop &loop,
   ScheduleOutcome outcome;
   outcome.provenOptimal = length->first;
   outcome.bound = unsigned(length->second);
+  // The objective is the latency: its proof is the outcome's.
+  FigureProof latency;
+  latency.optimal = length->first;
+  latency.bound = unsigned(length->second);
+  if (!length->first)
+    latency.unproven = "time limit reached";
+  outcome.latency = latency;
   outcome.timeLimitReached = scheduler.timeLimitReached;
   outcome.status =
       llvm::formatv(

@@ -9,15 +9,62 @@
 using namespace orvane::ssp;
 using namespace orvane::ssp::sched;
 
-RecordedOutcome sched::recordOutcome(const ScheduleOutcome &outcome) {
+RecordedOutcome sched::recordOutcome(const ScheduleOutcome &outcome,
+                                     const SchedulerOptions &options,
+                                     bool cyclic) {
   RecordedOutcome recorded;
-  if (!outcome.provenOptimal && !outcome.bound)
+  if (cyclic)
+    recorded.maxRegisters = options.maxRegisters;
+  if (!outcome.provenOptimal && !outcome.bound && !outcome.latency)
     return recorded;
   recorded.optimal = outcome.provenOptimal;
   if (outcome.bound)
     recorded.bound = *outcome.bound;
   recorded.timeLimitReached = outcome.timeLimitReached;
+  recorded.latency = outcome.latency;
+  recorded.lifetimeSum = outcome.lifetimeSum;
   return recorded;
+}
+
+namespace {
+/// The three attributes of one figure's proof.
+struct FigureAttrNames {
+  llvm::StringLiteral optimal, bound, unproven;
+};
+constexpr FigureAttrNames kLatencyAttrs = {
+    kLatencyOptimalAttrName, kLatencyBoundAttrName, kLatencyUnprovenAttrName};
+constexpr FigureAttrNames kLifetimeSumAttrs = {kLifetimeSumOptimalAttrName,
+                                               kLifetimeSumBoundAttrName,
+                                               kLifetimeSumUnprovenAttrName};
+} // namespace
+
+static void writeFigure(InstanceOp instance, const FigureAttrNames &names,
+                        const std::optional<FigureProof> &proof) {
+  instance->removeAttr(names.optimal);
+  instance->removeAttr(names.bound);
+  instance->removeAttr(names.unproven);
+  if (!proof)
+    return;
+  mlir::Builder builder(instance.getContext());
+  instance->setAttr(names.optimal, builder.getBoolAttr(proof->optimal));
+  instance->setAttr(names.bound, builder.getI64IntegerAttr(proof->bound));
+  if (!proof->unproven.empty())
+    instance->setAttr(names.unproven, builder.getStringAttr(proof->unproven));
+}
+
+static std::optional<FigureProof> readFigure(InstanceOp instance,
+                                             const FigureAttrNames &names) {
+  auto optimal = instance->getAttrOfType<mlir::BoolAttr>(names.optimal);
+  if (!optimal)
+    return std::nullopt;
+  FigureProof proof;
+  proof.optimal = optimal.getValue();
+  if (auto bound = instance->getAttrOfType<mlir::IntegerAttr>(names.bound))
+    if (bound.getInt() >= 0 && bound.getInt() <= UINT32_MAX)
+      proof.bound = unsigned(bound.getInt());
+  if (auto unproven = instance->getAttrOfType<mlir::StringAttr>(names.unproven))
+    proof.unproven = unproven.getValue().str();
+  return proof;
 }
 
 void sched::writeOutcome(InstanceOp instance, const RecordedOutcome &outcome) {
@@ -25,6 +72,7 @@ void sched::writeOutcome(InstanceOp instance, const RecordedOutcome &outcome) {
   instance->removeAttr(kOptimalAttrName);
   instance->removeAttr(kBoundAttrName);
   instance->removeAttr(kTimeLimitReachedAttrName);
+  instance->removeAttr(kMaxRegistersAttrName);
   if (outcome.optimal)
     instance->setAttr(kOptimalAttrName, builder.getBoolAttr(*outcome.optimal));
   if (outcome.bound)
@@ -32,6 +80,11 @@ void sched::writeOutcome(InstanceOp instance, const RecordedOutcome &outcome) {
                       builder.getI64IntegerAttr(*outcome.bound));
   if (outcome.timeLimitReached)
     instance->setAttr(kTimeLimitReachedAttrName, builder.getUnitAttr());
+  writeFigure(instance, kLatencyAttrs, outcome.latency);
+  writeFigure(instance, kLifetimeSumAttrs, outcome.lifetimeSum);
+  if (outcome.maxRegisters)
+    instance->setAttr(kMaxRegistersAttrName,
+                      builder.getI64IntegerAttr(*outcome.maxRegisters));
 }
 
 RecordedOutcome sched::readOutcome(InstanceOp instance) {
@@ -41,5 +94,18 @@ RecordedOutcome sched::readOutcome(InstanceOp instance) {
   if (auto bound = instance->getAttrOfType<mlir::IntegerAttr>(kBoundAttrName))
     outcome.bound = bound.getInt();
   outcome.timeLimitReached = instance->hasAttr(kTimeLimitReachedAttrName);
+  outcome.latency = readFigure(instance, kLatencyAttrs);
+  outcome.lifetimeSum = readFigure(instance, kLifetimeSumAttrs);
+  if (auto limit =
+          instance->getAttrOfType<mlir::IntegerAttr>(kMaxRegistersAttrName))
+    if (limit.getInt() >= 0 && limit.getInt() <= UINT32_MAX)
+      outcome.maxRegisters = unsigned(limit.getInt());
   return outcome;
+}
+
+std::string sched::describeFigureProof(const FigureProof &proof) {
+  if (proof.optimal)
+    return "(optimal)";
+  return "(bound " + std::to_string(proof.bound) +
+         (proof.unproven.empty() ? "" : ": " + proof.unproven) + ")";
 }
