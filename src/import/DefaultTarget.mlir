@@ -3,12 +3,14 @@
 // before the first and after the last register (fractions of a 1-cycle clock)
 // of a typical FPGA flow around 250 MHz. Memory ports and multipliers
 // (DSP blocks) are limited resources; operations name them in `uses[...]`.
+// Each array is a memory `@mem_<array>` of its own with the ports of
+// `@mem_port`, unless a resource type `@mem_<array>` here gives its own.
 //
 // A replacement passed with --target=FILE has the same shape: one
 // `ssp.library` and one `ssp.resource` at the top of the module. It must
 // define every operator type name the importer uses (see the table in
-// src/translate/ImportLLVM.cpp); resource types it does not define are not
-// used.
+// src/import/LLVMOpcodeTable.cpp); resource types it does not define are not
+// used, but for the memories.
 module {
   ssp.library @default_target {
     // Values only renamed (phis, free casts): no hardware.
@@ -36,7 +38,7 @@ module {
     operator_type @store [latency<1>, incDelay<0.1 : f32>, outDelay<0.0 : f32>]
   }
   ssp.resource @default_resources {
-    // Dual-ported block RAM: two accesses per cycle.
+    // Dual-ported block RAM: two accesses per cycle, for each array.
     resource_type @mem_port [limit<2>]
     // Integer and float multipliers.
     resource_type @dsp [limit<2>]

@@ -1,17 +1,20 @@
 //===- ImportLLVM.cpp - Problem instances from the loops of LLVM IR -------===//
 //
 // `--import-llvm-loops` reads LLVM IR (text or bitcode) and makes one
-// `ModuloProblem` instance per innermost loop, named `@<function>_<header>`;
+// `ModuloProblem` instance per innermost loop, named `@<function>_l<line>`
+// after the loop's source line (`@<function>_<header>` without debug info);
 // `--import-llvm-functions` makes one acyclic `Problem` per function body.
 // The facts about the program come from LLVM's analyses (LoopInfo,
-// ScalarEvolution, the default alias-analysis pipeline, DependenceAnalysis),
-// run through the new pass manager.
+// ScalarEvolution, the default alias-analysis pipeline, the memory
+// dependence sources of LLVMDependences.h), run through the new pass
+// manager. What it finds goes into the import core's loop model
+// (ssp/Import/LoopModel.h), which builds the instances.
 //
 // What becomes an operation:
 //  * One operation per instruction of the body, linked to the operator type
-//    that `kOpcodeTable` gives for its opcode (or intrinsic). Calls of
-//    llvm.fmuladd and llvm.fma are the one exception: two chained
-//    operations, a multiply `<name>_mul` and an add.
+//    that the opcode table (LLVMOpcodeTable.cpp) gives for its opcode (or
+//    intrinsic). Calls of llvm.fmuladd and llvm.fma are the one exception:
+//    two chained operations, a multiply `<name>_mul` and an add.
 //  * Branches and switches are dropped: a pipelined loop has no control
 //    flow. The induction-variable update and the exit compare are kept,
 //    they are an adder and a comparator in hardware. Debug, lifetime and
@@ -27,22 +30,23 @@
 //    dependences are not modeled: stores on one side are taken as
 //    predicated.
 //
+// Memories: each load and store accesses the array of its pointer's
+// underlying object (an argument, global or alloca), named as in the source;
+// each array is a memory of its own, accesses of an unknown object share one
+// fallback memory (`--memory=shared`: one pool for all).
+//
 // Dependences:
 //  * Def-use inside an iteration: SSA operands. Values defined outside the
 //    body (arguments, constants, invariants) are not dependences.
 //  * Through header phis: auxiliary dependences with `dist` (see above).
 //  * Memory: for each pair of a load or store with a store, in program
-//    order, DependenceAnalysis decides. Independence: no dependence. A
-//    distance it proves: that distance, from the access that runs first.
-//    A direction without a distance, or no answer (for example for pointers
-//    that may alias): the conservative pair, distance 0 in program order
-//    and distance 1 back from the later access to the earlier one.
+//    order, the memory dependence sources decide (LLVMDependences.h).
 //    Dependences carried only by an outer loop are left out: an instance
-//    models one run of the innermost loop.
-//  * A memory dependence that was assumed rather than proven (the arrays may
-//    alias, the accesses could not be analyzed, the distance is unknown) is
-//    recorded on the operation it leads to, in the discardable attribute
-//    `ssp.assumed` that maps the source's name to the reason (Explain.h);
+//    models one run of the innermost loop. Accesses in access groups the
+//    loop declares parallel (`llvm.loop.parallel_accesses`) keep their
+//    order within an iteration and lose the dependences the loop carries.
+//  * A memory dependence that was assumed rather than proven is recorded on
+//    the operation it leads to, in `ssp.assumed` (Explain.h);
 //    `--import-remarks` reports each at its source location.
 //    `--assume-distinct-arguments` marks the pointer arguments noalias
 //    before the analyses run, so that they take them as distinct arrays.
@@ -51,18 +55,23 @@
 // its instruction and each instance at its loop's (or function's); without,
 // at the instruction's or block's place in the `.ll` text.
 //
-// A loop (or function) that calls an unknown function, or holds an
-// instruction the table does not know, or has irreducible control flow, is
-// skipped with a remark that says why. An import that yields no instance
-// warns, saying how many were skipped.
+// A loop (or function) that calls an unknown function, holds an
+// instruction the table does not know or an atomic access stronger than
+// unordered, or has irreducible control flow, is skipped with a remark that
+// says why. An import that yields no instance warns, saying how many were
+// skipped.
 //
 //===----------------------------------------------------------------------===//
 
+#include "LLVMDependences.h"
+#include "LLVMNaming.h"
+#include "LLVMOpcodeTable.h"
+
+#include "ssp/Import/LoopModel.h"
 #include "ssp/Import/TargetLibrary.h"
 #include "ssp/SSPAttributes.h"
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
-#include "ssp/Scheduling/Explain.h"
 #include "ssp/Translate/Translations.h"
 
 #include "mlir/IR/Builders.h"
@@ -77,14 +86,12 @@
 #include "llvm/ADT/StringSet.h"
 #include "llvm/Analysis/AliasAnalysis.h"
 #include "llvm/Analysis/CycleAnalysis.h"
-#include "llvm/Analysis/DependenceAnalysis.h"
 #include "llvm/Analysis/LoopInfo.h"
 #include "llvm/Analysis/LoopIterator.h"
 #include "llvm/Analysis/PostDominators.h"
 #include "llvm/Analysis/ScalarEvolution.h"
-#include "llvm/Analysis/ScalarEvolutionExpressions.h"
-#include "llvm/Analysis/ValueTracking.h"
 #include "llvm/IR/DebugInfo.h"
+#include "llvm/IR/InstIterator.h"
 #include "llvm/IR/Instructions.h"
 #include "llvm/IR/IntrinsicInst.h"
 #include "llvm/IR/LLVMContext.h"
@@ -99,156 +106,9 @@
 
 using namespace mlir;
 using namespace orvane::ssp;
+using namespace orvane::ssp::import;
 
 namespace {
-
-//===----------------------------------------------------------------------===//
-// The opcode table
-//===----------------------------------------------------------------------===//
-
-/// How one kind of instruction becomes operations: the operator type and
-/// the resource type it uses; a second, chained operation for the fused
-/// intrinsics. No type: the instruction is dropped.
-struct OpcodeMapping {
-  unsigned opcode;
-  llvm::Intrinsic::ID intrinsic;
-  const char *type;
-  const char *resource;
-  const char *secondType = nullptr;
-  const char *secondResource = nullptr;
-};
-
-#define SSP_OP(OPCODE, TYPE, RESOURCE)                                         \
-  { llvm::Instruction::OPCODE, llvm::Intrinsic::not_intrinsic, TYPE, RESOURCE }
-#define SSP_INTRINSIC(ID, TYPE, RESOURCE)                                      \
-  { llvm::Instruction::Call, llvm::Intrinsic::ID, TYPE, RESOURCE }
-#define SSP_DROP(ID) SSP_INTRINSIC(ID, nullptr, nullptr)
-
-// Instructions and intrinsics absent from the table are not supported.
-const OpcodeMapping kOpcodeTable[] = {
-    // Integer arithmetic and address computation.
-    SSP_OP(Add, "add", nullptr),
-    SSP_OP(Sub, "add", nullptr),
-    SSP_OP(GetElementPtr, "add", nullptr),
-    SSP_OP(Mul, "mul", "dsp"),
-    SSP_OP(UDiv, "div", nullptr),
-    SSP_OP(SDiv, "div", nullptr),
-    SSP_OP(URem, "div", nullptr),
-    SSP_OP(SRem, "div", nullptr),
-    SSP_OP(And, "logic", nullptr),
-    SSP_OP(Or, "logic", nullptr),
-    SSP_OP(Xor, "logic", nullptr),
-    SSP_OP(Shl, "shift", nullptr),
-    SSP_OP(LShr, "shift", nullptr),
-    SSP_OP(AShr, "shift", nullptr),
-    SSP_OP(ICmp, "cmp", nullptr),
-    // Floating point; conversions to and from it run on the adder's unit.
-    SSP_OP(FAdd, "fadd", nullptr),
-    SSP_OP(FSub, "fadd", nullptr),
-    SSP_OP(FMul, "fmul", "dsp"),
-    SSP_OP(FDiv, "fdiv", nullptr),
-    SSP_OP(FRem, "fdiv", nullptr),
-    SSP_OP(FNeg, "logic", nullptr),
-    SSP_OP(FCmp, "fcmp", nullptr),
-    SSP_OP(FPTrunc, "fadd", nullptr),
-    SSP_OP(FPExt, "fadd", nullptr),
-    SSP_OP(FPToUI, "fadd", nullptr),
-    SSP_OP(FPToSI, "fadd", nullptr),
-    SSP_OP(UIToFP, "fadd", nullptr),
-    SSP_OP(SIToFP, "fadd", nullptr),
-    // Memory.
-    SSP_OP(Load, "load", "mem_port"),
-    SSP_OP(Store, "store", "mem_port"),
-    // Multiplexers: selects, and phis that merge the sides of an if (a phi
-    // with one incoming edge only renames, see `getPhiType`).
-    SSP_OP(Select, "select", nullptr),
-    SSP_OP(PHI, "select", nullptr),
-    // Wiring.
-    SSP_OP(Trunc, "cast", nullptr),
-    SSP_OP(ZExt, "cast", nullptr),
-    SSP_OP(SExt, "cast", nullptr),
-    SSP_OP(BitCast, "cast", nullptr),
-    SSP_OP(PtrToInt, "cast", nullptr),
-    SSP_OP(IntToPtr, "cast", nullptr),
-    SSP_OP(AddrSpaceCast, "cast", nullptr),
-    SSP_OP(Freeze, "cast", nullptr),
-    SSP_OP(ExtractElement, "cast", nullptr),
-    SSP_OP(InsertElement, "cast", nullptr),
-    SSP_OP(ShuffleVector, "cast", nullptr),
-    SSP_OP(ExtractValue, "cast", nullptr),
-    SSP_OP(InsertValue, "cast", nullptr),
-    // Control flow is dropped.
-    SSP_OP(Br, nullptr, nullptr),
-    SSP_OP(Switch, nullptr, nullptr),
-    SSP_OP(Ret, nullptr, nullptr),
-    SSP_OP(Unreachable, nullptr, nullptr),
-    // Intrinsics with a hardware counterpart.
-    SSP_INTRINSIC(smax, "cmp", nullptr),
-    SSP_INTRINSIC(smin, "cmp", nullptr),
-    SSP_INTRINSIC(umax, "cmp", nullptr),
-    SSP_INTRINSIC(umin, "cmp", nullptr),
-    SSP_INTRINSIC(abs, "add", nullptr),
-    SSP_INTRINSIC(sadd_sat, "add", nullptr),
-    SSP_INTRINSIC(uadd_sat, "add", nullptr),
-    SSP_INTRINSIC(ssub_sat, "add", nullptr),
-    SSP_INTRINSIC(usub_sat, "add", nullptr),
-    SSP_INTRINSIC(sadd_with_overflow, "add", nullptr),
-    SSP_INTRINSIC(uadd_with_overflow, "add", nullptr),
-    SSP_INTRINSIC(ssub_with_overflow, "add", nullptr),
-    SSP_INTRINSIC(usub_with_overflow, "add", nullptr),
-    SSP_INTRINSIC(smul_with_overflow, "mul", "dsp"),
-    SSP_INTRINSIC(umul_with_overflow, "mul", "dsp"),
-    SSP_INTRINSIC(ctpop, "logic", nullptr),
-    SSP_INTRINSIC(ctlz, "logic", nullptr),
-    SSP_INTRINSIC(cttz, "logic", nullptr),
-    SSP_INTRINSIC(fabs, "logic", nullptr),
-    SSP_INTRINSIC(copysign, "logic", nullptr),
-    SSP_INTRINSIC(fshl, "shift", nullptr),
-    SSP_INTRINSIC(fshr, "shift", nullptr),
-    SSP_INTRINSIC(bswap, "cast", nullptr),
-    SSP_INTRINSIC(bitreverse, "cast", nullptr),
-    SSP_INTRINSIC(expect, "phi", nullptr),
-    SSP_INTRINSIC(minnum, "fcmp", nullptr),
-    SSP_INTRINSIC(maxnum, "fcmp", nullptr),
-    SSP_INTRINSIC(minimum, "fcmp", nullptr),
-    SSP_INTRINSIC(maximum, "fcmp", nullptr),
-    SSP_INTRINSIC(sqrt, "fdiv", nullptr),
-    {llvm::Instruction::Call, llvm::Intrinsic::fmuladd, "fmul", "dsp", "fadd",
-     nullptr},
-    {llvm::Instruction::Call, llvm::Intrinsic::fma, "fmul", "dsp", "fadd",
-     nullptr},
-    // Intrinsics without one.
-    SSP_DROP(dbg_declare),
-    SSP_DROP(dbg_value),
-    SSP_DROP(dbg_label),
-    SSP_DROP(lifetime_start),
-    SSP_DROP(lifetime_end),
-    SSP_DROP(assume),
-    SSP_DROP(experimental_noalias_scope_decl),
-    SSP_DROP(pseudoprobe),
-    SSP_DROP(donothing),
-    SSP_DROP(sideeffect),
-    SSP_DROP(invariant_start),
-    SSP_DROP(invariant_end),
-};
-
-#undef SSP_OP
-#undef SSP_INTRINSIC
-#undef SSP_DROP
-
-const OpcodeMapping *lookupMapping(unsigned opcode,
-                                   llvm::Intrinsic::ID intrinsic) {
-  static const llvm::DenseMap<std::pair<unsigned, unsigned>,
-                              const OpcodeMapping *>
-      index = [] {
-        llvm::DenseMap<std::pair<unsigned, unsigned>, const OpcodeMapping *>
-            map;
-        for (const OpcodeMapping &mapping : kOpcodeTable)
-          map[{mapping.opcode, unsigned(mapping.intrinsic)}] = &mapping;
-        return map;
-      }();
-  return index.lookup({opcode, unsigned(intrinsic)});
-}
 
 //===----------------------------------------------------------------------===//
 // Options and timing
@@ -274,6 +134,24 @@ struct ImportOptions {
                      "distinct arrays that do not overlap (noalias), as for "
                      "a synthesised top function"),
       llvm::cl::init(false), llvm::cl::cat(getTranslateOptionCategory())};
+  llvm::cl::opt<std::string> memory{
+      "memory",
+      llvm::cl::desc("How loads and stores map onto memories: 'array' (a "
+                     "memory per array, the default) or 'shared' (one pool "
+                     "of ports, @mem_port)"),
+      llvm::cl::value_desc("array|shared"), llvm::cl::init("array"),
+      llvm::cl::cat(getTranslateOptionCategory())};
+  llvm::cl::opt<std::string> memoryPorts{
+      "memory-ports",
+      llvm::cl::desc("Ports of the named arrays' memories, over the "
+                     "target's (default 2)"),
+      llvm::cl::value_desc("NAME:N,..."), llvm::cl::init(""),
+      llvm::cl::cat(getTranslateOptionCategory())};
+  llvm::cl::list<std::string> functions{
+      "function",
+      llvm::cl::desc("Import only the loops (or bodies) of these functions"),
+      llvm::cl::value_desc("NAME[,NAME...]"), llvm::cl::CommaSeparated,
+      llvm::cl::cat(getTranslateOptionCategory())};
   llvm::cl::opt<bool> timing{
       "import-timing",
       llvm::cl::desc("Print the time the LLVM importers spend parsing, in "
@@ -290,8 +168,8 @@ using Clock = std::chrono::steady_clock;
 
 struct ImportTiming {
   double parse = 0, verify = 0, analyses = 0, build = 0;
-  size_t dependenceQueries = 0, instances = 0, operations = 0, dependences = 0,
-         instructions = 0;
+  DependenceQueryCount dependenceQueries;
+  size_t instances = 0, operations = 0, dependences = 0, instructions = 0;
 
   static double since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -303,7 +181,8 @@ struct ImportTiming {
     os << llvm::format("  verify    %10.6f s\n", verify);
     os << llvm::format("  analyses  %10.6f s  (LoopInfo, ScalarEvolution, "
                        "alias analysis, DependenceAnalysis: %zu queries)\n",
-                       analyses, dependenceQueries);
+                       analyses + dependenceQueries.seconds,
+                       dependenceQueries.queries);
     os << llvm::format("  build     %10.6f s  (%zu instructions -> %zu "
                        "instances, %zu operations, %zu dependences)\n",
                        build, instructions, instances, operations, dependences);
@@ -314,81 +193,32 @@ struct ImportTiming {
 // One region: a loop body or a function body
 //===----------------------------------------------------------------------===//
 
-/// An operation to be built, with its incoming dependences.
+/// An operation to be built: the instruction it stands for.
 struct PendingOp {
   const llvm::Instruction *inst;
   llvm::StringRef type;
-  llvm::StringRef resource;
   std::string name;
   bool hasResult;
-  /// Def-use dependences within an iteration, by op index.
-  llvm::SmallVector<unsigned, 4> operands;
-  /// Auxiliary dependences: source op index, distance and, for a memory
-  /// dependence that was assumed rather than proven, why.
-  struct Aux {
-    unsigned first;
-    unsigned second;
-    const char *assumed = nullptr;
-  };
-  llvm::SmallVector<Aux, 2> aux;
-};
-
-/// Why a memory dependence was assumed.
-constexpr const char *kMayAlias = "the arrays may alias";
-constexpr const char *kNotAnalyzed = "the accesses could not be analyzed";
-constexpr const char *kUnknownDistance = "the distance is unknown";
-
-/// Long distances make no difference to any schedule but could overflow a
-/// scheduler's arithmetic; a shorter distance is the stronger constraint.
-constexpr int64_t kMaxDistance = 1 << 20;
-
-std::string sanitize(llvm::StringRef name) {
-  std::string result;
-  result.reserve(name.size());
-  for (char c : name)
-    result.push_back(llvm::isAlnum(c) || c == '_' ? c : '_');
-  if (result.empty() || llvm::isDigit(result.front()))
-    result.insert(result.begin(), '_');
-  return result;
-}
-
-/// Hands out names unique within one scope: the base itself while free,
-/// then `<base>_1`, `<base>_2`, ...; unnamed values count from 0.
-class NameTable {
-public:
-  std::string unique(llvm::StringRef base, bool numbered) {
-    unsigned &counter = counters[base];
-    std::string name;
-    if (!numbered && !used.contains(base)) {
-      name = base.str();
-    } else {
-      do
-        name = (base + (numbered ? "" : "_") + llvm::Twine(counter++)).str();
-      while (used.contains(name));
-    }
-    used.insert(name);
-    return name;
-  }
-
-private:
-  llvm::StringSet<> used;
-  llvm::StringMap<unsigned> counters;
 };
 
 /// The imported body of one loop or function, before it becomes MLIR.
 class RegionImporter {
 public:
-  RegionImporter(llvm::Loop *loop, llvm::DependenceInfo &dependences,
-                 const llvm::PostDominatorTree &postDominators,
-                 ImportTiming &timing)
-      : loop(loop), dependences(dependences), postDominators(postDominators),
-        timing(timing) {}
+  RegionImporter(
+      llvm::Loop *loop,
+      llvm::ArrayRef<std::unique_ptr<MemoryDependenceSource>> sources,
+      const llvm::PostDominatorTree &postDominators, ImportTiming &timing,
+      LoopModel &model)
+      : loop(loop), sources(sources), postDominators(postDominators),
+        timing(timing), model(model) {}
 
   /// Collects the operations and dependences of `blocks`, which are in
-  /// reverse post-order. A message that says why when the region cannot be
-  /// imported.
+  /// reverse post-order, into the model (but for the operations'
+  /// locations, see `ops`). A message that says why when the region cannot
+  /// be imported.
   std::optional<std::string> run(llvm::ArrayRef<llvm::BasicBlock *> blocks);
 
+  /// The instruction of each model operation.
   std::vector<PendingOp> ops;
   /// The instruction that made `run` give up, if one did.
   const llvm::Instruction *culprit = nullptr;
@@ -400,16 +230,20 @@ private:
   void addDependence(unsigned source, unsigned target, unsigned distance);
   void addMemoryDependences();
   void computeControlConditions(llvm::ArrayRef<llvm::BasicBlock *> blocks);
+  unsigned getArray(const llvm::Instruction &access);
   bool isHeaderPhi(const llvm::Value *value) const {
     auto *phi = llvm::dyn_cast<llvm::PHINode>(value);
     return loop && phi && phi->getParent() == loop->getHeader();
   }
 
   llvm::Loop *loop;
-  llvm::DependenceInfo &dependences;
+  llvm::ArrayRef<std::unique_ptr<MemoryDependenceSource>> sources;
   const llvm::PostDominatorTree &postDominators;
   ImportTiming &timing;
-  NameTable names;
+  LoopModel &model;
+  NameTable names, arrayNames;
+  /// The array of each underlying object; null for the fallback.
+  llvm::DenseMap<const llvm::Value *, unsigned> arrayOfObject;
   /// The branch conditions each block is control dependent on, within the
   /// body: after if-conversion, the predicates of its stores.
   llvm::DenseMap<const llvm::BasicBlock *,
@@ -424,15 +258,6 @@ private:
   /// Set when a value is used before the op that defines it.
   bool outOfOrder = false;
 };
-
-llvm::StringRef getOpcodeBaseName(const llvm::Instruction &inst) {
-  if (auto *call = llvm::dyn_cast<llvm::IntrinsicInst>(&inst))
-    return llvm::Intrinsic::getBaseName(call->getIntrinsicID())
-        .drop_front(strlen("llvm."));
-  if (llvm::isa<llvm::GetElementPtrInst>(inst))
-    return "gep";
-  return inst.getOpcodeName();
-}
 
 std::optional<std::string>
 RegionImporter::run(llvm::ArrayRef<llvm::BasicBlock *> blocks) {
@@ -466,6 +291,7 @@ RegionImporter::run(llvm::ArrayRef<llvm::BasicBlock *> blocks) {
   for (unsigned op = 0, e = ops.size(); op < e; ++op)
     addOperandDependences(op);
   addMemoryDependences();
+  model.finalize();
   if (outOfOrder)
     return std::string("uses a value before it is defined in the body order");
   return std::nullopt;
@@ -488,7 +314,23 @@ RegionImporter::addOperations(const llvm::Instruction &inst) {
   if (auto *alloca = llvm::dyn_cast<llvm::AllocaInst>(&inst))
     if (alloca->isStaticAlloca())
       return std::nullopt;
-  const OpcodeMapping *mapping = lookupMapping(inst.getOpcode(), intrinsic);
+  // Ordered atomics order other threads' accesses too, which a schedule of
+  // this loop alone cannot keep.
+  auto ordering = [](llvm::AtomicOrdering order) {
+    return llvm::toIRString(order);
+  };
+  if (auto *load = llvm::dyn_cast<llvm::LoadInst>(&inst);
+      load && load->isAtomic() && !load->isUnordered())
+    return (llvm::Twine("has an atomic load with ordering '") +
+            ordering(load->getOrdering()) + "'")
+        .str();
+  if (auto *store = llvm::dyn_cast<llvm::StoreInst>(&inst);
+      store && store->isAtomic() && !store->isUnordered())
+    return (llvm::Twine("has an atomic store with ordering '") +
+            ordering(store->getOrdering()) + "'")
+        .str();
+  const OpcodeMapping *mapping =
+      lookupOpcodeMapping(inst.getOpcode(), intrinsic);
   if (!mapping) {
     if (intrinsic != llvm::Intrinsic::not_intrinsic)
       return ("calls intrinsic '" +
@@ -509,34 +351,42 @@ RegionImporter::addOperations(const llvm::Instruction &inst) {
 
   bool named = inst.hasName();
   std::string base =
-      named ? sanitize(inst.getName()) : getOpcodeBaseName(inst).str();
+      named ? sanitizeName(inst.getName()) : getOpcodeBaseName(inst).str();
   bool hasResult = !inst.getType()->isVoidTy();
   std::string name = names.unique(base, !named);
+  auto addOp = [&](llvm::StringRef opType, std::string opName, bool result,
+                   unsigned array) {
+    ops.push_back({&inst, opType, opName, result});
+    LoopOperation operation{std::move(opName), opType.str(), array, result,
+                            model.location};
+    return model.addOperation(std::move(operation));
+  };
   if (mapping->secondType) {
     // A fused multiply-add: a multiply, then an add of the product.
-    ops.push_back({&inst,
-                   mapping->type,
-                   mapping->resource ? mapping->resource : "",
-                   names.unique(name + "_mul", false),
-                   true,
-                   {},
-                   {}});
+    addOp(mapping->type, names.unique(name + "_mul", false), true,
+          sched::kNone);
     type = mapping->secondType;
-    mapping = nullptr;
   }
-  unsigned index = ops.size();
-  const char *resource = mapping ? mapping->resource : nullptr;
-  ops.push_back({&inst,
-                 type,
-                 resource ? resource : "",
-                 std::move(name),
-                 hasResult,
-                 {},
-                 {}});
+  bool isAccess = llvm::isa<llvm::LoadInst, llvm::StoreInst>(inst);
+  unsigned index = addOp(type, std::move(name), hasResult,
+                         isAccess ? getArray(inst) : sched::kNone);
   valueOps[&inst] = index;
-  if (llvm::isa<llvm::LoadInst, llvm::StoreInst>(inst))
+  if (isAccess)
     memoryOps.push_back({const_cast<llvm::Instruction *>(&inst), index});
   return std::nullopt;
+}
+
+unsigned RegionImporter::getArray(const llvm::Instruction &access) {
+  const llvm::Value *object = getAccessedObject(access);
+  auto [it, inserted] = arrayOfObject.try_emplace(object, 0);
+  if (inserted) {
+    Array array;
+    array.isFallback = !object;
+    array.name = arrayNames.unique(object ? getArrayName(*object)
+                                          : kFallbackArrayName.str());
+    it->second = model.addArray(std::move(array));
+  }
+  return it->second;
 }
 
 void RegionImporter::addOperandDependences(unsigned op) {
@@ -664,149 +514,68 @@ void RegionImporter::addValueDependences(const llvm::Value *value,
 
 void RegionImporter::addDependence(unsigned source, unsigned target,
                                    unsigned distance) {
-  PendingOp &op = ops[target];
-  if (distance == 0) {
-    if (source >= target) {
-      outOfOrder = true;
-      return;
-    }
-    if (!llvm::is_contained(op.operands, source))
-      op.operands.push_back(source);
-    // An SSA operand makes an auxiliary dependence on the same source
-    // redundant: a shorter distance is the stronger constraint.
-    llvm::erase_if(op.aux, [&](auto &dep) { return dep.first == source; });
+  if (distance == 0 && source >= target) {
+    outOfOrder = true;
     return;
   }
-  if (llvm::is_contained(op.operands, source))
-    return;
-  for (auto &dep : op.aux) {
-    if (dep.first == source) {
-      dep.second = std::min(dep.second, distance);
-      return;
-    }
-  }
-  op.aux.push_back({source, distance});
+  LoopDependence dependence;
+  dependence.source = source;
+  dependence.target = target;
+  dependence.distance = distance;
+  dependence.kind = distance == 0 ? LoopDependence::Kind::Value
+                                  : LoopDependence::Kind::Carried;
+  model.addDependence(std::move(dependence));
 }
 
-/// Asks DependenceAnalysis about each pair of accesses, the earlier one
-/// first, with at least one store among them (a store also with itself,
-/// for the order of its writes across iterations).
+/// Asks the dependence sources about each pair of accesses, the earlier
+/// one first, with at least one store among them (a store also with
+/// itself, for the order of its writes across iterations).
 void RegionImporter::addMemoryDependences() {
-  unsigned depth = loop ? loop->getLoopDepth() : 0;
-  // `assumed` says why, for a dependence that was not proven. Of two on one
-  // pair the shorter distance binds, and the pair is proven when either
-  // proves that distance.
-  auto addOrdered = [&](unsigned from, unsigned to, unsigned distance,
-                        const char *assumed = nullptr) {
-    // Memory dependences carry no value: auxiliary, also at distance 0.
-    PendingOp &op = ops[to];
-    if (distance == 0 && llvm::is_contained(op.operands, from))
-      return;
-    for (auto &dep : op.aux) {
-      if (dep.first != from)
-        continue;
-      if (distance < dep.second) {
-        dep.second = distance;
-        dep.assumed = assumed;
-      } else if (distance == dep.second && !assumed) {
-        dep.assumed = nullptr;
-      }
-      return;
-    }
-    op.aux.push_back({from, distance, assumed});
+  auto isVolatile = [](const llvm::Instruction *inst) {
+    if (auto *load = llvm::dyn_cast<llvm::LoadInst>(inst))
+      return load->isVolatile();
+    return llvm::cast<llvm::StoreInst>(inst)->isVolatile();
   };
-
   for (size_t i = 0, e = memoryOps.size(); i < e; ++i) {
     auto [first, firstOp] = memoryOps[i];
     bool firstWrites = llvm::isa<llvm::StoreInst>(first);
     for (size_t j = firstWrites ? i : i + 1; j < e; ++j) {
       auto [second, secondOp] = memoryOps[j];
-      if (!firstWrites && !llvm::isa<llvm::StoreInst>(second))
+      // Loads need no order among themselves, unless both are volatile.
+      if (!firstWrites && !llvm::isa<llvm::StoreInst>(second) &&
+          !(isVolatile(first) && isVolatile(second)))
         continue;
-      bool same = i == j;
-
-      Clock::time_point start = Clock::now();
-      std::unique_ptr<llvm::Dependence> dependence =
-          dependences.depends(first, second);
-      timing.analyses += ImportTiming::since(start);
-      ++timing.dependenceQueries;
-      if (!dependence)
-        continue;
-
-      // A confused answer: alias analysis could not tell the arrays apart,
-      // or the accesses are beyond the analysis.
-      const char *confused = nullptr;
-      if (dependence->isConfused())
-        confused = llvm::getUnderlyingObject(
-                       llvm::getLoadStorePointerOperand(first)) ==
-                           llvm::getUnderlyingObject(
-                               llvm::getLoadStorePointerOperand(second))
-                       ? kNotAnalyzed
-                       : kMayAlias;
-
-      if (!loop) {
-        // One pass through the body: program order is all there is.
-        if (!same)
-          addOrdered(firstOp, secondOp, 0, confused);
-        continue;
+      PairDependences answer;
+      for (const std::unique_ptr<MemoryDependenceSource> &source : sources) {
+        answer = source->depends(*first, *second, loop);
+        if (answer.known)
+          break;
       }
-
-      unsigned direction = llvm::Dependence::DVEntry::ALL;
-      const llvm::SCEV *distance = nullptr;
-      if (!dependence->isConfused() && dependence->getLevels() >= depth) {
-        // Carried only by an outer loop: between runs of this one.
-        bool outerOnly = false;
-        for (unsigned level = 1; level < depth; ++level)
-          if (!(dependence->getDirection(level) &
-                llvm::Dependence::DVEntry::EQ))
-            outerOnly = true;
-        if (outerOnly)
+      bool declaredParallel =
+          loop && areDeclaredParallel(*first, *second, *loop);
+      for (const MemoryDependence &found : answer.dependences) {
+        // The program's declaration covers the loop's iterations, never
+        // the order within one.
+        if (declaredParallel && found.minDistance > 0)
           continue;
-        direction = dependence->getDirection(depth);
-        distance = dependence->getDistance(depth);
+        LoopDependence dependence;
+        dependence.source = found.forward ? firstOp : secondOp;
+        dependence.target = found.forward ? secondOp : firstOp;
+        dependence.distance = unsigned(found.minDistance);
+        dependence.kind = LoopDependence::Kind::Memory;
+        dependence.maxDistance = found.maxDistance;
+        dependence.origin = found.origin;
+        dependence.reason = found.reason;
+        if (dependence.distance == 0 && dependence.source >= dependence.target)
+          continue;
+        model.addDependence(std::move(dependence));
       }
-
-      if (auto *constant =
-              llvm::dyn_cast_or_null<llvm::SCEVConstant>(distance)) {
-        const llvm::APInt &exact = constant->getAPInt();
-        int64_t value =
-            exact.getSignificantBits() <= 64
-                ? exact.getSExtValue()
-                : (exact.isNegative() ? -kMaxDistance : kMaxDistance);
-        value = std::clamp<int64_t>(value, -kMaxDistance, kMaxDistance);
-        if (value > 0)
-          addOrdered(firstOp, secondOp, value);
-        else if (value < 0)
-          addOrdered(secondOp, firstOp, -value);
-        else if (!same)
-          addOrdered(firstOp, secondOp, 0);
-        continue;
-      }
-      // A direction without a distance: the shortest distance each
-      // direction allows.
-      const char *assumed = confused ? confused : kUnknownDistance;
-      if (direction & llvm::Dependence::DVEntry::EQ && !same)
-        addOrdered(firstOp, secondOp, 0, assumed);
-      if (direction & llvm::Dependence::DVEntry::LT)
-        addOrdered(firstOp, secondOp, 1, assumed);
-      if (direction & llvm::Dependence::DVEntry::GT)
-        addOrdered(secondOp, firstOp, 1, assumed);
     }
   }
 }
-
 //===----------------------------------------------------------------------===//
 // The translation
 //===----------------------------------------------------------------------===//
-
-/// What the instances are built from: the target's libraries and the names
-/// they define.
-struct Target {
-  OwningOpRef<ModuleOp> module;
-  OperatorLibraryOp operators;
-  ResourceLibraryOp resources;
-  llvm::StringSet<> operatorNames, resourceNames;
-};
 
 class Importer {
 public:
@@ -822,36 +591,61 @@ private:
   /// info, else where it stands in the input text, else the input file.
   Location getLocation(std::optional<llvm::FileLocRange> range,
                        const llvm::DebugLoc &debugLoc);
+  Location getLocation(const llvm::Instruction &inst) {
+    return getLocation(textLocations.getInstructionLocation(&inst),
+                       inst.getDebugLoc());
+  }
+  Location getFunctionLocation(llvm::Function &function);
   Location getCulpritLocation(const RegionImporter &region, Location fallback);
   /// Builds one instance; fails when the target lacks an operator type.
-  LogicalResult buildInstance(llvm::StringRef name, Location loc,
-                              const RegionImporter &region);
+  LogicalResult buildInstance(LoopModel &model, const RegionImporter &region);
   LogicalResult importFunction(llvm::Function &function,
                                llvm::FunctionAnalysisManager &analyses);
+  /// The functions `--function` selects; an error when it names one the
+  /// module does not define.
+  LogicalResult selectFunctions(llvm::Module &module,
+                                llvm::FunctionAnalysisManager &analyses);
+  void remarkMemoryIntrinsics(llvm::Function &function,
+                              const llvm::LoopInfo &loopInfo);
 
   MLIRContext *context;
   llvm::StringRef bufferName;
   bool loops;
   OpBuilder builder;
-  Target target;
+  OwningOpRef<ModuleOp> targetModule;
+  std::optional<TargetModel> target;
   OwningOpRef<ModuleOp> module;
   NameTable instanceNames;
   ImportTiming timing;
   llvm::AsmParserContext textLocations;
+  /// The functions to import; all when empty.
+  llvm::SmallPtrSet<const llvm::Function *, 4> selected;
+  /// The arrays of the imported instances, for `--memory-ports`.
+  llvm::StringSet<> arrayNames;
   /// Loops (or functions) skipped with a remark.
   unsigned skipped = 0;
 };
 
 bool Importer::loadTarget() {
-  target.module = sched::loadTargetLibrary(context, getImportOptions().target);
-  if (!target.module)
+  ImportOptions &options = getImportOptions();
+  TargetOptions targetOptions;
+  llvm::Expected<MemoryMode> mode = parseMemoryMode(options.memory);
+  if (!mode) {
+    emitError(UnknownLoc::get(context)) << llvm::toString(mode.takeError());
     return false;
-  target.operators = sched::getTargetOperatorLibrary(*target.module);
-  target.resources = sched::getTargetResourceLibrary(*target.module);
-  for (auto type : target.operators.getBody().getOps<OperatorTypeOp>())
-    target.operatorNames.insert(type.getSymName());
-  for (auto type : target.resources.getBody().getOps<ResourceTypeOp>())
-    target.resourceNames.insert(type.getSymName());
+  }
+  targetOptions.memoryMode = *mode;
+  llvm::Expected<llvm::StringMap<unsigned>> ports =
+      parseMemoryPorts(options.memoryPorts);
+  if (!ports) {
+    emitError(UnknownLoc::get(context)) << llvm::toString(ports.takeError());
+    return false;
+  }
+  targetOptions.memoryPorts = std::move(*ports);
+  targetModule = sched::loadTargetLibrary(context, options.target);
+  if (!targetModule)
+    return false;
+  target.emplace(*targetModule, std::move(targetOptions));
   return true;
 }
 
@@ -881,96 +675,97 @@ Location Importer::getCulpritLocation(const RegionImporter &region,
                      region.culprit->getDebugLoc());
 }
 
-LogicalResult Importer::buildInstance(llvm::StringRef name, Location loc,
+Location Importer::getFunctionLocation(llvm::Function &function) {
+  return getLocation(
+      textLocations.getFunctionLocation(&function),
+      function.getSubprogram()
+          ? llvm::DebugLoc(llvm::DILocation::get(
+                function.getContext(), function.getSubprogram()->getLine(), 0,
+                function.getSubprogram()))
+          : llvm::DebugLoc());
+}
+
+LogicalResult Importer::buildInstance(LoopModel &model,
                                       const RegionImporter &region) {
-  for (const PendingOp &op : region.ops) {
-    if (!target.operatorNames.contains(op.type)) {
-      emitError(getLocation(textLocations.getInstructionLocation(op.inst),
-                            op.inst->getDebugLoc()))
+  for (auto [operation, op] : llvm::zip(model.operations, region.ops)) {
+    operation.location = getLocation(*op.inst);
+    if (!target->hasOperatorType(op.type)) {
+      emitError(operation.location)
           << "the target library has no operator type '@" << op.type
           << "', which '" << op.inst->getOpcodeName()
           << "' instructions map to";
       return failure();
     }
   }
-
-  // The view: the target's types, all of them, then the operations.
-  sched::Problem problem;
-  problem.instanceName = name.str();
-  problem.problemName = loops ? "ModuloProblem" : "Problem";
-  problem.kind = sched::parseProblemKind(problem.problemName);
-  llvm::StringMap<unsigned> typeIndex, resourceIndex;
-  for (auto type : target.operators.getBody().getOps<OperatorTypeOp>()) {
-    typeIndex[type.getSymName()] = problem.operatorTypes.size();
-    problem.operatorTypes.push_back(sched::readOperatorType(type));
-  }
-  for (auto type : target.resources.getBody().getOps<ResourceTypeOp>()) {
-    resourceIndex[type.getSymName()] = problem.resources.size();
-    problem.resources.push_back(sched::readResourceType(type));
-  }
-  llvm::SmallVector<Location> locations;
-  locations.reserve(region.ops.size());
-  for (const PendingOp &op : region.ops) {
-    llvm::SmallVector<unsigned, 1> uses;
-    if (auto it = resourceIndex.find(op.resource);
-        !op.resource.empty() && it != resourceIndex.end())
-      uses.push_back(it->second);
-    unsigned index =
-        problem.addOperation(op.name, typeIndex.lookup(op.type), uses);
-    for (unsigned source : op.operands)
-      problem.addDependence(source, index);
-    for (const PendingOp::Aux &dep : op.aux)
-      problem.addDependence(dep.first, index, dep.second,
-                            /*isAuxiliary=*/true);
-    locations.push_back(getLocation(
-        textLocations.getInstructionLocation(op.inst), op.inst->getDebugLoc()));
-  }
-  problem.finalize();
-
-  sched::MaterializeOptions options;
-  options.operatorLibraryLocation = target.operators.getLoc();
-  options.resourceLibraryLocation = target.resources.getLoc();
-  options.alwaysWriteResourceLibrary = true;
-  options.operationLocations = locations;
-  options.operationHasResult = [&](unsigned i) {
-    return region.ops[i].hasResult;
-  };
-  // Dependences that were assumed rather than proven, by source name.
-  llvm::SmallVector<NamedAttribute, 2> assumed;
-  options.decorateOperation = [&](unsigned i, OperationOp operation) {
-    const PendingOp &op = region.ops[i];
-    assumed.clear();
-    for (const PendingOp::Aux &dep : op.aux)
-      if (dep.assumed)
-        assumed.push_back(builder.getNamedAttr(
-            region.ops[dep.first].name, builder.getStringAttr(dep.assumed)));
-    if (!assumed.empty()) {
-      operation->setAttr(sched::kAssumedDependencesAttr,
-                         builder.getDictionaryAttr(assumed));
-      if (getImportOptions().remarks)
-        for (const PendingOp::Aux &dep : op.aux)
-          if (dep.assumed)
-            emitRemark(locations[i])
-                << "dependence @" << region.ops[dep.first].name << " -> @"
-                << op.name << " (distance " << dep.second
-                << ") assumed: " << dep.assumed;
-    }
-    timing.dependences += op.operands.size() + op.aux.size();
-  };
+  for (const Array &array : model.arrays)
+    arrayNames.insert(array.name);
   builder.setInsertionPointToEnd(module->getBody());
-  sched::materializeProblem(builder, loc, problem, options);
-  timing.operations += region.ops.size();
+  auto remark = [&](const LoopDependence &dependence) {
+    if (getImportOptions().remarks)
+      emitRemark(model.operations[dependence.target].location)
+          << "dependence @" << model.operations[dependence.source].name
+          << " -> @" << model.operations[dependence.target].name
+          << " (distance " << dependence.distance
+          << ") assumed: " << dependence.reason;
+  };
+  llvm::Expected<InstanceOp> instance =
+      materializeLoop(builder, model, *target, remark);
+  if (!instance) {
+    emitError(model.location) << llvm::toString(instance.takeError());
+    return failure();
+  }
+  timing.operations += model.operations.size();
+  timing.dependences += model.dependences.size();
   ++timing.instances;
   return success();
 }
 
-std::string getBlockName(llvm::BasicBlock &block) {
-  if (block.hasName())
-    return sanitize(block.getName());
-  std::string slot;
-  llvm::raw_string_ostream os(slot);
-  block.printAsOperand(os, /*PrintType=*/false);
-  return "bb" + llvm::StringRef(slot).drop_front().str();
+/// Whether `function` has a loop, for the list of importable functions.
+static bool hasLoops(llvm::Function &function,
+                     llvm::FunctionAnalysisManager &analyses) {
+  return !analyses.getResult<llvm::LoopAnalysis>(function).empty();
+}
+
+LogicalResult
+Importer::selectFunctions(llvm::Module &llvmModule,
+                          llvm::FunctionAnalysisManager &analyses) {
+  const llvm::cl::list<std::string> &names = getImportOptions().functions;
+  for (const std::string &name : names) {
+    llvm::Function *function = llvmModule.getFunction(name);
+    if (function && !function->isDeclaration()) {
+      selected.insert(function);
+      continue;
+    }
+    // The candidates: functions with loops (or all, for bodies).
+    std::vector<std::string> candidates;
+    for (llvm::Function &candidate : llvmModule)
+      if (!candidate.isDeclaration() &&
+          (!loops || hasLoops(candidate, analyses)))
+        candidates.push_back(candidate.getName().str());
+    emitError(FileLineColLoc::get(context, bufferName, 0, 0))
+        << "--function names '" << name << "', which the module does not "
+        << "define; functions " << (loops ? "with loops" : "defined") << ": "
+        << (candidates.empty() ? std::string("none")
+                               : llvm::join(candidates, ", "));
+    return failure();
+  }
+  return success();
+}
+
+void Importer::remarkMemoryIntrinsics(llvm::Function &function,
+                                      const llvm::LoopInfo &loopInfo) {
+  // A loop the compiler turned into a memcpy or memset is no loop any more;
+  // one inside a loop makes that loop skipped, with its own remark.
+  for (llvm::Instruction &inst : llvm::instructions(function)) {
+    auto *intrinsic = llvm::dyn_cast<llvm::MemIntrinsic>(&inst);
+    if (!intrinsic || loopInfo.getLoopFor(inst.getParent()))
+      continue;
+    emitRemark(getLocation(inst))
+        << "function '" << function.getName() << "': '"
+        << intrinsic->getCalledFunction()->getName()
+        << "' is not imported; if it was a loop, compile with -fno-builtin "
+           "to keep it one";
+  }
 }
 
 LogicalResult
@@ -978,9 +773,11 @@ Importer::importFunction(llvm::Function &function,
                          llvm::FunctionAnalysisManager &analyses) {
   Clock::time_point start = Clock::now();
   llvm::LoopInfo &loopInfo = analyses.getResult<llvm::LoopAnalysis>(function);
-  analyses.getResult<llvm::ScalarEvolutionAnalysis>(function);
-  llvm::DependenceInfo &dependenceInfo =
-      analyses.getResult<llvm::DependenceAnalysis>(function);
+  llvm::ScalarEvolution &scalarEvolution =
+      analyses.getResult<llvm::ScalarEvolutionAnalysis>(function);
+  std::vector<std::unique_ptr<MemoryDependenceSource>> sources =
+      createMemoryDependenceSources(function, analyses,
+                                    timing.dependenceQueries);
   const llvm::PostDominatorTree &postDominators =
       analyses.getResult<llvm::PostDominatorTreeAnalysis>(function);
   timing.analyses += ImportTiming::since(start);
@@ -992,28 +789,25 @@ Importer::importFunction(llvm::Function &function,
         ImportTiming::since(start) - (timing.analyses - analysesBefore);
     return result;
   };
-  std::string functionName = sanitize(function.getName());
+  std::string functionName = sanitizeName(function.getName());
 
   if (!loops) {
     llvm::ReversePostOrderTraversal<llvm::Function *> order(&function);
     llvm::SmallVector<llvm::BasicBlock *> blocks(order.begin(), order.end());
-    RegionImporter region(nullptr, dependenceInfo, postDominators, timing);
-    Location loc = getLocation(
-        textLocations.getFunctionLocation(&function),
-        function.getSubprogram()
-            ? llvm::DebugLoc(llvm::DILocation::get(
-                  function.getContext(), function.getSubprogram()->getLine(), 0,
-                  function.getSubprogram()))
-            : llvm::DebugLoc());
+    LoopModel model(getFunctionLocation(function));
+    model.isLoop = false;
+    model.instanceName = instanceNames.unique(functionName, false);
+    RegionImporter region(nullptr, sources, postDominators, timing, model);
     if (std::optional<std::string> reason = region.run(blocks)) {
-      emitRemark(getCulpritLocation(region, loc))
+      emitRemark(getCulpritLocation(region, model.location))
           << "function '" << function.getName() << "' skipped: it " << *reason;
       ++skipped;
       return finish(success());
     }
-    return finish(
-        buildInstance(instanceNames.unique(functionName, false), loc, region));
+    return finish(buildInstance(model, region));
   }
+
+  remarkMemoryIntrinsics(function, loopInfo);
 
   // Innermost loops in the order of their headers in the function.
   llvm::DenseMap<const llvm::BasicBlock *, unsigned> blockOrder;
@@ -1028,25 +822,44 @@ Importer::importFunction(llvm::Function &function,
            blockOrder.lookup(b->getHeader());
   });
 
+  // Marking pointer arguments distinct does nothing for a function without
+  // any, typically a caller its kernels were inlined into.
+  if (getImportOptions().distinctArguments && !innermost.empty() &&
+      llvm::none_of(function.args(), [](const llvm::Argument &argument) {
+        return argument.getType()->isPointerTy();
+      }))
+    emitWarning(getFunctionLocation(function))
+        << "--assume-distinct-arguments: function '" << function.getName()
+        << "' has no pointer argument to mark, its loops keep their "
+           "dependences; import the kernel itself with --function=NAME, or "
+           "compile with -fno-inline-functions to keep it out of '"
+        << function.getName() << "'";
+
   for (llvm::Loop *loop : innermost) {
-    std::string name = instanceNames.unique(
-        functionName + "_" + getBlockName(*loop->getHeader()), false);
-    Location loc = getLocation(
-        textLocations.getBlockLocation(loop->getHeader()), loop->getStartLoc());
+    std::string blockName = getBlockName(*loop->getHeader());
+    unsigned line = getLoopLine(*loop);
+    LoopModel model(
+        getLocation(textLocations.getBlockLocation(loop->getHeader()),
+                    loop->getStartLoc()));
+    model.instanceName = instanceNames.unique(
+        getLoopInstanceName(function.getName(), line, blockName), false);
+    model.identity =
+        getLoopIdentity(*loop, function, model.instanceName, scalarEvolution);
+    model.tripCount = getTripCount(*loop, scalarEvolution);
     llvm::LoopBlocksRPO order(loop);
     order.perform(&loopInfo);
     llvm::SmallVector<llvm::BasicBlock *> blocks(order.begin(), order.end());
-    RegionImporter region(loop, dependenceInfo, postDominators, timing);
+    RegionImporter region(loop, sources, postDominators, timing, model);
     std::optional<std::string> reason = region.run(blocks);
     if (!reason && region.ops.empty())
       reason = "has no operations";
     if (reason) {
-      emitRemark(getCulpritLocation(region, loc))
-          << "loop '" << name << "' skipped: it " << *reason;
+      emitRemark(getCulpritLocation(region, model.location))
+          << "loop '" << model.instanceName << "' skipped: it " << *reason;
       ++skipped;
       continue;
     }
-    if (failed(buildInstance(name, loc, region)))
+    if (failed(buildInstance(model, region)))
       return finish(failure());
   }
 
@@ -1154,15 +967,24 @@ OwningOpRef<Operation *> Importer::run(llvm::MemoryBufferRef buffer) {
       *llvmModule);
   timing.analyses += ImportTiming::since(start);
 
+  if (failed(selectFunctions(*llvmModule, functionAnalyses)))
+    return nullptr;
+
   start = Clock::now();
   module = ModuleOp::create(fileLoc);
   timing.build += ImportTiming::since(start);
   for (llvm::Function &function : *llvmModule) {
-    if (function.isDeclaration())
+    if (function.isDeclaration() ||
+        (!selected.empty() && !selected.contains(&function)))
       continue;
     if (failed(importFunction(function, functionAnalyses)))
       return nullptr;
     functionAnalyses.clear(function, function.getName());
+  }
+
+  if (llvm::Error error = target->checkMemoryPortNames(arrayNames)) {
+    emitError(fileLoc) << llvm::toString(std::move(error));
+    return nullptr;
   }
 
   // An empty module is a valid result, but never a silent one.

@@ -13,15 +13,15 @@
 ; CHECK-LABEL: ssp.instance @clamp_for_body
 ; CHECK:       graph {
 ; CHECK-NEXT:    %[[IDX:.*]] = operation<@add> @arrayidx(@indvars_iv_next [dist<1>])
-; CHECK-NEXT:    %[[V:.*]] = operation<@load> @load0(%[[IDX]]) uses[@mem_port]
+; CHECK-NEXT:    %[[V:.*]] = operation<@load> @load0(%[[IDX]]) uses[@mem_x]
 ; CHECK-NEXT:    %[[CMP:.*]] = operation<@cmp> @cmp1(%[[V]])
 ; CHECK-NEXT:    %[[MUL:.*]] = operation<@mul> @mul(%[[V]]) uses[@dsp]
-; CHECK-NEXT:    %[[C:.*]] = operation<@load> @load1(@store0 [dist<1>]) uses[@mem_port]
+; CHECK-NEXT:    %[[C:.*]] = operation<@load> @load1(@store0 [dist<1>]) uses[@mem_count]
 ; CHECK-NEXT:    %[[INC:.*]] = operation<@add> @add(%[[C]])
-; CHECK-NEXT:    operation<@store> @store0(%[[INC]], %[[CMP]], @load1, @store0 [dist<1>]) uses[@mem_port]
+; CHECK-NEXT:    operation<@store> @store0(%[[INC]], %[[CMP]], @load1, @store0 [dist<1>]) uses[@mem_count]
 ; CHECK-NEXT:    %[[SEL:.*]] = operation<@select> @mul_sink(%[[CMP]], %[[MUL]])
 ; CHECK-NEXT:    %[[IDX2:.*]] = operation<@add> @gep0(@indvars_iv_next [dist<1>])
-; CHECK-NEXT:    operation<@store> @store1(%[[SEL]], %[[IDX2]]) uses[@mem_port]{{ *$}}
+; CHECK-NEXT:    operation<@store> @store1(%[[SEL]], %[[IDX2]]) uses[@mem_y]{{ *$}}
 ; CHECK-NEXT:    %[[NEXT:.*]] = operation<@add> @indvars_iv_next(@indvars_iv_next [dist<1>])
 ; CHECK-NEXT:    operation<@cmp> @exitcond_not(%[[NEXT]])
 ; CHECK-NEXT:  }
@@ -68,13 +68,13 @@ if.end:
 ; CHECK-LABEL: ssp.instance @search_loop
 ; CHECK:       graph {
 ; CHECK-NEXT:    %[[P:.*]] = operation<@add> @p(@i_next [dist<1>])
-; CHECK-NEXT:    %[[V:.*]] = operation<@load> @v(%[[P]]) uses[@mem_port]
+; CHECK-NEXT:    %[[V:.*]] = operation<@load> @v(%[[P]]) uses[@mem_a]
 ; CHECK-NEXT:    %[[NEG:.*]] = operation<@cmp> @neg(%[[V]])
 ; CHECK-NEXT:    %[[FLIP:.*]] = operation<@add> @flip(%[[V]])
 ; CHECK-NEXT:    %[[ABS:.*]] = operation<@select> @abs(%[[V]], %[[NEG]], %[[FLIP]])
 ; CHECK-NEXT:    %[[STOP:.*]] = operation<@cmp> @stop(%[[ABS]])
 ; CHECK-NEXT:    %[[Q:.*]] = operation<@add> @q(@i_next [dist<1>])
-; CHECK-NEXT:    operation<@store> @store0(%[[ABS]], %[[Q]], %[[STOP]]) uses[@mem_port]{{ *$}}
+; CHECK-NEXT:    operation<@store> @store0(%[[ABS]], %[[Q]], %[[STOP]]) uses[@mem_b]{{ *$}}
 define void @search(ptr noalias %a, ptr noalias %b, i64 %n) {
 entry:
   br label %loop

@@ -11,10 +11,10 @@
 ; CHECK:       library {
 ; CHECK:         operator_type @load [latency<2>
 ; CHECK:       resource {
-; CHECK-NEXT:    resource_type @mem_port [limit<2>]
+; CHECK-NEXT:    resource_type @mem_a [limit<2>]
 ; CHECK:       graph {
 ; CHECK-NEXT:    %[[IDX:.*]] = operation<@add> @arrayidx(@indvars_iv_next [dist<1>])
-; CHECK-NEXT:    %[[LD:.*]] = operation<@load> @load0(%[[IDX]]) uses[@mem_port]
+; CHECK-NEXT:    %[[LD:.*]] = operation<@load> @load0(%[[IDX]]) uses[@mem_a]
 ; CHECK-NEXT:    operation<@add> @add(%[[LD]], @add [dist<1>])
 ; CHECK-NEXT:    %[[NEXT:.*]] = operation<@add> @indvars_iv_next(@indvars_iv_next [dist<1>])
 ; CHECK-NEXT:    operation<@cmp> @exitcond_not(%[[NEXT]])
@@ -50,9 +50,9 @@ for.body:
 ; CHECK:       graph {
 ; CHECK-NEXT:    %[[P:.*]] = operation<@add> @gep0(@indvars_iv_next [dist<1>])
 ; CHECK-NEXT:    %[[IDX:.*]] = operation<@add> @arrayidx(%[[P]])
-; CHECK-NEXT:    %[[LD:.*]] = operation<@load> @load0(%[[IDX]], @store0 [dist<2>]) uses[@mem_port]
+; CHECK-NEXT:    %[[LD:.*]] = operation<@load> @load0(%[[IDX]], @store0 [dist<2>]) uses[@mem_a]
 ; CHECK-NEXT:    %[[ADD:.*]] = operation<@add> @add(%[[LD]])
-; CHECK-NEXT:    operation<@store> @store0(%[[ADD]], %[[P]]) uses[@mem_port]{{ *$}}
+; CHECK-NEXT:    operation<@store> @store0(%[[ADD]], %[[P]]) uses[@mem_a]{{ *$}}
 define void @recurrence(ptr %a, i32 %x, i32 %n) {
 entry:
   %cmp7 = icmp sgt i32 %n, 2
@@ -82,10 +82,10 @@ for.body:
 ; CHECK-LABEL: ssp.instance @map_for_body
 ; CHECK:       graph {
 ; CHECK-NEXT:    %[[IDX:.*]] = operation<@add> @arrayidx(@indvars_iv_next [dist<1>])
-; CHECK-NEXT:    %[[LD:.*]] = operation<@load> @load0(%[[IDX]]) uses[@mem_port]
+; CHECK-NEXT:    %[[LD:.*]] = operation<@load> @load0(%[[IDX]]) uses[@mem_a]
 ; CHECK-NEXT:    %[[MUL:.*]] = operation<@mul> @mul(%[[LD]]) uses[@dsp]
 ; CHECK-NEXT:    %[[IDX2:.*]] = operation<@add> @arrayidx2(@indvars_iv_next [dist<1>])
-; CHECK-NEXT:    operation<@store> @store0(%[[MUL]], %[[IDX2]]) uses[@mem_port]{{ *$}}
+; CHECK-NEXT:    operation<@store> @store0(%[[MUL]], %[[IDX2]]) uses[@mem_b]{{ *$}}
 define void @map(ptr noalias %a, ptr noalias %b, i32 %n) {
 entry:
   %cmp6 = icmp sgt i32 %n, 0
@@ -116,10 +116,10 @@ for.body:
 ; CHECK-LABEL: ssp.instance @may_alias_for_body
 ; CHECK:       graph {
 ; CHECK-NEXT:    %[[IDX:.*]] = operation<@add> @arrayidx(@indvars_iv_next [dist<1>])
-; CHECK-NEXT:    %[[LD:.*]] = operation<@load> @load0(%[[IDX]], @store0 [dist<1>]) uses[@mem_port] {ssp.assumed = {store0 = "the arrays may alias"}}
+; CHECK-NEXT:    %[[LD:.*]] = operation<@load> @load0(%[[IDX]], @store0 [dist<1>]) uses[@mem_a] {ssp.assumed = {store0 = "the arrays may alias"}}
 ; CHECK-NEXT:    %[[ADD:.*]] = operation<@add> @add(%[[LD]])
 ; CHECK-NEXT:    %[[IDX2:.*]] = operation<@add> @arrayidx2(@indvars_iv_next [dist<1>])
-; CHECK-NEXT:    operation<@store> @store0(%[[ADD]], %[[IDX2]], @load0) uses[@mem_port] {ssp.assumed = {load0 = "the arrays may alias"}}{{ *$}}
+; CHECK-NEXT:    operation<@store> @store0(%[[ADD]], %[[IDX2]], @load0) uses[@mem_b] {ssp.assumed = {load0 = "the arrays may alias"}}{{ *$}}
 define void @may_alias(ptr %a, ptr %b, i32 %n) {
 entry:
   %cmp6 = icmp sgt i32 %n, 0
@@ -149,9 +149,9 @@ for.body:
 ; CHECK-LABEL: ssp.instance @delay_loop
 ; CHECK:       graph {
 ; CHECK-NEXT:    %[[IDX:.*]] = operation<@add> @pa(@i_next [dist<1>])
-; CHECK-NEXT:    operation<@load> @v(%[[IDX]]) uses[@mem_port]
+; CHECK-NEXT:    operation<@load> @v(%[[IDX]]) uses[@mem_a]
 ; CHECK-NEXT:    %[[IDX2:.*]] = operation<@add> @pb(@i_next [dist<1>])
-; CHECK-NEXT:    operation<@store> @store0(%[[IDX2]], @v [dist<2>]) uses[@mem_port]
+; CHECK-NEXT:    operation<@store> @store0(%[[IDX2]], @v [dist<2>]) uses[@mem_b]
 define void @delay(ptr noalias %a, ptr noalias %b, i64 %n) {
 entry:
   br label %loop

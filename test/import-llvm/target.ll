@@ -1,6 +1,7 @@
 ; --target=FILE replaces the built-in target library: each instance holds a
-; copy of its operator and resource types, without the libraries' names, and
-; operations use only the resource types it defines.
+; copy of the operator and resource types it uses, without the libraries'
+; names; operations use only the resource types it defines, but for the
+; memories, whose ports default to the limit of its @mem_port.
 ; RUN: split-file %s %t
 ; RUN: ssp-translate --import-llvm-loops --target=%t/target.mlir %t/scale.ll | FileCheck %s
 ; RUN: ssp-translate --import-llvm-loops --target=%t/target.mlir %t/scale.ll | ssp-opt --ssp-schedule --ssp-verify-schedule -o /dev/null
@@ -17,14 +18,16 @@
 ; CHECK-NEXT:      operator_type @cmp [latency<1>]
 ; CHECK-NEXT:    }
 ; CHECK-NEXT:    resource {
-; CHECK-NEXT:      resource_type @mem_port [limit<1>]
+; CHECK-NEXT:      resource_type @mem_p [limit<1>]
 ; CHECK-NEXT:    }
-; CHECK:         operation<@load> @v(%{{.*}}) uses[@mem_port]
+; CHECK:         operation<@load> @v(%{{.*}}) uses[@mem_p]
 ; CHECK-NEXT:    operation<@mul> @w(%{{.*}}){{ *$}}
 
 ; DEFAULT-LABEL: ssp.instance @scale_loop
-; DEFAULT:         operator_type @fdiv [latency<12>
+; DEFAULT-NOT:     operator_type @fdiv
+; DEFAULT:         operator_type @mul [latency<3>
 ; DEFAULT:         resource_type @dsp [limit<2>]
+; DEFAULT-NEXT:    resource_type @mem_p [limit<2>]
 ; DEFAULT:         operation<@mul> @w(%{{.*}}) uses[@dsp]
 
 ;--- scale.ll

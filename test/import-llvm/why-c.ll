@@ -24,7 +24,7 @@
 ; LOC-DAG: #[[LOAD]] = loc("{{.*}}saxpy.c":6:16)
 ; LOC-DAG: #[[LOOP]] = loc("{{.*}}saxpy.c":5:3)
 
-; TEXT: @saxpy_for_body (ModuloProblem): {{.*}}RecMII 10, MII 10; solution: II 10
+; TEXT: @saxpy_l5 (ModuloProblem): {{.*}}RecMII 10, MII 10; solution: II 10
 ; TEXT-NEXT: why: II 10: recurrence @store0 -> @load0 -> @fmuladd0_mul -> @fmuladd0 -> @store0 (latency 10, distance 1), through a dependence assumed because the arrays may alias (saxpy.c:6);
 
 ; JSON:      "II": {
@@ -62,12 +62,14 @@
 ; DOT: [style=dotted, xlabel="dist 0, assumed", tooltip="assumed: the arrays may alias"];
 
 ; DISTINCT-REMARK-NOT: remark
-; DISTINCT:      "II": 2
+; A memory per array: y's dual-port memory serves its load and its store in
+; one step.
+; DISTINCT:      "II": 1
 ; DISTINCT:      "why": {
 ; DISTINCT-NEXT:   "II": {
 ; DISTINCT-NEXT:     "bound": "ResMII",
-; DISTINCT-NEXT:     "resource": "@mem_port",
-; DISTINCT-NEXT:     "users": 3,
+; DISTINCT-NEXT:     "resource": "@mem_y",
+; DISTINCT-NEXT:     "users": 2,
 ; DISTINCT-NEXT:     "limit": 2
 ; DISTINCT:      "assumedDependences": []
 
