@@ -519,11 +519,10 @@ static bool naiveChainingSettles(const Problem &problem, uint64_t ii,
       if ((double)rounded < bestTime)
         rounded = std::nextafter(rounded, INFINITY);
       double start = rounded;
-      if (start > 0 &&
-          checkChainingFit(start, problem.getLatency(j),
-                           problem.getIncomingDelay(j),
-                           problem.getOutgoingDelay(j),
-                           cycleTime) != ChainingFit::Fits)
+      if (start > 0 && checkChainingFit(start, problem.getLatency(j),
+                                        problem.getIncomingDelay(j),
+                                        problem.getOutgoingDelay(j),
+                                        cycleTime) != ChainingFit::Fits)
         ++bestStep, start = 0;
       if (bestStep != t[j] || start != z[j])
         changed = true, t[j] = bestStep, z[j] = start;

@@ -14,9 +14,9 @@ using import::OpcodeMapping;
 namespace {
 
 #define SSP_OP(OPCODE, TYPE)                                                   \
-  { llvm::Instruction::OPCODE, llvm::Intrinsic::not_intrinsic, TYPE }
+  {llvm::Instruction::OPCODE, llvm::Intrinsic::not_intrinsic, TYPE}
 #define SSP_INTRINSIC(ID, TYPE)                                                \
-  { llvm::Instruction::Call, llvm::Intrinsic::ID, TYPE }
+  {llvm::Instruction::Call, llvm::Intrinsic::ID, TYPE}
 #define SSP_DROP(ID) SSP_INTRINSIC(ID, nullptr)
 
 // Instructions and intrinsics absent from the table are not supported.

@@ -135,8 +135,7 @@ static MipSolution improveMakespan(const Formulation &formulation,
 /// most `horizon`, before it is built: one column per operation and step of
 /// its window, in the assignment row, the resource rows and (sinks) the
 /// makespan rows, and the dependences in the one-row form.
-static size_t estimateEntries(const Formulation &formulation,
-                              int64_t horizon) {
+static size_t estimateEntries(const Formulation &formulation, int64_t horizon) {
   const Problem &problem = formulation.problem;
   std::optional<Windows> windows =
       formulation.windows(0, *formulation.earliestStarts(0), horizon);

@@ -149,10 +149,9 @@ void SDCScheduler::addChainingEdges() {
       unsigned op = queue.top().second;
       queue.pop();
       // An input that arrives at the cycle's end breaks the chain as well.
-      if (checkChainingFit(arrival[op], problem.getLatency(op),
-                           problem.getIncomingDelay(op),
-                           problem.getOutgoingDelay(op),
-                           *cycleTime) != ChainingFit::Fits) {
+      if (checkChainingFit(
+              arrival[op], problem.getLatency(op), problem.getIncomingDelay(op),
+              problem.getOutgoingDelay(op), *cycleTime) != ChainingFit::Fits) {
         broken[op] = 1;
         continue;
       }
@@ -237,10 +236,9 @@ std::optional<unsigned> SDCScheduler::assignInCycleStarts() {
   for (unsigned op = 0; op < n; ++op)
     problem.operations[op].startTimeInCycle = z[op];
   for (unsigned op = 0; op < n; ++op)
-    if (checkChainingFit(z[op], problem.getLatency(op),
-                         problem.getIncomingDelay(op),
-                         problem.getOutgoingDelay(op),
-                         *cycleTime) != ChainingFit::Fits)
+    if (checkChainingFit(
+            z[op], problem.getLatency(op), problem.getIncomingDelay(op),
+            problem.getOutgoingDelay(op), *cycleTime) != ChainingFit::Fits)
       return op;
   return std::nullopt;
 }

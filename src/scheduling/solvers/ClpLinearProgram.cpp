@@ -11,8 +11,8 @@
 #include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>
 
-#include <cmath>
 #include <ClpSolve.hpp>
+#include <cmath>
 
 using namespace orvane::ssp::sched::solver;
 
