@@ -66,7 +66,6 @@ const TypeTemplate kTypes[] = {
     {"shift", 0, 0, 0.125, 0.125, NoResource, 1, 8},
     {"mux", 0, 0, 0.125, 0.125, NoResource, 2, 7},
 };
-constexpr unsigned kNumTypes = sizeof(kTypes) / sizeof(kTypes[0]);
 const char *const kResourceNames[NumResourceKinds] = {"alu", "dsp", "mem"};
 
 unsigned pickType(Random &random) {

@@ -4,7 +4,9 @@
 # in build-fuzz compiles the project with clang and adds the fuzz targets,
 # whose ctest smoke runs take about a minute each.
 set -euo pipefail
-EXTRA_PACKAGES="${EXTRA_PACKAGES:-} clang-22 libclang-rt-22-dev graphviz chromium"
+EXTRA_PACKAGES="${EXTRA_PACKAGES:-} clang-22 libclang-rt-22-dev clang-format-22 graphviz chromium"
+# CI builds warning-free: warnings are errors here.
+CMAKE_EXTRA_ARGS="${CMAKE_EXTRA_ARGS:-} -DORVANESSP_WERROR=ON"
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"

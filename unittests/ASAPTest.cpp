@@ -483,8 +483,9 @@ TEST(ChainingASAPTest, InCycleStartsSurviveRoundingToFloat) {
     if (i == 0)
       continue;
     const Operation &before = problem->operations[i - 1];
-    if (*before.startTime == *operation.startTime)
+    if (*before.startTime == *operation.startTime) {
       EXPECT_GE(z, *before.startTimeInCycle + 0.1) << "op" << i;
+    }
   }
   EXPECT_EQ(verify(*problem, 1.0), "");
 }
@@ -567,9 +568,10 @@ TEST(ChainingASAPTest, RandomGraphsVerify) {
       unsigned ii = *problem->initiationInterval;
       EXPECT_GE(ii, *getRecMII(*problem));
       EXPECT_TRUE(naiveChainingSettles(*problem, ii, 3.0)) << "trial " << trial;
-      if (ii > 1)
+      if (ii > 1) {
         EXPECT_FALSE(naiveChainingSettles(*problem, ii - 1, 3.0))
             << "trial " << trial;
+      }
     }
   }
 }

@@ -221,8 +221,9 @@ TEST(BoundsTest, RecMII) {
       continue;
     // Tight: no positive cycle at RecMII, one just below it.
     EXPECT_FALSE(graph::hasPositiveCycle(*problem, *recMII)) << c.why;
-    if (*recMII > 1)
+    if (*recMII > 1) {
       EXPECT_TRUE(graph::hasPositiveCycle(*problem, *recMII - 1)) << c.why;
+    }
   }
 }
 

@@ -209,9 +209,10 @@ TEST(DependenceGraphTest, RecurrenceBoundsPerComponent) {
         for (expected = 1; !naivePaths(*own, expected, false, false);)
           ++expected;
       for (unsigned v = 0; v < problem->size(); ++v)
-        if (component[v] == c)
+        if (component[v] == c) {
           EXPECT_EQ(bound[v], expected)
               << "trial " << trial << ", operation " << v;
+        }
     }
   }
 }

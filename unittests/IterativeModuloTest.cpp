@@ -110,8 +110,9 @@ TEST_P(IterativeModuloRandom, SchedulesAreValid) {
     Bounds bounds = computeBounds(*problem);
     ASSERT_TRUE(bounds.mii);
     EXPECT_GE(ii, *bounds.mii) << "seed " << seed;
-    if (shape.maxLimit == 0)
+    if (shape.maxLimit == 0) {
       EXPECT_EQ(ii, *bounds.recMII) << "seed " << seed;
+    }
   }
 }
 

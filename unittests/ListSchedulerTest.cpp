@@ -87,8 +87,9 @@ TEST_P(ListSchedulerRandom, SchedulesAreValidAndBounded) {
       serial += std::max(1u, problem->getLatency(i));
     unsigned length = makespan(*problem);
     EXPECT_LE(length, serial) << "seed " << seed;
-    if (std::optional<unsigned> critical = getCriticalPathLength(*problem))
+    if (std::optional<unsigned> critical = getCriticalPathLength(*problem)) {
       EXPECT_GE(length, *critical) << "seed " << seed;
+    }
   }
 }
 

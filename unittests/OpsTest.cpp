@@ -269,8 +269,9 @@ TEST_F(OpsTest, SymbolAndAssemblyInterfaceAnswers) {
                        SymbolCase{resType, false}}) {
     SCOPED_TRACE(c.op->getName().getStringRef().str());
     // An optional symbol is one only while it has a name.
-    if (c.optional)
+    if (c.optional) {
       EXPECT_FALSE(isa<SymbolOpInterface>(c.op));
+    }
     SymbolTable::setSymbolName(c.op, "s");
     auto symbol = dyn_cast<SymbolOpInterface>(c.op);
     ASSERT_TRUE(symbol);

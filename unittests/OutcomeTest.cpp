@@ -145,9 +145,10 @@ TEST(OutcomeTest, Completeness) {
               llvm::count_if(c.starts, [](auto t) { return t.has_value(); }));
     std::optional<Violation> missing = checkSolutionComplete(*problem);
     EXPECT_EQ(missing ? missing->message : "", c.missing);
-    if (c.complete)
+    if (c.complete) {
       EXPECT_FALSE(verifySolution(*problem))
           << verifySolution(*problem)->message;
+    }
   }
 }
 

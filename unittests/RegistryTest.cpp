@@ -43,8 +43,9 @@ TEST(RegistryTest, EntriesAreConsistent) {
         << info.name.str();
     EXPECT_EQ(info.objectives.empty(), !info.reads(SchedulerOption::Objective))
         << info.name.str();
-    if (info.defaultSolver)
+    if (info.defaultSolver) {
       EXPECT_TRUE(info.runsOn(*info.defaultSolver)) << info.name.str();
+    }
   }
   for (const SolverInfo &info : getSolvers())
     EXPECT_EQ(parseSolver(info.name), info.solver);

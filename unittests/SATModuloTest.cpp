@@ -151,7 +151,8 @@ TEST(SATModuloTest, AgreesWithILPOnMakespan) {
     Result sat = run(*problem, "sat");
     Result ilp = run(*problem, "ilp");
     ASSERT_TRUE(sat.proven) << "seed " << seed << ": " << sat.outcome.status;
-    if (ilp.proven)
+    if (ilp.proven) {
       EXPECT_EQ(sat.length, ilp.length) << "seed " << seed;
+    }
   }
 }

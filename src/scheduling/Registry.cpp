@@ -421,7 +421,7 @@ orvane::ssp::sched::parseSchedulerOptions(const SchedulerOptionText &text,
   llvm::StringMap<std::string> values;
   for (const auto &[option, value] : text.values) {
     if (llvm::Error error = parseValue(option, value, options))
-      return std::move(error);
+      return error;
     options.given.push_back(option);
     values[getSchedulerOptionInfo(option).name] = value;
   }
@@ -431,7 +431,7 @@ orvane::ssp::sched::parseSchedulerOptions(const SchedulerOptionText &text,
   };
   if (info) {
     if (llvm::Error error = checkOptionsFor(*info, options, who, describe))
-      return std::move(error);
+      return error;
     return options;
   }
   // Each model's default runs: an option must be for one of them.
@@ -513,10 +513,10 @@ orvane::ssp::sched::schedule(Problem &problem,
                        getObjectiveInfo(options.objective).name.str();
               return name;
             }))
-      return std::move(error);
+      return error;
   if (options.maxRegisters)
     if (llvm::Error error = checkRegisterLimit(kind, *options.maxRegisters))
-      return std::move(error);
+      return error;
   llvm::Expected<ScheduleOutcome> outcome = [&] {
     if (info->defaultSolver && !options.solver) {
       SchedulerOptions withSolver = options;

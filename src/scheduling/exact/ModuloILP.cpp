@@ -587,6 +587,6 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
           .str();
 
   if (llvm::Error error = writeSchedule(problem, incumbent, /*cyclic=*/true))
-    return std::move(error);
+    return error;
   return outcome;
 }

@@ -227,6 +227,6 @@ ilp::scheduleResourceConstrained(Problem &problem,
                            : "the solver stopped: " + outcome.status;
   outcome.latency = latency;
   if (llvm::Error error = writeSchedule(problem, incumbent, /*cyclic=*/false))
-    return std::move(error);
+    return error;
   return outcome;
 }

@@ -372,7 +372,7 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
           edges.push_back(e);
   }
   if (llvm::Error error = checkSize(reduced, edges))
-    return std::move(error);
+    return error;
   Decision decision;
   if (!reduced.encode(edges)) {
     timeLimitReached = true;
@@ -489,7 +489,7 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
     for (unsigned v = 0; v < problem.size(); ++v)
       formula.addOperation(v, earliest[v], horizon - tail[v]);
     if (llvm::Error error = checkSize(formula, edges))
-      return std::move(error);
+      return error;
     if (!formula.encode(edges)) {
       timeLimitReached = true;
       return std::make_pair(false, lower);
@@ -553,7 +553,7 @@ scheduleModulo(Problem &problem, const Loop &loop,
 
   SatScheduler scheduler(loop, deadline);
   if (llvm::Error error = scheduler.prepare())
-    return std::move(error);
+    return error;
 
   ScheduleOutcome outcome;
   std::vector<int64_t> start;
@@ -635,7 +635,7 @@ scheduleModulo(Problem &problem, const Loop &loop,
                     loop.length(start), lengthStatus)
           .str();
   if (llvm::Error error = writeSchedule(problem, start, ii))
-    return std::move(error);
+    return error;
   return outcome;
 }
 
@@ -645,7 +645,7 @@ scheduleResourceConstrained(Problem &problem, const Loop &loop,
                             std::optional<Deadline> deadline) {
   SatScheduler scheduler(loop, deadline);
   if (llvm::Error error = scheduler.prepare())
-    return std::move(error);
+    return error;
   auto seed = heuristicSeed(problem, options, scheduleList);
   if (!seed)
     return llvm::createStringError("the list scheduler found no schedule");
@@ -673,7 +673,7 @@ scheduleResourceConstrained(Problem &problem, const Loop &loop,
               : llvm::formatv("feasible, bound {0}", length->second).str())
           .str();
   if (llvm::Error error = writeSchedule(problem, start, std::nullopt))
-    return std::move(error);
+    return error;
   return outcome;
 }
 

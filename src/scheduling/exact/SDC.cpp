@@ -261,7 +261,7 @@ llvm::Expected<ScheduleOutcome> SDCScheduler::scheduleAt(unsigned ii) {
 llvm::Expected<ScheduleOutcome>
 SDCScheduler::run(const SchedulerOptions &options) {
   if (llvm::Error error = collectEdges())
-    return std::move(error);
+    return error;
 
   std::optional<unsigned> given = problem.initiationInterval;
   problem.clearSolution();
@@ -281,7 +281,7 @@ SDCScheduler::run(const SchedulerOptions &options) {
                                      "solution: " +
                                      llvm::toString(outcome.takeError()));
     if (llvm::Error error = writeTimes(std::nullopt))
-      return std::move(error);
+      return error;
     outcome->status = lastStatus;
     return outcome;
   }
@@ -297,7 +297,7 @@ SDCScheduler::run(const SchedulerOptions &options) {
           llvm::formatv("no schedule at the instance's II {0}: {1}", *given,
                         llvm::toString(outcome.takeError())));
     if (llvm::Error error = writeTimes(*given))
-      return std::move(error);
+      return error;
     outcome->status = lastStatus;
     return outcome;
   }
@@ -352,7 +352,7 @@ SDCScheduler::run(const SchedulerOptions &options) {
   }
   times = std::move(feasibleTimes);
   if (llvm::Error error = writeTimes(high))
-    return std::move(error);
+    return error;
   for (unsigned op = 0; op < n; ++op)
     problem.operations[op].startTimeInCycle = feasibleInCycle[op];
   ScheduleOutcome outcome;

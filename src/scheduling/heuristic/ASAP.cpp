@@ -48,7 +48,7 @@ orvane::ssp::sched::scheduleASAP(Problem &problem,
     order.resize(problem.size());
     std::iota(order.begin(), order.end(), 0u);
   } else if (llvm::Error error = scheduleOrder(problem, order)) {
-    return std::move(error);
+    return error;
   }
 
   uint64_t ii = 0;
@@ -72,7 +72,7 @@ orvane::ssp::sched::scheduleASAP(Problem &problem,
   }
 
   if (llvm::Error error = writeStartTimes(problem, start))
-    return std::move(error);
+    return error;
   ScheduleOutcome outcome;
   if (cyclic) {
     problem.initiationInterval = (unsigned)ii;

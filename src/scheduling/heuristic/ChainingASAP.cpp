@@ -321,7 +321,7 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
   bool cyclic = !ignoresDistances(problem);
   std::vector<unsigned> order;
   if (llvm::Error error = scheduleOrder(problem, order))
-    return std::move(error);
+    return error;
 
   ChainingSolver solver(problem, order, cyclic, cycleTime);
   uint64_t ii = 0;
@@ -401,7 +401,7 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
   for (unsigned v = 0, n = problem.size(); v < n; ++v)
     steps[v] = solver.getStep(v);
   if (llvm::Error error = writeStartTimes(problem, steps))
-    return std::move(error);
+    return error;
   for (unsigned v = 0, n = problem.size(); v < n; ++v)
     problem.operations[v].startTimeInCycle = solver.getInCycle(v);
   ScheduleOutcome outcome;

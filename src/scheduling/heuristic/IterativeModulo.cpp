@@ -616,10 +616,10 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   Loop loop{problem};
   loop.size = problem.size();
   if (llvm::Error error = collectLoopDemands(loop))
-    return std::move(error);
+    return error;
   std::vector<unsigned> order;
   if (llvm::Error error = sortIteration(problem, order))
-    return std::move(error);
+    return error;
 
   int64_t serialII;
   std::vector<int64_t> serial = serialSchedule(problem, order, serialII);
@@ -749,7 +749,7 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
         " steps per operation; raise budget or max-ii)");
 
   if (llvm::Error error = writeStartTimes(problem, *found))
-    return std::move(error);
+    return error;
   if (foundII > static_cast<uint64_t>(kMaxStep))
     return llvm::createStringError("the II found, " + std::to_string(foundII) +
                                    ", exceeds the largest II " +

@@ -123,10 +123,10 @@ llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::scheduleList(Problem &problem, const SchedulerOptions &) {
   ListContext ctx{problem, {}, {}};
   if (llvm::Error error = collectDemands(problem, ctx.demands))
-    return std::move(error);
+    return error;
   std::vector<unsigned> order;
   if (llvm::Error error = graph::scheduleOrder(problem, order))
-    return std::move(error);
+    return error;
   graph::computeHeights(problem, /*ignoreDistances=*/true, order, ctx.height);
 
   unsigned n = problem.size();
@@ -140,7 +140,7 @@ orvane::ssp::sched::scheduleList(Problem &problem, const SchedulerOptions &) {
 
   if (llvm::Error error = writeStartTimes(
           problem, std::vector<int64_t>(best.begin(), best.end())))
-    return std::move(error);
+    return error;
   for (unsigned i = 0; i < n; ++i)
     problem.operations[i].startTimeInCycle.reset();
   problem.initiationInterval.reset();

@@ -331,7 +331,10 @@ private:
     if (!readsValues && !hasReaders)
       return false;
 
-    auto [lo, hi] = getWindow(op, length);
+    // Plain variables: the lambdas below capture them (C++17 cannot
+    // capture structured bindings).
+    auto window = getWindow(op, length);
+    int64_t lo = window.first, hi = window.second;
     int64_t current = time[op];
     int64_t currentCost = getCost(op, current);
     // The breakpoints of the convex cost, clamped to the window.
