@@ -104,6 +104,25 @@ struct SchedulerOptions {
   llvm::SmallVector<SchedulerOption, 4> given;
 };
 
+/// The time point `seconds` from now, for a time limit: nothing for a limit
+/// that is not positive (no limit) and nothing for one the clock cannot
+/// represent from now (about 290 years on a nanosecond clock): no run reaches
+/// it, and adding it would wrap around to a time already past.
+inline std::optional<std::chrono::steady_clock::time_point>
+getDeadlineAfter(double seconds) {
+  using Clock = std::chrono::steady_clock;
+  if (!(seconds > 0))
+    return std::nullopt;
+  Clock::time_point now = Clock::now();
+  // A second of margin covers the rounding of the conversions.
+  double room =
+      std::chrono::duration<double>(Clock::time_point::max() - now).count();
+  if (seconds >= room - 1)
+    return std::nullopt;
+  return now + std::chrono::duration_cast<Clock::duration>(
+                   std::chrono::duration<double>(seconds));
+}
+
 /// ASAP for Problem and CyclicProblem (at the instance's II, else RecMII).
 llvm::Expected<ScheduleOutcome> scheduleASAP(Problem &problem,
                                              const SchedulerOptions &options);

@@ -247,11 +247,8 @@ orvane::ssp::sched::scheduleILP(Problem &problem,
         getProblemKindName(*problem.kind).str());
   // The time limit bounds the whole run from here.
   SchedulerOptions bounded = options;
-  if (!bounded.deadline && options.timeLimit > 0)
-    bounded.deadline =
-        std::chrono::steady_clock::now() +
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(options.timeLimit));
+  if (!bounded.deadline)
+    bounded.deadline = getDeadlineAfter(options.timeLimit);
   Formulation formulation(problem);
   if (isCyclic(*problem.kind))
     return scheduleModulo(problem, formulation, bounded);

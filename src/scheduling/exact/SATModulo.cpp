@@ -687,11 +687,7 @@ orvane::ssp::sched::scheduleSAT(Problem &problem,
   // CaDiCaL checks its terminator only now and then (seldom while it
   // eliminates variables), and freeing a large formula takes a while: the
   // solves stop at 90 % of the limit so that the run as a whole keeps it.
-  std::optional<Deadline> deadline;
-  if (options.timeLimit > 0)
-    deadline = std::chrono::steady_clock::now() +
-               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                   std::chrono::duration<double>(0.9 * options.timeLimit));
+  std::optional<Deadline> deadline = getDeadlineAfter(0.9 * options.timeLimit);
   // A caller's deadline for the run holds as it is.
   if (options.deadline && (!deadline || *options.deadline < *deadline))
     deadline = options.deadline;

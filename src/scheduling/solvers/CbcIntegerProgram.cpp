@@ -97,7 +97,10 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
                       rowUpper = finite(program.rowUpper);
 
   std::lock_guard<std::mutex> lock(cbcMutex);
-  double seconds = options.timeLimit > 0 ? options.timeLimit : 1e12;
+  // CBC's own clock gets at most 10^12 s (as for no limit): a larger
+  // one limits nothing more, and its text would run to hundreds of digits.
+  double seconds =
+      options.timeLimit > 0 ? std::min(options.timeLimit, 1e12) : 1e12;
   if (options.deadline) {
     std::chrono::duration<double> left =
         *options.deadline - std::chrono::steady_clock::now();
