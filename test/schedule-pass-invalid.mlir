@@ -21,6 +21,19 @@
 // RUN: not ssp-opt --ssp-annotate-loops=scheduler=asap %s 2>&1 | FileCheck %s --check-prefix=ANNOTATE
 // RUN: not ssp-opt --ssp-annotate-loops=cycle-time=2 %s 2>&1 | FileCheck %s --check-prefix=ANNOTATE-UNREAD
 // RUN: not ssp-opt --pass-pipeline="builtin.module(ssp-schedule{threads=0})" %s 2>&1 | FileCheck %s --check-prefix=PIPELINE
+// An empty value is an error, not "not given"; so are an entry without a
+// name and a name given twice (MLIR skips the one and lets the last win).
+// RUN: not ssp-opt --ssp-schedule=time-limit= %s 2>&1 | FileCheck %s --check-prefix=EMPTY-TIME
+// RUN: not ssp-opt --ssp-schedule=scheduler= %s 2>&1 | FileCheck %s --check-prefix=EMPTY-SCHEDULER
+// RUN: not ssp-opt --ssp-schedule="scheduler=sdc objective=" %s 2>&1 | FileCheck %s --check-prefix=EMPTY-OBJECTIVE
+// RUN: not ssp-opt --ssp-schedule=max-registers= %s 2>&1 | FileCheck %s --check-prefix=EMPTY-REGISTERS
+// RUN: not ssp-opt --ssp-schedule=budget={} %s 2>&1 | FileCheck %s --check-prefix=EMPTY-BUDGET
+// RUN: not ssp-opt --ssp-annotate-loops=budget= %s 2>&1 | FileCheck %s --check-prefix=EMPTY-BUDGET
+// RUN: not ssp-opt --ssp-schedule== %s 2>&1 | FileCheck %s --check-prefix=NAMELESS -DENTRY==
+// RUN: not ssp-opt --ssp-schedule=== %s 2>&1 | FileCheck %s --check-prefix=NAMELESS -DENTRY===
+// RUN: not ssp-opt --ssp-schedule="budget=3 =1" %s 2>&1 | FileCheck %s --check-prefix=NAMELESS -DENTRY==1
+// RUN: not ssp-opt --ssp-schedule="scheduler=ilp scheduler=sat" %s 2>&1 | FileCheck %s --check-prefix=TWICE
+// RUN: not ssp-opt --pass-pipeline="builtin.module(ssp-schedule{scheduler=ims budget={1 2} budget=3})" %s 2>&1 | FileCheck %s --check-prefix=TWICE-BRACES
 
 // UNKNOWN: error: option 'scheduler=fast': unknown scheduler; known schedulers: asap, list, ims, sdc, ilp, sat, exact
 // BUDGET-NOT: value invalid
@@ -37,6 +50,14 @@
 // ANNOTATE-UNREAD: error: option 'cycle-time=2': 'ims', the default scheduler of ModuloProblem, does not read it; it is read by asap, sdc
 // PIPELINE: error: option 'threads=0': expected a positive integer
 // PIPELINE-NEXT: failed to add `ssp-schedule` with options `threads=0`
+// EMPTY-TIME: error: option 'time-limit=': expected seconds, a number >= 0 (0 for no limit)
+// EMPTY-SCHEDULER: error: option 'scheduler=': unknown scheduler; known schedulers: asap, list, ims, sdc, ilp, sat, exact
+// EMPTY-OBJECTIVE: error: option 'objective=': unknown objective; known objectives: latency, sum, asap, registers
+// EMPTY-REGISTERS: error: option 'max-registers=': expected a non-negative integer
+// EMPTY-BUDGET: error: option 'budget=': expected a non-negative integer
+// NAMELESS: error: option '[[ENTRY]]': expected name=value, the name is missing
+// TWICE: error: option 'scheduler=sat': 'scheduler' is given twice (first 'scheduler=ilp'); give each option once
+// TWICE-BRACES: error: option 'budget=3': 'budget' is given twice (first 'budget={1 2}'); give each option once
 
 // The input check's finding, at the instance, with a note at the resource.
 // expected-error @+1 {{cannot schedule: resource @r has limit 0 but is used by @a}}

@@ -421,7 +421,7 @@ TEST_P(InstanceTableTest, OneErrorIRUnchanged) {
   });
   mlir::PassManager pm(&context);
   pm.nest<InstanceOp>().addPass(
-      createSSPVerifySchedule(SSPVerifyScheduleOptions{1.0}));
+      createSSPVerifySchedule(SSPVerifyScheduleOptions{"1"}));
   EXPECT_TRUE(mlir::failed(pm.run(*module)));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], c.message);

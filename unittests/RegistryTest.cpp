@@ -93,6 +93,7 @@ TEST(RegistryTest, DispatchByNameAndModel) {
 }
 
 struct ParseCase {
+  /// Null when not given.
   const char *scheduler;
   std::vector<std::pair<SchedulerOption, const char *>> values;
   std::optional<ProblemKind> model;
@@ -104,13 +105,37 @@ TEST(RegistryTest, ParseSchedulerOptions) {
   using O = SchedulerOption;
   const ParseCase cases[] = {
       {"sdc", {{O::Solver, "clp"}, {O::Objective, "sum"}}, {}, ""},
-      {"", {{O::Budget, "3"}, {O::MaxII, "0"}, {O::CycleTime, "1.5"}}, {}, ""},
+      {nullptr,
+       {{O::Budget, "3"}, {O::MaxII, "0"}, {O::CycleTime, "1.5"}},
+       {},
+       ""},
       {"ilp", {{O::TimeLimit, "0"}, {O::Threads, "2"}}, {}, ""},
+      // A limit the clock cannot count to is no limit, not an error.
+      {"ilp", {{O::TimeLimit, "1e300"}}, {}, ""},
+      {"sat", {{O::TimeLimit, "99999999999999999999"}}, {}, ""},
       {"",
+       {},
+       {},
+       "option 'scheduler=': unknown scheduler; known schedulers: asap, "
+       "list, ims, sdc, ilp, sat, exact"},
+      {"ilp",
+       {{O::TimeLimit, ""}},
+       {},
+       "option 'time-limit=': expected seconds, a number >= 0 (0 for no "
+       "limit)"},
+      {nullptr,
+       {{O::CycleTime, "-0"}},
+       {},
+       "option 'cycle-time=-0': the cycle time must be a positive number"},
+      {nullptr,
+       {{O::CycleTime, "1e400"}},
+       {},
+       "option 'cycle-time=1e400': the cycle time must be a positive number"},
+      {nullptr,
        {{O::Budget, "abc"}},
        {},
        "option 'budget=abc': expected a non-negative integer"},
-      {"",
+      {nullptr,
        {{O::Budget, "-1"}},
        {},
        "option 'budget=-1': expected a non-negative integer"},
@@ -133,7 +158,7 @@ TEST(RegistryTest, ParseSchedulerOptions) {
        {},
        "option 'time-limit=inf': expected seconds, a number >= 0 (0 for no "
        "limit)"},
-      {"",
+      {nullptr,
        {{O::CycleTime, "0"}},
        {},
        "option 'cycle-time=0': the cycle time must be a positive number"},
@@ -165,12 +190,12 @@ TEST(RegistryTest, ParseSchedulerOptions) {
        {},
        "option 'time-limit=3': scheduler 'asap' does not read it; it is read "
        "by ilp, sat, exact"},
-      {"",
+      {nullptr,
        {{O::Solver, "clp"}},
        {},
        "option 'solver=clp': no default scheduler (asap, list, ims) reads it; "
        "it is read by sdc, chosen with scheduler="},
-      {"",
+      {nullptr,
        {{O::TimeLimit, "3"}},
        ProblemKind::ModuloProblem,
        "option 'time-limit=3': 'ims', the default scheduler of ModuloProblem, "
@@ -183,7 +208,8 @@ TEST(RegistryTest, ParseSchedulerOptions) {
   };
   for (const ParseCase &c : cases) {
     SchedulerOptionText text;
-    text.scheduler = c.scheduler;
+    if (c.scheduler)
+      text.scheduler = c.scheduler;
     for (auto [option, value] : c.values)
       text.values.push_back({option, value});
     llvm::Expected<SchedulerOptions> options =
@@ -210,6 +236,40 @@ TEST(RegistryTest, ParseSchedulerOptions) {
   EXPECT_EQ(options->objective, Objective::Asap);
   EXPECT_EQ(options->cycleTime, 2.5);
   EXPECT_FALSE(options->maxII);
+}
+
+TEST(RegistryTest, CheckPassOptionSyntax) {
+  struct SyntaxCase {
+    const char *options;
+    /// Empty when accepted.
+    const char *error;
+  } cases[] = {
+      {"", ""},
+      {"  scheduler=ilp   time-limit=2 ", ""},
+      {"budget={1 2 3} name='a b' other=\"c d\" flag", ""},
+      {"=", "option '=': expected name=value, the name is missing"},
+      {"==", "option '==': expected name=value, the name is missing"},
+      {"budget=1 =1", "option '=1': expected name=value, the name is missing"},
+      {"scheduler=ilp scheduler=sat",
+       "option 'scheduler=sat': 'scheduler' is given twice (first "
+       "'scheduler=ilp'); give each option once"},
+      {"a={x b=1} b=2 a=3",
+       "option 'a=3': 'a' is given twice (first 'a={x b=1}'); give each "
+       "option once"},
+      {"flag flag",
+       "option 'flag': 'flag' is given twice (first 'flag'); give each "
+       "option once"},
+  };
+  for (const SyntaxCase &c : cases) {
+    llvm::Error error = checkPassOptionSyntax(c.options);
+    if (!*c.error) {
+      EXPECT_FALSE(bool(error))
+          << c.options << ": " << toString(std::move(error));
+      continue;
+    }
+    ASSERT_TRUE(bool(error)) << c.options;
+    EXPECT_EQ(llvm::toString(std::move(error)), c.error);
+  }
 }
 
 } // namespace

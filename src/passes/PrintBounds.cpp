@@ -384,6 +384,14 @@ struct PrintBoundsPass
       }
     }
     os.flush();
+    // A failed write is this pass's error, not a fatal one when the file
+    // closes.
+    if (std::error_code error = file->os().error()) {
+      file->os().clear_error();
+      getOperation()->emitError("ssp-print-bounds: cannot write '")
+          << output << "': " << error.message();
+      return signalPassFailure();
+    }
     file->keep();
   }
 };

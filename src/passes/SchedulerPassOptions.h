@@ -46,22 +46,26 @@ public:
                llvm::cl::value_desc(info.valueName), llvm::cl::init(""))});
   }
 
-  /// The options given, parsed and checked. An empty value is "not given",
-  /// as the option's default prints.
+  /// The options given, parsed and checked; a value given empty is an
+  /// error, not "not given".
   llvm::Expected<SchedulerOptions> get() const {
     SchedulerOptionText text;
-    text.scheduler = *scheduler;
+    if (scheduler->hasValue())
+      text.scheduler = *scheduler;
     for (const auto &[option, value] : values)
-      if (!value->empty())
+      if (value->hasValue())
         text.values.push_back({option, *value});
     return parseSchedulerOptions(text, model);
   }
 
-  /// For `Pass::initializeOptions`: reports a bad value when the pipeline is
-  /// built.
-  mlir::LogicalResult check(
-      llvm::function_ref<mlir::LogicalResult(const llvm::Twine &)> errorHandler)
-      const {
+  /// For `Pass::initializeOptions` with its option string: reports a bad
+  /// entry or value when the pipeline is built.
+  mlir::LogicalResult
+  check(llvm::StringRef optionText,
+        llvm::function_ref<mlir::LogicalResult(const llvm::Twine &)>
+            errorHandler) const {
+    if (llvm::Error error = checkPassOptionSyntax(optionText))
+      return errorHandler(llvm::toString(std::move(error)));
     llvm::Expected<SchedulerOptions> options = get();
     if (options)
       return mlir::success();
@@ -95,7 +99,7 @@ public:
                         errorHandler) override {
     if (mlir::failed(Base::initializeOptions(options, errorHandler)))
       return mlir::failure();
-    return schedulerOptions.check(errorHandler);
+    return schedulerOptions.check(options, errorHandler);
   }
 
 protected:

@@ -9,11 +9,10 @@
 
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
+#include "ssp/Scheduling/Registry.h"
 
 #include "mlir/IR/Threading.h"
 #include "llvm/ADT/StringExtras.h"
-
-#include <cstdlib>
 
 namespace orvane::ssp {
 #define GEN_PASS_DEF_SSPVERIFYSCHEDULE
@@ -34,24 +33,32 @@ struct VerifySchedulePass
     : orvane::ssp::impl::SSPVerifyScheduleBase<VerifySchedulePass> {
   using Base::Base;
 
-  /// A cycle time that is not a number gets a message naming it: llvm::cl
-  /// writes its own complaint to stderr and leaves the pipeline an empty
-  /// error. The number is read as llvm::cl reads it (strtod, all of it).
+  /// A bad cycle time is reported when the pipeline is built, by the
+  /// parser `--ssp-schedule` uses. (As a double, llvm::cl would write its
+  /// own complaint to stderr and leave the pipeline an empty error.)
   LogicalResult initializeOptions(
       StringRef options,
       function_ref<LogicalResult(const Twine &)> errorHandler) override {
-    for (StringRef token : llvm::split(options, ' ')) {
-      auto [key, value] = token.split('=');
-      if (key.trim() != "cycle-time")
-        continue;
-      std::string text = value.trim().trim("'\"").str();
-      char *end = nullptr;
-      std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != 0)
-        return errorHandler("option 'cycle-time=" + value +
-                            "': expected a number");
-    }
-    return Base::initializeOptions(options, errorHandler);
+    if (llvm::Error error = sched::checkPassOptionSyntax(options))
+      return errorHandler(llvm::toString(std::move(error)));
+    if (failed(Base::initializeOptions(options, errorHandler)))
+      return failure();
+    // Given empty is an error here; built from options, empty is none.
+    if (cycleTime.hasValue())
+      if (llvm::Expected<double> parsed = sched::parseCycleTime(cycleTime);
+          !parsed)
+        return errorHandler(llvm::toString(parsed.takeError()));
+    return success();
+  }
+
+  /// The cycle time given, if any.
+  llvm::Expected<std::optional<double>> getCycleTime() const {
+    if (cycleTime.empty())
+      return std::nullopt;
+    llvm::Expected<double> parsed = sched::parseCycleTime(cycleTime);
+    if (!parsed)
+      return parsed.takeError();
+    return std::optional<double>(*parsed);
   }
 
   void runOnOperation() override {
@@ -63,9 +70,12 @@ struct VerifySchedulePass
     });
 
     sched::CheckOptions options;
-    // 0 is the option's default, "not given"; a negative one is reported.
-    if (cycleTime != 0)
-      options.cycleTime = cycleTime;
+    llvm::Expected<std::optional<double>> parsed = getCycleTime();
+    if (!parsed) {
+      getOperation()->emitError(llvm::toString(parsed.takeError()));
+      return signalPassFailure();
+    }
+    options.cycleTime = *parsed;
     parallelForEach(&getContext(), findings, [&](Finding &finding) {
       std::unique_ptr<sched::Problem> problem =
           sched::buildProblem(finding.instance);

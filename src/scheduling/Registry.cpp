@@ -317,6 +317,26 @@ static std::string describeDefault(const SchedulerInfo &info,
          getProblemKindName(kind).str() + ",";
 }
 
+/// A finite number, all of `text` but surrounding blanks; "-0" is 0.
+static bool parseFiniteNumber(llvm::StringRef text, double &value) {
+  if (text.trim().getAsDouble(value) || !std::isfinite(value))
+    return false;
+  value += 0.0;
+  return true;
+}
+
+llvm::Expected<double>
+orvane::ssp::sched::parseCycleTime(llvm::StringRef text,
+                                   llvm::StringRef option) {
+  double value;
+  if (!parseFiniteNumber(text, value) || value <= 0)
+    return llvm::createStringError("option '" + option.str() + "=" +
+                                   text.str() +
+                                   "': the cycle time must be a positive "
+                                   "number");
+  return value;
+}
+
 static llvm::Error parseValue(SchedulerOption option, llvm::StringRef text,
                               SchedulerOptions &options) {
   std::string given = "option '" + getSchedulerOptionInfo(option).name.str() +
@@ -328,21 +348,13 @@ static llvm::Error parseValue(SchedulerOption option, llvm::StringRef text,
                          : "expected a non-negative integer"));
     return llvm::Error::success();
   };
-  auto parseReal = [&](double &value, bool zeroAllowed,
-                       llvm::StringRef expected) -> llvm::Error {
-    if (text.trim().getAsDouble(value) || !std::isfinite(value) || value < 0 ||
-        (!zeroAllowed && value == 0))
-      return llvm::createStringError(given + expected.str());
-    return llvm::Error::success();
-  };
 
   switch (option) {
   case SchedulerOption::CycleTime: {
-    double cycleTime;
-    if (llvm::Error error = parseReal(
-            cycleTime, false, "the cycle time must be a positive number"))
-      return error;
-    options.cycleTime = cycleTime;
+    llvm::Expected<double> cycleTime = parseCycleTime(text);
+    if (!cycleTime)
+      return cycleTime.takeError();
+    options.cycleTime = *cycleTime;
     return llvm::Error::success();
   }
   case SchedulerOption::Budget:
@@ -376,8 +388,11 @@ static llvm::Error parseValue(SchedulerOption option, llvm::StringRef text,
           return llvm::StringRef(info.name);
         }));
   case SchedulerOption::TimeLimit:
-    return parseReal(options.timeLimit, true,
-                     "expected seconds, a number >= 0 (0 for no limit)");
+    // A limit the clock cannot count to is no limit (getDeadlineAfter).
+    if (!parseFiniteNumber(text, options.timeLimit) || options.timeLimit < 0)
+      return llvm::createStringError(
+          given + "expected seconds, a number >= 0 (0 for no limit)");
+    return llvm::Error::success();
   case SchedulerOption::Threads:
     return parseUnsigned(options.threads, 1);
   case SchedulerOption::MaxRegisters: {
@@ -398,9 +413,9 @@ orvane::ssp::sched::parseSchedulerOptions(const SchedulerOptionText &text,
   SchedulerOptions options;
   const SchedulerInfo *info = nullptr;
   std::string who;
-  if (!text.scheduler.empty()) {
-    info = lookupScheduler(text.scheduler);
-    std::string given = "option 'scheduler=" + text.scheduler + "': ";
+  if (text.scheduler) {
+    info = lookupScheduler(*text.scheduler);
+    std::string given = "option 'scheduler=" + *text.scheduler + "': ";
     if (!info)
       return llvm::createStringError(given +
                                      "unknown scheduler; known schedulers: " +
@@ -411,7 +426,7 @@ orvane::ssp::sched::parseSchedulerOptions(const SchedulerOptionText &text,
           getProblemKindName(*model).str() + "; the schedulers of " +
           getProblemKindName(*model).str() + ": " +
           llvm::join(getApplicableSchedulers(*model), ", "));
-    options.scheduler = text.scheduler;
+    options.scheduler = *text.scheduler;
     who = "scheduler '" + info->name.str() + "'";
   } else if (model) {
     info = &getDefaultScheduler(*model);
@@ -450,6 +465,47 @@ orvane::ssp::sched::parseSchedulerOptions(const SchedulerOptionText &text,
           llvm::join(defaults, ", ") + ") reads it; it is read by " +
           getReaders(option, options) + ", chosen with scheduler=");
   return options;
+}
+
+llvm::Error orvane::ssp::sched::checkPassOptionSyntax(llvm::StringRef options) {
+  // The entries as MLIR's pass option parser splits them: the name runs to
+  // `=` or a space; the value to a space outside quotes and braces.
+  llvm::StringMap<std::string> seen;
+  options = options.trim();
+  while (!options.empty()) {
+    size_t end = options.find_first_of("= ");
+    llvm::StringRef name = options.take_front(end).trim();
+    if (end != llvm::StringRef::npos && options[end] == '=') {
+      for (++end; end < options.size() && options[end] != ' '; ++end) {
+        char c = options[end];
+        if (c == '\'' || c == '"') {
+          size_t close = options.find(c, end + 1);
+          if (close != llvm::StringRef::npos)
+            end = close;
+        } else if (c == '{') {
+          for (unsigned depth = 0; end < options.size(); ++end) {
+            if (options[end] == '{')
+              ++depth;
+            else if (options[end] == '}' && --depth == 0)
+              break;
+          }
+        }
+      }
+    }
+    llvm::StringRef entry = options.take_front(end).trim();
+    options = options.drop_front(std::min(end, options.size())).ltrim();
+    if (name.empty())
+      return llvm::createStringError("option '" + entry.str() +
+                                     "': expected name=value, the name is "
+                                     "missing");
+    auto [first, inserted] = seen.try_emplace(name, entry.str());
+    if (!inserted)
+      return llvm::createStringError("option '" + entry.str() + "': '" +
+                                     name.str() + "' is given twice (first '" +
+                                     first->second +
+                                     "'); give each option once");
+  }
+  return llvm::Error::success();
 }
 
 //===----------------------------------------------------------------------===//

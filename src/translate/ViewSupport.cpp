@@ -4,6 +4,7 @@
 
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/Registry.h"
 
 #include "mlir/IR/BuiltinAttributes.h"
 #include "ssp/Translate/Translations.h"
@@ -113,11 +114,28 @@ std::string view::truncateText(StringRef text, size_t maxCodePoints) {
 // Instances
 //===----------------------------------------------------------------------===//
 
-static llvm::cl::opt<double> *cycleTimeOption = nullptr;
+namespace {
+/// Reads --ssp-cycle-time as the scheduling passes read cycle-time=.
+struct CycleTimeParser : llvm::cl::parser<double> {
+  using llvm::cl::parser<double>::parser;
+  bool parse(llvm::cl::Option &option, StringRef, StringRef text,
+             double &value) {
+    llvm::Expected<double> parsed =
+        sched::parseCycleTime(text, "--ssp-cycle-time");
+    if (!parsed)
+      return option.error(llvm::toString(parsed.takeError()));
+    value = *parsed;
+    return false;
+  }
+};
+using CycleTimeOption = llvm::cl::opt<double, false, CycleTimeParser>;
+} // namespace
+
+static CycleTimeOption *cycleTimeOption = nullptr;
 static llvm::cl::opt<std::string> *instanceOption = nullptr;
 
 void view::registerViewOptions() {
-  static llvm::cl::opt<double> cycleTime(
+  static CycleTimeOption cycleTime(
       "ssp-cycle-time",
       llvm::cl::desc("Cycle time the solutions of the chaining models are "
                      "verified against (--ssp-to-dot, --ssp-to-html)"),

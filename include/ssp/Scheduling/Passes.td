@@ -17,8 +17,9 @@ def SSPVerifySchedule : Pass<"ssp-verify-schedule"> {
     and each gets its own first violation.
   }];
   let options = [
-    Option<"cycleTime", "cycle-time", "double", "0.0",
-           "Cycle time of the chaining models (required for them)">,
+    Option<"cycleTime", "cycle-time", "std::string", "\"\"",
+           "Cycle time of the chaining models (required for them; a "
+           "positive number)">,
   ];
 }
 

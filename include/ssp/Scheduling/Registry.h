@@ -124,9 +124,10 @@ llvm::Expected<ScheduleOutcome> schedule(Problem &problem,
                                          const SchedulerOptions &options);
 
 /// Scheduler options as text, as a pass gets them: the scheduler's name
-/// (empty for the model's default) and the values of the options given.
+/// (nothing for the model's default; an empty name is an error, as is any
+/// empty value) and the values of the options given.
 struct SchedulerOptionText {
-  std::string scheduler;
+  std::optional<std::string> scheduler;
   llvm::SmallVector<std::pair<SchedulerOption, std::string>, 8> values;
 };
 
@@ -140,6 +141,17 @@ struct SchedulerOptionText {
 llvm::Expected<SchedulerOptions>
 parseSchedulerOptions(const SchedulerOptionText &text,
                       std::optional<ProblemKind> model = std::nullopt);
+
+/// Parses a cycle time (`cycle-time=`, `--ssp-cycle-time=`): a finite number
+/// above 0. The message names the option as `option`, e.g. "cycle-time".
+llvm::Expected<double> parseCycleTime(llvm::StringRef text,
+                                      llvm::StringRef option = "cycle-time");
+
+/// Checks a pass's option string as MLIR splits it (`name=value` separated
+/// by spaces; quotes and braces group): every entry has a name, and no name
+/// is given twice. MLIR itself skips an entry without a name and lets the
+/// last of two values win.
+llvm::Error checkPassOptionSyntax(llvm::StringRef options);
 
 /// The README's scheduler table (markdown), printed from the registry.
 void printSchedulerTable(llvm::raw_ostream &os);
