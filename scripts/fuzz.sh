@@ -7,7 +7,7 @@
 # other); each runs for --time seconds (default 3600) on --jobs processes
 # (default 4) from a random seed, which it prints. The fuzz build (default
 # build-fuzz, configured with -DORVANESSP_ENABLE_FUZZING=ON and clang-22, see
-# the README) is built first. Each target keeps its growing corpus in
+# docs/development.md) is built first. Each target keeps its growing corpus in
 # DIR/fuzz/campaign/TARGET/corpus, so that the next campaign goes on from
 # there, and what it finds (crash-*, leak-*, oom-*, timeout-*) in
 # DIR/fuzz/campaign/TARGET/findings; a campaign goes on after a finding.
@@ -47,7 +47,7 @@ done
 [[ "$JOBS" =~ ^[1-9][0-9]*$ ]] ||
   { echo "fuzz.sh: --jobs takes a positive whole number" >&2; exit 2; }
 [[ -f "$BUILD_DIR/build.ninja" ]] || {
-  echo "fuzz.sh: no fuzz build in $BUILD_DIR; configure it as the README's" \
+  echo "fuzz.sh: no fuzz build in $BUILD_DIR; configure it as docs/development.md" \
        "Fuzzing section shows" >&2
   exit 1
 }

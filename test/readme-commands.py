@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs the README's marked command blocks and checks what they print.
+"""Runs the marked command blocks of the README and docs/*.md, checks output.
 
 A marker is an HTML comment on the line before a fence:
 
@@ -37,7 +37,7 @@ TIMEOUT = 120  # seconds per block
 LINKED = ("examples", "scripts", "src", "test", "bench", "include")
 
 
-def read_blocks(path):
+def read_blocks(path, label):
     """(line number, kind, needs, lines) of each marked block."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
@@ -51,12 +51,12 @@ def read_blocks(path):
         if rest.startswith(","):
             words = rest[1:].split()
             if not words or words[0] != "needs":
-                errors.append(f"README.md:{number}: unknown marker option "
+                errors.append(f"{label}:{number}: unknown marker option "
                               f"'{rest}'")
             needs = words[1:]
         fence = FENCE.match(lines[number]) if number < len(lines) else None
         if not fence:
-            errors.append(f"README.md:{number}: marker not followed by a "
+            errors.append(f"{label}:{number}: marker not followed by a "
                           "code block")
             continue
         body, end = [], number + 1
@@ -107,7 +107,15 @@ def main():
     args = parser.parse_args()
 
     source = os.path.abspath(args.source_dir)
-    blocks, failures = read_blocks(os.path.join(source, "README.md"))
+    pages = ["README.md"] + sorted(
+        os.path.join("docs", name)
+        for name in os.listdir(os.path.join(source, "docs"))
+        if name.endswith(".md"))
+    blocks, failures = [], []
+    for page in pages:
+        page_blocks, errors = read_blocks(os.path.join(source, page), page)
+        blocks += [(page, *block) for block in page_blocks]
+        failures += errors
     work = os.path.abspath(args.work_dir)
     make_tree(source, os.path.abspath(args.build_dir), work)
     env = dict(os.environ)
@@ -120,8 +128,8 @@ def main():
 
     last_output, last_ran = "", False
     ran = skipped = 0
-    for line, kind, needs, body in blocks:
-        where = f"README.md:{line}"
+    for page, line, kind, needs, body in blocks:
+        where = f"{page}:{line}"
         if kind == "output":
             if not last_ran:
                 continue  # its command was skipped
