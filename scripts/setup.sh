@@ -37,7 +37,7 @@ setup_step() {
 PACKAGES=(libmlir-22-dev mlir-22-tools llvm-22-dev llvm-22-tools
           cmake ninja-build g++ libgtest-dev libbenchmark-dev python3
           pkg-config coinor-libclp-dev coinor-libcbc-dev liblemon-dev
-          libcadical-dev
+          libcadical-dev libpolly-22-dev
           ${EXTRA_PACKAGES:-})
 
 missing=()

@@ -1,0 +1,381 @@
+//===- PolyhedralDependences.cpp - Exact memory dependences of loops ------===//
+//
+// For a pair of accesses A (in statement S) and B (in statement T) of the
+// same array, the instance pairs that touch one element are
+//   { S[i] -> T[j] : i in dom S, j in dom T, A(i) = B(j) },
+// a relation Polly's access relations give by composition. Its deltas
+// j - i, restricted to equal outer dimensions and projected onto the loop's
+// dimension (parameters existentially quantified), are the distances: those
+// at 0 or more run from A to B, those below 0 from B back to A.
+//
+//===----------------------------------------------------------------------===//
+
+#include "PolyhedralDependences.h"
+
+#include "polly/ScopDetection.h"
+#include "polly/ScopDetectionDiagnostic.h"
+#include "polly/ScopInfo.h"
+#include "polly/Support/GICHelper.h"
+
+#include "llvm/Analysis/AliasAnalysis.h"
+#include "llvm/Analysis/AssumptionCache.h"
+#include "llvm/Analysis/LoopInfo.h"
+#include "llvm/Analysis/OptimizationRemarkEmitter.h"
+#include "llvm/Analysis/RegionInfo.h"
+#include "llvm/Analysis/ScalarEvolution.h"
+#include "llvm/IR/Dominators.h"
+#include "llvm/IR/Instructions.h"
+
+#include "isl/ctx.h"
+#include "isl/options.h"
+
+#include <climits>
+
+using namespace orvane::ssp::import;
+
+llvm::AnalysisKey PolyhedralDependenceAnalysis::Key;
+
+const char *
+orvane::ssp::import::getMemoryDependenceKindName(MemoryDependenceKind kind) {
+  switch (kind) {
+  case MemoryDependenceKind::ReadAfterWrite:
+    return "RAW";
+  case MemoryDependenceKind::WriteAfterRead:
+    return "WAR";
+  case MemoryDependenceKind::WriteAfterWrite:
+    return "WAW";
+  }
+  return "";
+}
+
+namespace {
+
+/// Polly reads process-wide options. While this analysis uses Polly they
+/// say: analyse single loops too (they are what gets pipelined), accept no
+/// SCoP whose arrays are distinct only by a run-time alias check, hoist no
+/// loads on assumptions, and keep the reasons of rejected regions.
+class PollyOptionScope {
+public:
+  PollyOptionScope()
+      : processUnprofitable(polly::PollyProcessUnprofitable),
+        runtimeAliasChecks(polly::PollyUseRuntimeAliasChecks),
+        invariantLoadHoisting(polly::PollyInvariantLoadHoisting),
+        trackFailures(polly::PollyTrackFailures),
+        fullFunction(polly::PollyAllowFullFunction) {
+    polly::PollyProcessUnprofitable = true;
+    polly::PollyUseRuntimeAliasChecks = false;
+    polly::PollyInvariantLoadHoisting = false;
+    polly::PollyTrackFailures = true;
+    polly::PollyAllowFullFunction = false;
+  }
+  ~PollyOptionScope() {
+    polly::PollyProcessUnprofitable = processUnprofitable;
+    polly::PollyUseRuntimeAliasChecks = runtimeAliasChecks;
+    polly::PollyInvariantLoadHoisting = invariantLoadHoisting;
+    polly::PollyTrackFailures = trackFailures;
+    polly::PollyAllowFullFunction = fullFunction;
+  }
+
+private:
+  bool processUnprofitable, runtimeAliasChecks, invariantLoadHoisting,
+      trackFailures, fullFunction;
+};
+
+/// Bounds the isl work of one query; a query over the bound (or any isl
+/// error) is answered with "not analysed", never with a guess.
+constexpr unsigned long kMaxIslOperations = 1000000;
+
+class IslQueryScope {
+public:
+  explicit IslQueryScope(isl_ctx *ctx)
+      : ctx(ctx), onError(isl_options_get_on_error(ctx)) {
+    isl_options_set_on_error(ctx, ISL_ON_ERROR_CONTINUE);
+    isl_ctx_reset_error(ctx);
+    isl_ctx_reset_operations(ctx);
+    isl_ctx_set_max_operations(ctx, kMaxIslOperations);
+  }
+  ~IslQueryScope() {
+    isl_ctx_set_max_operations(ctx, 0);
+    isl_ctx_reset_error(ctx);
+    isl_options_set_on_error(ctx, onError);
+  }
+  bool failed() const { return isl_ctx_last_error(ctx) != isl_error_none; }
+
+private:
+  isl_ctx *ctx;
+  int onError;
+};
+
+/// The integer of an isl value, clamped to the int64 range; none when it is
+/// not a finite integer.
+std::optional<int64_t> takeInteger(isl_val *value) {
+  std::optional<int64_t> result;
+  if (value && isl_val_is_int(value) == isl_bool_true) {
+    if (isl_val_cmp_si(value, LONG_MAX) >= 0)
+      result = LONG_MAX;
+    else if (isl_val_cmp_si(value, LONG_MIN + 1) <= 0)
+      result = LONG_MIN + 1;
+    else
+      result = isl_val_get_num_si(value);
+  }
+  isl_val_free(value);
+  return result;
+}
+
+/// The smallest and largest element of a one-dimensional set (taken), or
+/// none when it is empty or isl failed.
+std::optional<MemoryDependence> takeDistances(isl_set *distances,
+                                              MemoryDependenceKind kind) {
+  if (!distances)
+    return std::nullopt;
+  if (isl_set_is_empty(distances) != isl_bool_false) {
+    isl_set_free(distances);
+    return std::nullopt;
+  }
+  std::optional<int64_t> smallest =
+      takeInteger(isl_set_dim_min_val(isl_set_copy(distances), 0));
+  std::optional<int64_t> largest =
+      takeInteger(isl_set_dim_max_val(distances, 0));
+  if (!smallest)
+    return std::nullopt;
+  return MemoryDependence{kind, *smallest, largest};
+}
+
+std::string firstLine(llvm::StringRef text) {
+  return text.split('\n').first.rtrim().str();
+}
+
+} // namespace
+
+struct PolyhedralDependences::Model {
+  std::unique_ptr<polly::ScopDetection> detection;
+  std::unique_ptr<polly::ScopInfo> info;
+  llvm::AAResults *aliases = nullptr;
+  llvm::RegionInfo *regions = nullptr;
+  /// Per loop: its SCoP, or why there is none to use.
+  struct LoopEntry {
+    polly::Scop *scop = nullptr;
+    std::string reason;
+  };
+  llvm::DenseMap<const llvm::Loop *, LoopEntry> loops;
+
+  const LoopEntry &getLoop(const llvm::Loop *loop);
+};
+
+PolyhedralDependences::PolyhedralDependences(
+    llvm::Function &function, llvm::FunctionAnalysisManager &analyses)
+    : function(&function), analyses(&analyses) {}
+PolyhedralDependences::PolyhedralDependences(PolyhedralDependences &&) =
+    default;
+PolyhedralDependences::~PolyhedralDependences() = default;
+
+PolyhedralDependences
+PolyhedralDependenceAnalysis::run(llvm::Function &function,
+                                  llvm::FunctionAnalysisManager &analyses) {
+  return PolyhedralDependences(function, analyses);
+}
+
+const PolyhedralDependences::Model::LoopEntry &
+PolyhedralDependences::Model::getLoop(const llvm::Loop *loop) {
+  auto [it, inserted] = loops.try_emplace(loop);
+  LoopEntry &entry = it->second;
+  if (!inserted)
+    return entry;
+
+  const llvm::Region *region = nullptr;
+  for (const llvm::Region *candidate : *detection)
+    if (candidate->contains(loop))
+      region = candidate;
+  if (!region) {
+    // The reason of the smallest rejected region around the loop.
+    std::string why;
+    for (llvm::Region *around = regions->getRegionFor(loop->getHeader());
+         around && why.empty(); around = around->getParent()) {
+      if (!around->contains(loop))
+        continue;
+      if (const polly::RejectLog *log = detection->lookupRejectionLog(around))
+        for (const polly::RejectReasonPtr &reject : *log)
+          if (why.empty())
+            why = firstLine(reject->getMessage());
+    }
+    entry.reason = "not a static control part: " +
+                   (why.empty() ? std::string("no region around the loop "
+                                              "has affine control")
+                                : why);
+    return entry;
+  }
+
+  polly::Scop *scop = info->getScop(region);
+  if (!scop) {
+    entry.reason = "not a static control part: Polly could not build the "
+                   "model of its region";
+    return entry;
+  }
+  // Dependences are only exact for every call when the model needs no
+  // run-time check: all of the context must be assumed and none invalid.
+  isl::set context = scop->getContext();
+  bool unconditional =
+      !context.is_null() &&
+      isl_set_is_subset(context.get(), scop->getAssumedContext().get()) ==
+          isl_bool_true &&
+      isl_set_is_disjoint(context.get(), scop->getInvalidContext().get()) ==
+          isl_bool_true;
+  if (!unconditional) {
+    entry.reason = "not a static control part: Polly's model holds only "
+                   "under run-time assumptions";
+    return entry;
+  }
+  entry.scop = scop;
+  return entry;
+}
+
+std::optional<std::string>
+PolyhedralDependences::whyNotAnalyzed(const llvm::Loop *loop) {
+  // Polly reads its options while it builds the model and while it hands
+  // out a region's SCoP.
+  PollyOptionScope options;
+  if (!model) {
+    model = std::make_unique<Model>();
+    llvm::FunctionAnalysisManager &am = *analyses;
+    auto &dominators = am.getResult<llvm::DominatorTreeAnalysis>(*function);
+    auto &evolution = am.getResult<llvm::ScalarEvolutionAnalysis>(*function);
+    auto &loopInfo = am.getResult<llvm::LoopAnalysis>(*function);
+    auto &regionInfo = am.getResult<llvm::RegionInfoAnalysis>(*function);
+    auto &aliases = am.getResult<llvm::AAManager>(*function);
+    auto &assumptions = am.getResult<llvm::AssumptionAnalysis>(*function);
+    auto &remarks =
+        am.getResult<llvm::OptimizationRemarkEmitterAnalysis>(*function);
+    model->aliases = &aliases;
+    model->regions = &regionInfo;
+    model->detection = std::make_unique<polly::ScopDetection>(
+        dominators, evolution, loopInfo, regionInfo, aliases, remarks);
+    model->detection->detect(*function);
+    model->info = std::make_unique<polly::ScopInfo>(
+        function->getDataLayout(), *model->detection, evolution, loopInfo,
+        aliases, dominators, assumptions, remarks);
+  }
+  const Model::LoopEntry &entry = model->getLoop(loop);
+  if (entry.scop)
+    return std::nullopt;
+  return entry.reason;
+}
+
+PolyhedralAnswer PolyhedralDependences::query(const llvm::Loop *loop,
+                                              llvm::Instruction *first,
+                                              llvm::Instruction *second) {
+  PolyhedralAnswer answer;
+  if (std::optional<std::string> why = whyNotAnalyzed(loop)) {
+    answer.reason = std::move(*why);
+    return answer;
+  }
+  polly::Scop &scop = *model->getLoop(loop).scop;
+
+  // Each access, its statement and the position of the loop among the
+  // statement's dimensions (the innermost one).
+  struct Access {
+    polly::ScopStmt *statement = nullptr;
+    polly::MemoryAccess *access = nullptr;
+    unsigned dimensions = 0;
+    bool writes = false;
+  };
+  auto lookUp = [&](llvm::Instruction *instruction,
+                    Access &result) -> const char * {
+    if (!llvm::isa<llvm::LoadInst, llvm::StoreInst>(instruction))
+      return "only loads and stores are compared";
+    if (!loop->contains(instruction))
+      return "the access is not in the loop";
+    result.statement = scop.getStmtFor(instruction);
+    if (!result.statement)
+      return "Polly's model leaves the access out";
+    result.access = result.statement->getArrayAccessOrNULLFor(instruction);
+    if (!result.access || !result.access->isLatestArrayKind())
+      return "Polly's model leaves the access out";
+    result.dimensions = result.statement->getNumIterators();
+    if (result.dimensions == 0 ||
+        result.statement->getLoopForDimension(result.dimensions - 1) != loop)
+      return "the access is in a part of the loop Polly models as a whole";
+    result.writes = result.access->isWrite();
+    return nullptr;
+  };
+  Access a, b;
+  const char *missing = lookUp(first, a);
+  if (!missing)
+    missing = lookUp(second, b);
+  if (missing) {
+    answer.reason = missing;
+    return answer;
+  }
+  if (a.dimensions != b.dimensions) {
+    answer.reason = "the accesses are at different loop depths";
+    return answer;
+  }
+  AccessPairDependences dependences;
+  if (!a.writes && !b.writes) {
+    answer.dependences = dependences;
+    return answer;
+  }
+
+  const polly::ScopArrayInfo *arrayA = a.access->getLatestScopArrayInfo();
+  const polly::ScopArrayInfo *arrayB = b.access->getLatestScopArrayInfo();
+  if (arrayA != arrayB) {
+    // Polly takes distinct base pointers as distinct arrays; that holds
+    // only where alias analysis agrees.
+    llvm::Value *baseA = arrayA->getBasePtr();
+    llvm::Value *baseB = arrayB->getBasePtr();
+    if (!baseA || !baseB ||
+        model->aliases->alias(llvm::MemoryLocation::getBeforeOrAfter(baseA),
+                              llvm::MemoryLocation::getBeforeOrAfter(baseB)) !=
+            llvm::AliasResult::NoAlias) {
+      answer.reason = "the arrays may alias";
+      return answer;
+    }
+    answer.dependences = dependences;
+    return answer;
+  }
+
+  isl_ctx *ctx = scop.getIslCtx().get();
+  IslQueryScope quota(ctx);
+  // Instance pairs that touch one element, within the domains. Parameters
+  // range over all integers, so that a distance that grows with one is
+  // unbounded rather than bounded by its type.
+  isl_map *accessA =
+      isl_map_intersect_domain(a.access->getLatestAccessRelation().release(),
+                               a.statement->getDomain().release());
+  isl_map *accessB =
+      isl_map_intersect_domain(b.access->getLatestAccessRelation().release(),
+                               b.statement->getDomain().release());
+  isl_map *pairs = isl_map_apply_range(accessA, isl_map_reverse(accessB));
+  // One space for both ends, so that the differences can be taken.
+  pairs = isl_map_reset_tuple_id(pairs, isl_dim_in);
+  pairs = isl_map_reset_tuple_id(pairs, isl_dim_out);
+  isl_set *deltas = isl_map_deltas(pairs);
+  unsigned level = a.dimensions - 1;
+  // One run of the loop: the same iteration of every outer loop.
+  for (unsigned outer = 0; outer < level; ++outer)
+    deltas = isl_set_fix_si(deltas, isl_dim_set, outer, 0);
+  deltas = isl_set_project_out(deltas, isl_dim_set, 0, level);
+  deltas = isl_set_project_out_all_params(deltas);
+
+  using Kind = MemoryDependenceKind;
+  auto kindOf = [](bool sourceWrites, bool targetWrites) {
+    if (sourceWrites && targetWrites)
+      return Kind::WriteAfterWrite;
+    return sourceWrites ? Kind::ReadAfterWrite : Kind::WriteAfterRead;
+  };
+  bool same = first == second;
+  isl_set *ahead = isl_set_lower_bound_si(isl_set_copy(deltas), isl_dim_set, 0,
+                                          same ? 1 : 0);
+  dependences.forward = takeDistances(ahead, kindOf(a.writes, b.writes));
+  if (!same) {
+    isl_set *behind = isl_set_neg(
+        isl_set_upper_bound_si(isl_set_copy(deltas), isl_dim_set, 0, -1));
+    dependences.backward = takeDistances(behind, kindOf(b.writes, a.writes));
+  }
+  isl_set_free(deltas);
+  if (quota.failed()) {
+    answer.reason = "the polyhedral computation exceeded its bound";
+    return answer;
+  }
+  answer.dependences = dependences;
+  return answer;
+}
