@@ -431,6 +431,13 @@ TEST_F(PolyhedralKernels, NotAStaticControlPart) {
     EXPECT_FALSE(answer);
     EXPECT_EQ(answer.reason, *why);
   }
+  Kernel copy = getKernel("copy");
+  ASSERT_EQ(copy.accesses.size(), 2u);
+  EXPECT_EQ(
+      analyses.getResult<PolyhedralDependenceAnalysis>(*copy.function)
+          .query(copy.loop, copy.accesses[0].first, copy.accesses[1].first)
+          .reason,
+      "the arrays may alias");
 
   Kernel trsvKernel = getKernel("trsv");
   ASSERT_TRUE(trsvKernel.loop);

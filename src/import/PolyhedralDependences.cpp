@@ -23,6 +23,7 @@
 #include "llvm/Analysis/OptimizationRemarkEmitter.h"
 #include "llvm/Analysis/RegionInfo.h"
 #include "llvm/Analysis/ScalarEvolution.h"
+#include "llvm/Analysis/ValueTracking.h"
 #include "llvm/IR/Dominators.h"
 #include "llvm/IR/Instructions.h"
 
@@ -140,6 +141,8 @@ std::optional<MemoryDependence> takeDistances(isl_set *distances,
     return std::nullopt;
   return MemoryDependence{kind, *smallest, largest};
 }
+
+constexpr const char *kMayAlias = "the arrays may alias";
 
 std::string firstLine(llvm::StringRef text) {
   return text.split('\n').first.rtrim().str();
@@ -264,6 +267,22 @@ PolyhedralAnswer PolyhedralDependences::query(const llvm::Loop *loop,
                                               llvm::Instruction *first,
                                               llvm::Instruction *second) {
   PolyhedralAnswer answer;
+  // Polly accepts no region with arrays that may alias: such a pair needs
+  // no model to say so.
+  if (llvm::isa<llvm::LoadInst, llvm::StoreInst>(first) &&
+      llvm::isa<llvm::LoadInst, llvm::StoreInst>(second)) {
+    const llvm::Value *baseA =
+        llvm::getUnderlyingObject(llvm::getLoadStorePointerOperand(first));
+    const llvm::Value *baseB =
+        llvm::getUnderlyingObject(llvm::getLoadStorePointerOperand(second));
+    if (baseA != baseB && analyses->getResult<llvm::AAManager>(*function).alias(
+                              llvm::MemoryLocation::getBeforeOrAfter(baseA),
+                              llvm::MemoryLocation::getBeforeOrAfter(baseB)) !=
+                              llvm::AliasResult::NoAlias) {
+      answer.reason = kMayAlias;
+      return answer;
+    }
+  }
   if (std::optional<std::string> why = whyNotAnalyzed(loop)) {
     answer.reason = std::move(*why);
     return answer;
@@ -326,7 +345,7 @@ PolyhedralAnswer PolyhedralDependences::query(const llvm::Loop *loop,
         model->aliases->alias(llvm::MemoryLocation::getBeforeOrAfter(baseA),
                               llvm::MemoryLocation::getBeforeOrAfter(baseB)) !=
             llvm::AliasResult::NoAlias) {
-      answer.reason = "the arrays may alias";
+      answer.reason = kMayAlias;
       return answer;
     }
     answer.dependences = dependences;
