@@ -183,7 +183,7 @@ std::string render(const PolyhedralAnswer &answer) {
     return "independent";
   std::string text;
   auto add = [&](const char *direction,
-                 const std::optional<MemoryDependence> &dep) {
+                 const std::optional<PolyhedralDependence> &dep) {
     if (!dep)
       return;
     if (!text.empty())
@@ -383,7 +383,7 @@ TEST_F(PolyhedralKernels, AnswersCoverTheCSemantics) {
         }
         // Each observed distance lies within the answer's range.
         auto check = [&](const AccessKey &from, const AccessKey &to,
-                         const std::optional<MemoryDependence> &dep,
+                         const std::optional<PolyhedralDependence> &dep,
                          int least) {
           auto it = observed.find({from, to});
           if (it == observed.end())
@@ -413,8 +413,8 @@ TEST_F(PolyhedralKernels, AnswersCoverTheCSemantics) {
 // outside the loop, or not loads or stores, are not compared.
 TEST_F(PolyhedralKernels, NotAStaticControlPart) {
   const std::vector<std::pair<const char *, const char *>> cases = {
-      {"histogram", "not a static control part: Non affine access function"},
-      {"copy", "not a static control part: Possible aliasing"},
+      {"histogram", "not a static control part: non affine access function"},
+      {"copy", "not a static control part: possible aliasing"},
   };
   for (auto [name, reason] : cases) {
     SCOPED_TRACE(name);

@@ -40,7 +40,10 @@
 //    body (arguments, constants, invariants) are not dependences.
 //  * Through header phis: auxiliary dependences with `dist` (see above).
 //  * Memory: for each pair of a load or store with a store, in program
-//    order, the memory dependence sources decide (LLVMDependences.h).
+//    order, the memory dependence sources decide (LLVMDependences.h):
+//    Polly's polyhedral model where the loop lies in a static control part,
+//    DependenceAnalysis elsewhere. What DependenceAnalysis assumes says why
+//    the polyhedral model could not tell.
 //    Dependences carried only by an outer loop are left out: an instance
 //    models one run of the innermost loop. Accesses in access groups the
 //    loop declares parallel (`llvm.loop.parallel_accesses`) keep their
@@ -134,6 +137,12 @@ struct ImportOptions {
                      "distinct arrays that do not overlap (noalias), as for "
                      "a synthesised top function"),
       llvm::cl::init(false), llvm::cl::cat(getTranslateOptionCategory())};
+  llvm::cl::opt<bool> polyhedral{
+      "polyhedral-dependences",
+      llvm::cl::desc("Take the memory dependences of loops in static control "
+                     "parts from Polly's polyhedral model, DependenceAnalysis "
+                     "elsewhere (default: on)"),
+      llvm::cl::init(true), llvm::cl::cat(getTranslateOptionCategory())};
   llvm::cl::opt<std::string> memory{
       "memory",
       llvm::cl::desc("How loads and stores map onto memories: 'array' (a "
@@ -180,7 +189,8 @@ struct ImportTiming {
     os << llvm::format("  parse     %10.6f s\n", parse);
     os << llvm::format("  verify    %10.6f s\n", verify);
     os << llvm::format("  analyses  %10.6f s  (LoopInfo, ScalarEvolution, "
-                       "alias analysis, DependenceAnalysis: %zu queries)\n",
+                       "alias analysis, polyhedral model, "
+                       "DependenceAnalysis: %zu queries)\n",
                        analyses + dependenceQueries.seconds,
                        dependenceQueries.queries);
     os << llvm::format("  build     %10.6f s  (%zu instructions -> %zu "
@@ -546,10 +556,14 @@ void RegionImporter::addMemoryDependences() {
           !(isVolatile(first) && isVolatile(second)))
         continue;
       PairDependences answer;
+      // Why the exact sources could not tell, for what the last assumes.
+      std::string whyUnknown;
       for (const std::unique_ptr<MemoryDependenceSource> &source : sources) {
         answer = source->depends(*first, *second, loop);
         if (answer.known)
           break;
+        if (whyUnknown.empty())
+          whyUnknown = std::move(answer.whyUnknown);
       }
       bool declaredParallel =
           loop && areDeclaredParallel(*first, *second, *loop);
@@ -566,6 +580,9 @@ void RegionImporter::addMemoryDependences() {
         dependence.maxDistance = found.maxDistance;
         dependence.origin = found.origin;
         dependence.reason = found.reason;
+        if (dependence.isAssumed() && !whyUnknown.empty() &&
+            whyUnknown != found.reason)
+          dependence.reason += " (" + whyUnknown + ")";
         if (dependence.distance == 0 && dependence.source >= dependence.target)
           continue;
         model.addDependence(std::move(dependence));
@@ -777,7 +794,8 @@ Importer::importFunction(llvm::Function &function,
       analyses.getResult<llvm::ScalarEvolutionAnalysis>(function);
   std::vector<std::unique_ptr<MemoryDependenceSource>> sources =
       createMemoryDependenceSources(function, analyses,
-                                    timing.dependenceQueries);
+                                    timing.dependenceQueries,
+                                    getImportOptions().polyhedral);
   const llvm::PostDominatorTree &postDominators =
       analyses.getResult<llvm::PostDominatorTreeAnalysis>(function);
   timing.analyses += ImportTiming::since(start);

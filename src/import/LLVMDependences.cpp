@@ -1,6 +1,7 @@
 //===- LLVMDependences.cpp - Memory dependences of LLVM loops -------------===//
 
 #include "LLVMDependences.h"
+#include "PolyhedralDependences.h"
 
 #include "llvm/Analysis/DependenceAnalysis.h"
 #include "llvm/Analysis/ScalarEvolutionExpressions.h"
@@ -45,7 +46,58 @@ bool isVolatileAccess(const llvm::Instruction &inst) {
   return false;
 }
 
+/// Polly's polyhedral model, where a loop lies in a static control part:
+/// exact ranges of distances, including the pairs it proves independent.
+/// It cannot tell for bodies, for volatile accesses (their order is kept
+/// whatever the addresses) and outside static control parts.
+class PolyhedralSource : public MemoryDependenceSource {
+public:
+  PolyhedralSource(llvm::Function &function,
+                   llvm::FunctionAnalysisManager &analyses,
+                   DependenceQueryCount &count)
+      : polyhedral(function, analyses), count(count) {}
+
+  PairDependences depends(llvm::Instruction &first, llvm::Instruction &second,
+                          const llvm::Loop *loop) override;
+
+private:
+  PolyhedralDependences polyhedral;
+  DependenceQueryCount &count;
+};
+
 } // namespace
+
+PairDependences PolyhedralSource::depends(llvm::Instruction &first,
+                                          llvm::Instruction &second,
+                                          const llvm::Loop *loop) {
+  PairDependences answer;
+  if (!loop || isVolatileAccess(first) || isVolatileAccess(second))
+    return answer;
+  Clock::time_point start = Clock::now();
+  PolyhedralAnswer exact = polyhedral.query(loop, &first, &second);
+  count.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  ++count.queries;
+  if (!exact) {
+    answer.whyUnknown = std::move(exact.reason);
+    return answer;
+  }
+  answer.known = true;
+  answer.origin = DependenceOrigin::Polyhedral;
+  auto add = [&](bool forward, const std::optional<PolyhedralDependence> &in) {
+    if (!in)
+      return;
+    MemoryDependence dependence;
+    dependence.forward = forward;
+    dependence.minDistance = std::min<int64_t>(in->smallest, kMaxDistance);
+    if (in->largest)
+      dependence.maxDistance = std::min<int64_t>(*in->largest, kMaxDistance);
+    dependence.origin = DependenceOrigin::Polyhedral;
+    answer.dependences.push_back(std::move(dependence));
+  };
+  add(true, exact.dependences->forward);
+  add(false, exact.dependences->backward);
+  return answer;
+}
 
 PairDependences DependenceAnalysisSource::depends(llvm::Instruction &first,
                                                   llvm::Instruction &second,
@@ -157,8 +209,12 @@ import::createDependenceAnalysisSource(llvm::DependenceInfo &info,
 std::vector<std::unique_ptr<MemoryDependenceSource>>
 import::createMemoryDependenceSources(llvm::Function &function,
                                       llvm::FunctionAnalysisManager &analyses,
-                                      DependenceQueryCount &count) {
+                                      DependenceQueryCount &count,
+                                      bool polyhedral) {
   std::vector<std::unique_ptr<MemoryDependenceSource>> sources;
+  if (polyhedral)
+    sources.push_back(
+        std::make_unique<PolyhedralSource>(function, analyses, count));
   sources.push_back(createDependenceAnalysisSource(
       analyses.getResult<llvm::DependenceAnalysis>(function), count));
   return sources;

@@ -48,12 +48,13 @@ public:
                                   const llvm::Loop *loop) = 0;
 };
 
-/// The sources for one function, in the order they are asked:
-/// DependenceAnalysis last. `count` collects their cost.
+/// The sources for one function, in the order they are asked: Polly's
+/// polyhedral model when `polyhedral` is set, DependenceAnalysis last.
+/// `count` collects their cost.
 std::vector<std::unique_ptr<MemoryDependenceSource>>
 createMemoryDependenceSources(llvm::Function &function,
                               llvm::FunctionAnalysisManager &analyses,
-                              DependenceQueryCount &count);
+                              DependenceQueryCount &count, bool polyhedral);
 
 /// DependenceAnalysis as a source; it always knows.
 std::unique_ptr<MemoryDependenceSource>

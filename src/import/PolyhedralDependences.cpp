@@ -17,6 +17,7 @@
 #include "polly/ScopInfo.h"
 #include "polly/Support/GICHelper.h"
 
+#include "llvm/ADT/StringExtras.h"
 #include "llvm/Analysis/AliasAnalysis.h"
 #include "llvm/Analysis/AssumptionCache.h"
 #include "llvm/Analysis/LoopInfo.h"
@@ -125,8 +126,8 @@ std::optional<int64_t> takeInteger(isl_val *value) {
 
 /// The smallest and largest element of a one-dimensional set (taken), or
 /// none when it is empty or isl failed.
-std::optional<MemoryDependence> takeDistances(isl_set *distances,
-                                              MemoryDependenceKind kind) {
+std::optional<PolyhedralDependence> takeDistances(isl_set *distances,
+                                                  MemoryDependenceKind kind) {
   if (!distances)
     return std::nullopt;
   if (isl_set_is_empty(distances) != isl_bool_false) {
@@ -139,13 +140,18 @@ std::optional<MemoryDependence> takeDistances(isl_set *distances,
       takeInteger(isl_set_dim_max_val(distances, 0));
   if (!smallest)
     return std::nullopt;
-  return MemoryDependence{kind, *smallest, largest};
+  return PolyhedralDependence{kind, *smallest, largest};
 }
 
 constexpr const char *kMayAlias = "the arrays may alias";
 
-std::string firstLine(llvm::StringRef text) {
-  return text.split('\n').first.rtrim().str();
+/// A rejection message of Polly's as a reason: its first clause, without
+/// the IR it quotes ("Non affine access function: (4 * ...)").
+std::string describeRejection(llvm::StringRef message) {
+  std::string text = message.split('\n').first.split(':').first.trim().str();
+  if (!text.empty())
+    text[0] = llvm::toLower(text[0]);
+  return text;
 }
 
 } // namespace
@@ -199,7 +205,7 @@ PolyhedralDependences::Model::getLoop(const llvm::Loop *loop) {
       if (const polly::RejectLog *log = detection->lookupRejectionLog(around))
         for (const polly::RejectReasonPtr &reject : *log)
           if (why.empty())
-            why = firstLine(reject->getMessage());
+            why = describeRejection(reject->getMessage());
     }
     entry.reason = "not a static control part: " +
                    (why.empty() ? std::string("no region around the loop "

@@ -50,7 +50,7 @@ const char *getMemoryDependenceKindName(MemoryDependenceKind kind);
 /// One direction of the dependences between two accesses: the iteration
 /// distances at which the later instance touches an element the earlier one
 /// touched.
-struct MemoryDependence {
+struct PolyhedralDependence {
   MemoryDependenceKind kind;
   /// The smallest distance: the one that constrains a schedule.
   int64_t smallest;
@@ -65,10 +65,10 @@ struct AccessPairDependences {
   /// From `first` to `second`, at distance 0 (within one iteration) or more.
   /// For an access with itself: from one instance to a later one, at
   /// distance 1 or more.
-  std::optional<MemoryDependence> forward;
+  std::optional<PolyhedralDependence> forward;
   /// From `second` back to `first` of a later iteration, at distance 1 or
   /// more. Never set for an access with itself.
-  std::optional<MemoryDependence> backward;
+  std::optional<PolyhedralDependence> backward;
 
   bool independent() const { return !forward && !backward; }
 };

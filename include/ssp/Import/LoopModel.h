@@ -123,6 +123,9 @@ struct PairDependences {
   llvm::SmallVector<MemoryDependence, 2> dependences;
   /// The analysis that answered, for a pair it proved independent.
   DependenceOrigin origin = DependenceOrigin::Assumed;
+  /// When not `known`: why this source cannot tell, to go with what a later
+  /// source assumes.
+  std::string whyUnknown;
 };
 
 //===----------------------------------------------------------------------===//

@@ -1,0 +1,14 @@
+; The loop kernels of bench/kernels, imported with the polyhedral
+; dependences and with DependenceAnalysis alone, against a run of their C
+; on small sizes: every pair of accesses that meets there is ordered by the
+; instance, no more than a quarter of what DependenceAnalysis assumes stays
+; assumed, and every schedule verifies.
+; REQUIRES: clang-22
+; RUN: %python %S/../../bench/kernel-dependences.py --check --clang clang-22 --translate ssp-translate --opt ssp-opt | FileCheck %s
+; CHECK: kernels: 13 innermost loops
+; CHECK: assumed dependences: 7 of the 36
+; CHECK: @triangle_l{{[0-9]+}}: @store0 -> @load0: the distance is unknown (not a static control part: {{.*}})
+; CHECK: @trsv_l{{[0-9]+}}: 10 -> 4
+; CHECK: @lu_l{{[0-9]+}}: 10 -> 2
+; CHECK-NOT: dropped
+; CHECK-NOT: unmatched
