@@ -393,8 +393,9 @@ TEST_F(PolyhedralKernels, AnswersCoverTheCSemantics) {
             ASSERT_GE(distance, least) << from << " -> " << to;
             ASSERT_TRUE(dep) << from << " -> " << to << " at " << distance;
             EXPECT_LE(dep->smallest, distance) << from << " -> " << to;
-            if (dep->largest)
+            if (dep->largest) {
               EXPECT_GE(*dep->largest, distance) << from << " -> " << to;
+            }
           }
         };
         check(firstKey, secondKey, answer.dependences->forward, i == j);
