@@ -9,7 +9,7 @@
 // Five multiplies on two DSPs: ResMII ceil(5 / 2) = 3, the II. The product
 // @m4 waits for a DSP until step 2, then @sum follows it.
 // TEXT-LABEL: @dsp (ModuloProblem): {{.*}}; solution: II 3, latency 4, stages 2, registers 0 (lifetime sum 0)
-// TEXT-NEXT:    why: II 3: resource @dsp, 5 uses of 2 units; latency 4: @m4 -> @sum (2 from step 2)
+// TEXT-NEXT:    why: II 3: resource @dsp, 5 uses of 2 units; latency 4: @m4 at 2 (waits from 0 for @dsp, taken by @m0, @m1, @m2 and 1 more) -> @sum at 3, done at 4
 ssp.instance @dsp of "ModuloProblem" [II<3>] {
   library {
     operator_type @mul [latency<1>]
@@ -33,7 +33,7 @@ ssp.instance @dsp of "ModuloProblem" [II<3>] {
 // only assume: RecMII (2 + 4 + 1) / 1 = 7. The counter's own recurrence
 // (latency 1) does not bind.
 // TEXT-LABEL: @accumulate (CyclicProblem): {{.*}}; solution: II 7, latency 8, stages 2, registers 1 (lifetime sum 6)
-// TEXT-NEXT:    why: II 7: recurrence @store0 -> @load0 -> @add0 -> @store0 (latency 7, distance 1), through a dependence assumed because the arrays may alias (print-bounds-why.mlir:[[#@LINE+10]]); latency 8: @i -> @load0 -> @add0 -> @store0
+// TEXT-NEXT:    why: II 7: recurrence @store0 -> @load0 -> @add0 -> @store0 (latency 7, distance 1), through a dependence assumed because the arrays may alias (print-bounds-why.mlir:[[#@LINE+10]]); latency 8: @i at 0 -> @load0 at 1 -> @add0 at 3 -> @store0 at 7, done at 8
 ssp.instance @accumulate of "CyclicProblem" [II<7>] {
   library {
     operator_type @load [latency<2>]
@@ -54,7 +54,7 @@ ssp.instance @accumulate of "CyclicProblem" [II<7>] {
 // At II 2, @b must follow @a by one step, which leaves no slot for @c on
 // either port: the ILP scheduler proves II 3 optimal.
 // TEXT-LABEL: @ports (ModuloProblem): {{.*}}; solution: II 3 (optimal), latency 3, stages 1, registers 0 (lifetime sum 0)
-// TEXT-NEXT:    why: II 3: above MII 2, and an exact scheduler proved no smaller II exists; latency 3: @a -> @b -> @c
+// TEXT-NEXT:    why: II 3: above MII 2, and an exact scheduler proved no smaller II exists; latency 3: @a at 0 -> @b at 1 -> @c at 2, done at 3
 ssp.instance @ports of "ModuloProblem" [II<3>] {
   library {
     operator_type @op [latency<1>]
@@ -72,7 +72,7 @@ ssp.instance @ports of "ModuloProblem" [II<3>] {
 
 // The same at II 4 from a heuristic: nothing proves II 3 impossible.
 // TEXT-LABEL: @ports_heuristic (ModuloProblem): {{.*}}; solution: II 4, latency 3, stages 1, registers 0 (lifetime sum 0)
-// TEXT-NEXT:    why: II 4: above MII 2; no smaller II was proven impossible; latency 3: @a -> @b -> @c
+// TEXT-NEXT:    why: II 4: above MII 2; no smaller II was proven impossible; latency 3: @a at 0 -> @b at 1 -> @c at 2, done at 3
 ssp.instance @ports_heuristic of "ModuloProblem" [II<4>] {
   library {
     operator_type @op [latency<1>]
@@ -90,7 +90,7 @@ ssp.instance @ports_heuristic of "ModuloProblem" [II<4>] {
 
 // Acyclic: the latency only, along the longer branch of a diamond.
 // TEXT-LABEL: @diamond (Problem): {{.*}}; solution: latency 7
-// TEXT-NEXT:    why: latency 7: @s -> @long -> @t
+// TEXT-NEXT:    why: latency 7: @s at 0 -> @long at 1 -> @t at 6, done at 7
 ssp.instance @diamond of "Problem" {
   library {
     operator_type @one [latency<1>]
@@ -117,7 +117,48 @@ ssp.instance @diamond of "Problem" {
 // JSON-NEXT:        "@m4",
 // JSON-NEXT:        "@sum"
 // JSON-NEXT:      ],
-// JSON-NEXT:      "length": 2
+// JSON-NEXT:      "length": 4,
+// JSON-NEXT:      "links": [
+// JSON-NEXT:        {
+// JSON-NEXT:          "kind": "resource",
+// JSON-NEXT:          "operation": "@m4",
+// JSON-NEXT:          "resource": "@dsp",
+// JSON-NEXT:          "slot": 0,
+// JSON-NEXT:          "holders": [
+// JSON-NEXT:            "@m0",
+// JSON-NEXT:            "@m1"
+// JSON-NEXT:          ],
+// JSON-NEXT:          "begin": 0,
+// JSON-NEXT:          "end": 1
+// JSON-NEXT:        },
+// JSON-NEXT:        {
+// JSON-NEXT:          "kind": "resource",
+// JSON-NEXT:          "operation": "@m4",
+// JSON-NEXT:          "resource": "@dsp",
+// JSON-NEXT:          "slot": 1,
+// JSON-NEXT:          "holders": [
+// JSON-NEXT:            "@m2",
+// JSON-NEXT:            "@m3"
+// JSON-NEXT:          ],
+// JSON-NEXT:          "begin": 1,
+// JSON-NEXT:          "end": 2
+// JSON-NEXT:        },
+// JSON-NEXT:        {
+// JSON-NEXT:          "kind": "dependence",
+// JSON-NEXT:          "from": "@m4",
+// JSON-NEXT:          "to": "@sum",
+// JSON-NEXT:          "latency": 1,
+// JSON-NEXT:          "distance": 0,
+// JSON-NEXT:          "begin": 2,
+// JSON-NEXT:          "end": 3
+// JSON-NEXT:        },
+// JSON-NEXT:        {
+// JSON-NEXT:          "kind": "runs",
+// JSON-NEXT:          "operation": "@sum",
+// JSON-NEXT:          "begin": 3,
+// JSON-NEXT:          "end": 4
+// JSON-NEXT:        }
+// JSON-NEXT:      ]
 // JSON-NEXT:    },
 // JSON-NEXT:    "loc": {
 // JSON-NEXT:      "@m4": "print-bounds-why.mlir:26:11",
@@ -172,4 +213,5 @@ ssp.instance @diamond of "Problem" {
 // JSON-NEXT:        "@long",
 // JSON-NEXT:        "@t"
 // JSON-NEXT:      ],
-// JSON-NEXT:      "length": 7
+// JSON-NEXT:      "length": 7,
+// JSON-NEXT:      "links": [

@@ -49,7 +49,7 @@ ssp.instance @loop of "ModuloProblem" [II<5>] {
 
 // Without a solution, why gives what sets MII and the critical path.
 // TEXT: @unsolved (CyclicProblem): 1 operation, 1 dependence; bounds: critical path 3, ResMII 1, RecMII 3, MII 3; no solution
-// TEXT-NEXT: why: MII 3: recurrence @a -> @a (latency 3, distance 1); critical path 3: @a
+// TEXT-NEXT: why: MII 3: recurrence @a -> @a (latency 3, distance 1); critical path 3: @a at 0, done at 3
 ssp.instance @unsolved of "CyclicProblem" {
   library {
     operator_type @op [latency<3>]

@@ -101,7 +101,7 @@ ssp.instance @two_recurrences of "CyclicProblem" {
 // iteration; a def-use dependence with a distance is solid but labelled.
 
 // CHECK-LABEL: digraph "@no_recurrence" {
-// CHECK-NEXT: graph [label="{{.*}}\nschedule: latency 3, II 1\nred: critical path (length 3)"
+// CHECK-NEXT: graph [label="{{.*}}\nschedule: latency 3, II 1\nII 1: the smallest II; nothing binds\nred: critical path (length 3)"
 // CHECK: "op0" -> "op1" [color="#d62728"
 // CHECK-NEXT: "op0" -> "op1" [xlabel="dist 1", constraint=false];
 // CHECK-NEXT: { rank=same; "t0"; "op0"; }

@@ -32,9 +32,9 @@
 // CHECK: <li><span class="swatch" style="background:#86cbbd"></span>a&amp;b (latency 2)</li>
 // Each row names the operation and its resources; the bar's tooltip tells
 // all, with the source location.
-// CHECK: <g class="op-row critical" data-start="0" data-latency="2"><text x="4" y="39">@x&lt;1&gt;</text><text class="resource" x="184" y="39">@alu&amp;</text><rect class="bar" {{.*}}><title>@x&lt;1&gt;: a&amp;b, start 0, latency 2, uses @alu&amp;, at to-html.mlir:[[#]]:[[#]]</title></rect></g>
+// CHECK: <g class="op-row critical chain" data-start="0" data-latency="2"><text x="4" y="39">@x&lt;1&gt;</text><text class="resource" x="184" y="39">@alu&amp;</text><rect class="bar" {{.*}}><title>@x&lt;1&gt;: a&amp;b, start 0, latency 2, uses @alu&amp;, at to-html.mlir:[[#]]:[[#]]</title></rect></g>
 // CHECK: <g class="op-row critical" data-start="0" data-latency="2">{{.*}}<title>@&#39;y&#39;: a&amp;b,
-// CHECK: <g class="op-row critical" data-start="2" data-latency="3">
+// CHECK: <g class="op-row critical chain" data-start="2" data-latency="3">
 // CHECK-NOT: class="op-row
 // CHECK: <h3>Resource usage per step</h3>
 // CHECK: <table class="usage steps">
@@ -62,7 +62,7 @@ ssp.instance @"<script>alert(\"x\")</script>" of "SharedOperatorsProblem" {
 // is listed, dotted and says why.
 // CHECK: <section class="instance" id="instance-1" data-problem="CyclicProblem" data-operations="3" data-scheduled="false">
 // CHECK: <span class="status unscheduled">unscheduled</span>
-// CHECK-NEXT: <p class="why">MII 2: recurrence @b -&gt; @a -&gt; @b (latency 3, distance 2), through a dependence assumed because the arrays may alias (to-html.mlir:[[#@LINE+21]]). Critical path 4: @a -&gt; @b -&gt; @c.</p>
+// CHECK-NEXT: <p class="why">MII 2: recurrence @b -&gt; @a -&gt; @b (latency 3, distance 2), through a dependence assumed because the arrays may alias (to-html.mlir:[[#@LINE+21]]). Critical path 4: @a at 0 -&gt; @b at 1 -&gt; @c at 3, done at 4.</p>
 // CHECK: <td class="recmii">2</td>
 // CHECK-NOT: class="latency"
 // CHECK: <tr><th>Assumed dependences</th><td class="assumed">1: @b &rarr; @a (the arrays may alias, to-html.mlir:[[#@LINE+18]]:10)</td></tr>
@@ -129,8 +129,18 @@ ssp.instance @empty of "Problem" {
 // FIR-NEXT: <tr><th>Registers</th><td class="registers">1 (lifetime sum 1)</td></tr>
 // The users of the memory port, @x and @st, are outlined.
 // FIR: <g class="op-row critical" data-start="0" data-latency="1" data-stage="0"><text class="stage" x="4" y="39">0</text><text x="48" y="39">@x</text><text class="resource" x="228" y="39">@mem_port</text>
-// FIR-COUNT-8: <g class="op-row
+// FIR-COUNT-2: <g class="op-row
+// The latency chain: @p2, which could have started at 0 and found both
+// multipliers taken at 1, then @s1, @y and @st, which runs to the latency.
+// FIR-NEXT: <g class="op-row chain" data-start="2"
+// FIR-NEXT: <g class="op-row"
+// FIR-NEXT: <g class="op-row"
+// FIR-NEXT: <g class="op-row chain" data-start="5"
+// FIR-NEXT: <g class="op-row chain" data-start="6"
+// FIR-NEXT: <g class="op-row critical chain" data-start="7"
+// FIR-NEXT: <g class="chain-waits"><line class="chain-wait" x1="334" y1="89" x2="374" y2="89"><title>@p2 free from step 0 to 1 (the scheduler&#39;s choice)</title></line><line class="chain-wait" x1="374" y1="89" x2="414" y2="89"><title>@p2 waits at step 1 for @multiplier (slot 1, taken by @p0, @p1)</title></line></g>
 // FIR-NOT: <g class="op-row
+// FIR: <p class="note">Names in bold: the chain that accounts for the latency
 // FIR: <h3>Overlapped iterations</h3>
 // FIR: <g class="phase prologue">{{.*}}t 0&#8211;5
 // FIR-NEXT: <g class="phase kernel">{{.*}}t 6&#8211;9

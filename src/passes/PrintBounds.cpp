@@ -172,6 +172,51 @@ void printWhy(llvm::raw_ostream &os, const Report &report) {
      << latency << "\n";
 }
 
+/// One link of the latency chain: its kind, the steps it covers and what
+/// it is about.
+void printLinkJSON(llvm::json::OStream &json, const sched::Problem &problem,
+                   const sched::LatencyLink &link) {
+  using Kind = sched::LatencyLink::Kind;
+  json.object([&] {
+    switch (link.kind) {
+    case Kind::Dependence: {
+      const sched::Dependence &edge = problem.dependences[link.dependence];
+      json.attribute("kind", "dependence");
+      json.attribute("from", problem.describeOperation(edge.source));
+      json.attribute("to", problem.describeOperation(edge.target));
+      json.attribute("latency", int64_t(problem.getLatency(edge.source)));
+      json.attribute("distance", int64_t(edge.distance));
+      break;
+    }
+    case Kind::Resource:
+      json.attribute("kind", "resource");
+      json.attribute("operation", problem.describeOperation(link.operation));
+      json.attribute("resource",
+                     "@" + problem.resources[link.resource].name.str());
+      json.attribute("slot", int64_t(link.slot));
+      json.attributeArray("holders", [&] {
+        for (unsigned holder : link.holders)
+          json.value(problem.describeOperation(holder));
+      });
+      break;
+    case Kind::Registers:
+      json.attribute("kind", "registers");
+      json.attribute("operation", problem.describeOperation(link.operation));
+      break;
+    case Kind::Start:
+      json.attribute("kind", "start");
+      json.attribute("operation", problem.describeOperation(link.operation));
+      break;
+    case Kind::Runs:
+      json.attribute("kind", "runs");
+      json.attribute("operation", problem.describeOperation(link.operation));
+      break;
+    }
+    json.attribute("begin", link.begin);
+    json.attribute("end", link.end);
+  });
+}
+
 /// The "why" object and the "assumedDependences" array.
 void printWhyJSON(llvm::json::OStream &json, const Report &report) {
   if (!report.problem)
@@ -233,6 +278,25 @@ void printWhyJSON(llvm::json::OStream &json, const Report &report) {
         json.attribute("bound", "above MII");
         json.attribute("MII", int64_t(why.mii));
         json.attribute("proven", why.proven);
+        if (why.maxRegisters)
+          json.attribute("maxRegisters", int64_t(*why.maxRegisters));
+        if (why.registersRuleOutFrom) {
+          json.attribute("registersRuleOutFrom",
+                         int64_t(*why.registersRuleOutFrom));
+          json.attribute("registersNeededBelow",
+                         int64_t(why.registersNeededBelow));
+        }
+      });
+      break;
+    case IIBound::Smallest:
+      json.attributeObject("II", [&] {
+        json.attribute("bound", "smallest");
+        if (why.resource == sched::kNone)
+          return;
+        json.attribute("full",
+                       "@" + problem.resources[why.resource].name.str());
+        json.attribute("users", int64_t(why.users));
+        json.attribute("limit", int64_t(why.limit));
       });
       break;
     }
@@ -242,6 +306,10 @@ void printWhyJSON(llvm::json::OStream &json, const Report &report) {
         names(why.path);
         json.attributeEnd();
         json.attribute("length", int64_t(why.pathLength));
+        json.attributeArray("links", [&] {
+          for (const sched::LatencyLink &link : why.links)
+            printLinkJSON(json, problem, link);
+        });
       });
     // The file location of each named operation above, in order of mention.
     std::vector<std::pair<unsigned, std::string>> locs;

@@ -18,6 +18,7 @@
 
 #include "ssp/SSPDialect.h"
 #include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Registers.h"
 #include "ssp/Translate/Translations.h"
 
@@ -87,6 +88,8 @@ svg .axis text { fill: #555; }
 svg .grid { stroke: #e6e6e6; }
 svg .ii-line { stroke: #888; stroke-dasharray: 4 3; }
 svg .critical .bar, svg .critical rect { stroke: #d62728; stroke-width: 2; }
+svg .chain text { font-weight: 700; }
+svg .chain-wait { stroke: #1f3b73; stroke-width: 2; stroke-dasharray: 3 2; }
 svg .edge { stroke: #777; fill: none; }
 svg .edge.aux { stroke-dasharray: 5 3; }
 svg .edge.critical { stroke: #d62728; stroke-width: 2; }
@@ -410,13 +413,21 @@ static void writeGantt(raw_ostream &os, const InstanceReport &report) {
     os << "</g>\n";
   }
 
+  // The latency chain: its operations' rows, and the steps they waited.
+  const sched::Explanation &why = report.view.why;
+  std::vector<char> onChain(n, 0);
+  if (why.pathFromSolution)
+    for (unsigned op : why.path)
+      onChain[op] = 1;
+
   for (size_t row = 0; row < rows.size(); ++row) {
     unsigned op = rows[row];
     unsigned begin = start(op), latency = problem.getLatency(op);
     double y = top + rowHeight * double(row);
     os << "<g class=\"op-row"
        << (report.critical.onOperation[op] ? " critical" : "")
-       << "\" data-start=\"" << begin << "\" data-latency=\"" << latency << '"';
+       << (onChain[op] ? " chain" : "") << "\" data-start=\"" << begin
+       << "\" data-latency=\"" << latency << '"';
     if (report.ii)
       os << " data-stage=\"" << report.getStage(op) << '"';
     os << ">";
@@ -449,7 +460,32 @@ static void writeGantt(raw_ostream &os, const InstanceReport &report) {
     writeTooltip(os, report, op);
     os << (latency == 0 ? "</path>" : "</rect>") << "</g>\n";
   }
+  if (why.pathFromSolution) {
+    std::vector<size_t> rowOf(n, SIZE_MAX);
+    for (size_t row = 0; row < rows.size(); ++row)
+      rowOf[rows[row]] = row;
+    os << "<g class=\"chain-waits\">";
+    for (const sched::LatencyLink &link : why.links) {
+      using Kind = sched::LatencyLink::Kind;
+      if (link.kind == Kind::Dependence || link.kind == Kind::Runs ||
+          rowOf[link.operation] == SIZE_MAX || link.begin + link.shift < 0)
+        continue;
+      double y =
+          top + rowHeight * double(rowOf[link.operation]) + rowHeight / 2;
+      os << "<line class=\"chain-wait\" x1=\""
+         << formatNumber(labelWidth + step * double(link.begin + link.shift))
+         << "\" y1=\"" << formatNumber(y) << "\" x2=\""
+         << formatNumber(labelWidth + step * double(link.end + link.shift))
+         << "\" y2=\"" << formatNumber(y) << "\"><title>"
+         << html(sched::describeLink(problem, why, link)) << "</title></line>";
+    }
+    os << "</g>\n";
+  }
   os << "</svg></div>\n";
+  if (why.pathFromSolution && !why.path.empty())
+    os << "<p class=\"note\">Names in bold: the chain that accounts for the "
+          "latency; a dashed line on a row: the steps that operation "
+          "waited.</p>\n";
 }
 
 //===----------------------------------------------------------------------===//

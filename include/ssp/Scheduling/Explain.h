@@ -49,14 +49,56 @@ struct AssumedDependence {
 /// operation is ignored.
 std::vector<AssumedDependence> readAssumedDependences(const Problem &problem);
 
+/// One link of a latency chain: what holds `operation` back over the steps
+/// [begin, end] of the chain's axis, which is the first iteration's (a
+/// dependence with a distance reaches into an earlier iteration, whose
+/// steps are shifted by distance * II onto that axis).
+struct LatencyLink {
+  enum class Kind {
+    /// `operation` starts at `end` because the source of `dependence`,
+    /// started at `begin`, gives its value then: begin + latency - distance
+    /// * II == end.
+    Dependence,
+    /// `operation` cannot start at step `begin` (end = begin + 1): resource
+    /// `resource` is full at slot begin mod II (the step itself for the
+    /// acyclic models), taken by `holders`.
+    Resource,
+    /// `operation` could start at `begin` as far as its dependences and
+    /// resources go, but starts at `end`: the register limit the schedule
+    /// was made under held it there.
+    Registers,
+    /// The same without a register limit: `operation`'s own start, as the
+    /// scheduler chose it (its earliest start in that schedule).
+    Start,
+    /// The last operation runs from its start `begin` to the latency `end`.
+    Runs,
+  };
+  Kind kind = Kind::Start;
+  unsigned operation = kNone;
+  int64_t begin = 0, end = 0;
+  /// The start times of `operation`'s iteration are the axis plus `shift`:
+  /// distance * II summed over the dependences from it to the last
+  /// operation.
+  int64_t shift = 0;
+  /// Dependence: the index into `Problem::dependences`.
+  unsigned dependence = kNone;
+  /// Resource: its index into `Problem::resources`, the slot, and the other
+  /// operations that take it there.
+  unsigned resource = kNone;
+  uint64_t slot = 0;
+  std::vector<unsigned> holders;
+};
+
 struct Explanation {
   enum class IIBound {
-    /// Acyclic model, no II, or nothing that reaches it (an II of 1 with
-    /// neither a limited resource nor a recurrence to show for it).
+    /// Acyclic model, or no II.
     None,
     ResMII,
     RecMII,
     AboveMII,
+    /// An II of 1: no smaller one exists, so nothing binds; `resource` is
+    /// one a unit of which is free in no slot, if any.
+    Smallest,
   };
 
   /// The II explained: the solution's, or MII without a solution.
@@ -65,7 +107,7 @@ struct Explanation {
   IIBound iiBound = IIBound::None;
 
   /// ResMII: the resource (index into `Problem::resources`) whose
-  /// ceil(units / limit) is the II.
+  /// ceil(units / limit) is the II, its uses and its units.
   unsigned resource = kNone;
   uint64_t users = 0;
   uint64_t limit = 0;
@@ -82,21 +124,29 @@ struct Explanation {
   std::vector<unsigned> assumedOnCycle;
 
   /// AboveMII: MII, and whether an exact scheduler proved that no smaller
-  /// II exists.
+  /// II exists (under `maxRegisters` when set).
   unsigned mii = 0;
   bool proven = false;
+  /// The register limit the schedule was made under, from the outcome.
+  std::optional<unsigned> maxRegisters;
+  /// AboveMII under a register limit: the smallest II below the solution's
+  /// at which every schedule needs more registers than the limit (a lower
+  /// bound on MaxLive at each II from MII), and that bound at II - 1; unset
+  /// when the bound does not rule out II - 1 or was not computed.
+  std::optional<unsigned> registersRuleOutFrom;
+  uint64_t registersNeededBelow = 0;
 
-  /// One chain of dependences without slack that ends at the operation
-  /// that finishes last: under the solution's start times when every
-  /// operation has one, else under the earliest start times that give the
-  /// critical path. Operations in path order; empty without operations or
+  /// The latency chain: operations in chain order, and the links that
+  /// account for every step of [0, latency] in order, the first beginning at
+  /// step 0 (or before it, in an earlier iteration) and each beginning where
+  /// the one before ends. Under the solution's start times when every
+  /// operation has one (and a cyclic model its II), else under the earliest
+  /// start times that give the critical path. Empty without operations or
   /// when the times are unknown.
   std::vector<unsigned> path;
-  /// The latency of the path: the end of its last operation minus the start
-  /// of its first, which is `pathStart` (above 0 when a resource or the
-  /// scheduler's choice delayed it).
+  std::vector<LatencyLink> links;
+  /// The latency the chain accounts for: the end of its last operation.
   uint64_t pathLength = 0;
-  uint64_t pathStart = 0;
   /// The path follows the solution rather than the critical path bound.
   bool pathFromSolution = false;
 };
@@ -122,11 +172,27 @@ std::string describeLocation(const Problem &problem, unsigned operation,
 std::string describeII(const Problem &problem, const Explanation &explanation,
                        llvm::ArrayRef<AssumedDependence> assumed = {});
 
-/// The latency explanation in one phrase: "latency 6: @a -> @b -> @c", or
-/// "latency 8: @c -> @d (4 from step 4)" for a path that starts late,
+/// The latency explanation in one sentence: "latency 8: @ld at 0 -> @add at
+/// 2 -> @st at 7 (waits from 5 for @mem_port, taken by @st0), done at 8";
 /// "critical path 6: ..." without a solution. Empty without a path.
 std::string describeLatency(const Problem &problem,
                             const Explanation &explanation);
+
+/// One link in words: "@ld -> @add (latency 2, distance 0)", "@st waits at
+/// step 5 for @mem_port (slot 1, taken by @st0)", "@st free from step 3 to
+/// 5 (the scheduler's choice)".
+std::string describeLink(const Problem &problem, const Explanation &explanation,
+                         const LatencyLink &link);
+
+/// Checks the latency chain of a solution's explanation against the
+/// solution itself: the links cover [0, latency] without gap and in order,
+/// a dependence link is tight, a resource link's resource is full at its
+/// slot without the waiting operation, and a start or register link's
+/// operation had every dependence met from the link's first step. The first
+/// link that does not hold, in words; nothing for a sound chain, or for an
+/// explanation without a solution's chain.
+std::optional<std::string> checkLatencyChain(const Problem &problem,
+                                             const Explanation &explanation);
 
 } // namespace orvane::ssp::sched
 

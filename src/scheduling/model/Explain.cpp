@@ -6,7 +6,9 @@
 
 #include "mlir/IR/BuiltinAttributes.h"
 #include "mlir/IR/Location.h"
+#include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/STLExtras.h"
+#include "llvm/ADT/StringExtras.h"
 #include "llvm/Support/Path.h"
 
 #include <algorithm>
@@ -93,22 +95,305 @@ static void explainRecurrence(const Problem &problem,
   }
 }
 
+namespace {
+/// The operations that take each limited resource in each slot (modulo II,
+/// or the step itself without an II), one entry per unit; built on first
+/// use, since most chains wait for no resource.
+class SlotTable {
+public:
+  SlotTable(const Problem &problem, uint64_t ii) : problem(problem), ii(ii) {}
+
+  /// A resource of `operation` that is full at `step` without it, or kNone.
+  unsigned findFull(unsigned operation, uint64_t step) {
+    build();
+    const Operation &op = problem.operations[operation];
+    for (unsigned r : op.resources) {
+      std::optional<unsigned> limit = problem.resources[r].limit;
+      if (!limit)
+        continue;
+      uint64_t own = llvm::count(op.resources, r);
+      uint64_t others = 0;
+      if (auto it = holders.find({r, slotOf(step)}); it != holders.end())
+        others = llvm::count_if(it->second,
+                                [&](unsigned v) { return v != operation; });
+      if (others + own > *limit)
+        return r;
+    }
+    return kNone;
+  }
+
+  /// The other operations that take `resource` at `step`, once each.
+  std::vector<unsigned> getHolders(unsigned operation, unsigned resource,
+                                   uint64_t step) {
+    std::vector<unsigned> result;
+    if (auto it = holders.find({resource, slotOf(step)}); it != holders.end())
+      for (unsigned v : it->second)
+        if (v != operation && !llvm::is_contained(result, v))
+          result.push_back(v);
+    return result;
+  }
+
+  uint64_t slotOf(uint64_t step) const { return ii ? step % ii : step; }
+
+private:
+  void build() {
+    if (built)
+      return;
+    built = true;
+    for (unsigned v = 0, n = problem.size(); v < n; ++v)
+      for (unsigned r : problem.operations[v].resources)
+        if (problem.resources[r].limit)
+          holders[{r, slotOf(*problem.operations[v].startTime)}].push_back(v);
+  }
+
+  const Problem &problem;
+  uint64_t ii;
+  bool built = false;
+  llvm::DenseMap<std::pair<unsigned, uint64_t>, llvm::SmallVector<unsigned, 2>>
+      holders;
+};
+} // namespace
+
+/// Walks back from the operation that finishes last to step 0 under
+/// `start`, and fills the chain of `result` (see `Explanation::links`).
+/// `ii` is 0 when distances do not count (acyclic models, or the critical
+/// path bound, which follows forward edges only); `resources` says whether
+/// limited resources constrain these times.
+static void explainLatency(const Problem &problem,
+                           llvm::ArrayRef<uint64_t> start, uint64_t ii,
+                           bool ignoreDistances, bool resources,
+                           std::optional<unsigned> maxRegisters,
+                           Explanation &result) {
+  size_t n = problem.size();
+  auto end = [&](unsigned v) {
+    return int64_t(start[v]) + problem.getLatency(v);
+  };
+  unsigned last = 0;
+  for (unsigned v = 1; v < n; ++v)
+    if (end(v) > end(last))
+      last = v;
+  result.pathLength = uint64_t(end(last));
+
+  // Edges that count, with their weight latency - distance * II.
+  auto weight = [&](const Dependence &edge) {
+    return int64_t(problem.getLatency(edge.source)) -
+           (ignoreDistances ? 0 : int64_t(edge.distance) * int64_t(ii));
+  };
+  auto counts = [&](const Dependence &edge) {
+    return edge.source != edge.target &&
+           (ignoreDistances || ii != 0 || edge.distance == 0);
+  };
+  auto distanceOf = [&](const Dependence &edge) {
+    return ignoreDistances ? 0 : int64_t(edge.distance) * int64_t(ii);
+  };
+
+  SlotTable slots(problem, ii);
+  std::vector<LatencyLink> links;
+  std::vector<unsigned> path;
+  unsigned current = last;
+  // The chain's axis is `current`'s iteration shifted back by `shift` steps.
+  int64_t shift = 0;
+  {
+    LatencyLink runs;
+    runs.kind = LatencyLink::Kind::Runs;
+    runs.operation = last;
+    runs.begin = int64_t(start[last]);
+    runs.end = end(last);
+    links.push_back(std::move(runs));
+  }
+  // Each step moves to a predecessor whose start on the axis is earlier by
+  // its latency; at one point of the axis, zero-latency dependences keep or
+  // raise the start in its own iteration (strictly across a distance), so
+  // the walk ends. The guard only bounds a walk on times no solution has.
+  uint64_t steps = uint64_t(n + 1) * (result.pathLength + 2);
+  for (uint64_t guard = 0; guard < steps; ++guard) {
+    path.push_back(current);
+    int64_t t = int64_t(start[current]);
+    if (t - shift <= 0)
+      break;
+    // A dependence without slack, one within the iteration first.
+    unsigned tight = kNone, from = kNone;
+    int64_t earliest = 0;
+    for (unsigned e : problem.getInEdges(current)) {
+      const Dependence &edge = problem.dependences[e];
+      if (!counts(edge))
+        continue;
+      int64_t ready = int64_t(start[edge.source]) + weight(edge);
+      if (ready == t &&
+          (tight == kNone ||
+           (problem.dependences[tight].distance != 0 && edge.distance == 0)))
+        tight = e;
+      if (ready > earliest ||
+          (ready == earliest && from != kNone &&
+           problem.dependences[from].distance != 0 && edge.distance == 0)) {
+        earliest = ready;
+        from = e;
+      }
+    }
+    auto follow = [&](unsigned e, int64_t at) {
+      const Dependence &edge = problem.dependences[e];
+      LatencyLink link;
+      link.kind = LatencyLink::Kind::Dependence;
+      link.operation = current;
+      link.dependence = e;
+      link.end = at - shift;
+      link.shift = shift;
+      shift += distanceOf(edge);
+      link.begin = int64_t(start[edge.source]) - shift;
+      links.push_back(std::move(link));
+      current = edge.source;
+    };
+    if (tight != kNone) {
+      follow(tight, t);
+      continue;
+    }
+    // Steps the resources refuse, from the latest down.
+    int64_t free = t;
+    if (resources)
+      while (free > earliest && free - shift > 0) {
+        unsigned full = slots.findFull(current, uint64_t(free - 1));
+        if (full == kNone)
+          break;
+        LatencyLink link;
+        link.kind = LatencyLink::Kind::Resource;
+        link.operation = current;
+        link.resource = full;
+        link.begin = free - 1 - shift;
+        link.end = free - shift;
+        link.shift = shift;
+        link.slot = slots.slotOf(uint64_t(free - 1));
+        link.holders = slots.getHolders(current, full, uint64_t(free - 1));
+        links.push_back(std::move(link));
+        --free;
+      }
+    if (free - shift <= 0)
+      break;
+    int64_t floor = std::max(earliest, shift);
+    if (free > floor || from == kNone || earliest <= shift) {
+      LatencyLink link;
+      link.kind = maxRegisters ? LatencyLink::Kind::Registers
+                               : LatencyLink::Kind::Start;
+      link.operation = current;
+      link.begin = floor - shift;
+      link.end = free - shift;
+      link.shift = shift;
+      if (link.begin < link.end)
+        links.push_back(std::move(link));
+      if (from == kNone || earliest <= shift)
+        break;
+    }
+    follow(from, earliest);
+  }
+  std::reverse(links.begin(), links.end());
+  std::reverse(path.begin(), path.end());
+  result.links = std::move(links);
+  result.path = std::move(path);
+}
+
+/// Under a register limit, the IIs below the solution's that no schedule
+/// can meet it at: at II k, MaxLive is at least the mean number of live
+/// values per slot, ceil(sum of the lifetimes / k), and each value lives at
+/// least from its ready step to each read along the longest chain of
+/// dependences within the iteration to its reader (plus distance * k). The
+/// chains are longest paths from each producer, so this is left out above
+/// a few thousand operations.
+static void explainRegisterLimit(const Problem &problem, unsigned limit,
+                                 Explanation &result) {
+  constexpr size_t kMaxOperations = 2000;
+  constexpr unsigned kMaxIIs = 4096;
+  size_t n = problem.size();
+  unsigned ii = *result.ii;
+  if (n > kMaxOperations || ii - result.mii > kMaxIIs)
+    return;
+  std::vector<unsigned> order;
+  if (!topologicalOrder(problem, /*ignoreDistances=*/false, order))
+    return;
+  std::vector<unsigned> position(n);
+  for (auto [i, v] : llvm::enumerate(order))
+    position[v] = i;
+  // Per value and reader: the least steps from the value's ready step to
+  // the read, less distance * k (the part that grows with k).
+  struct Read {
+    int64_t fixed;
+    unsigned distance;
+  };
+  std::vector<std::vector<Read>> reads(n);
+  std::vector<int64_t> longest(n);
+  constexpr int64_t kUnreached = INT64_MIN;
+  for (unsigned v = 0; v < n; ++v) {
+    bool producesValue = llvm::any_of(problem.getOutEdges(v), [&](unsigned e) {
+      return !problem.dependences[e].isAuxiliary;
+    });
+    if (!producesValue)
+      continue;
+    std::fill(longest.begin(), longest.end(), kUnreached);
+    longest[v] = 0;
+    for (size_t i = position[v]; i < n; ++i) {
+      unsigned u = order[i];
+      if (longest[u] == kUnreached)
+        continue;
+      for (unsigned e : problem.getOutEdges(u)) {
+        const Dependence &edge = problem.dependences[e];
+        if (edge.distance == 0)
+          longest[edge.target] =
+              std::max(longest[edge.target],
+                       longest[u] + int64_t(problem.getLatency(u)));
+      }
+    }
+    for (unsigned e : problem.getOutEdges(v)) {
+      const Dependence &edge = problem.dependences[e];
+      if (edge.isAuxiliary || longest[edge.target] == kUnreached)
+        continue;
+      reads[v].push_back(
+          {longest[edge.target] - problem.getLatency(v), edge.distance});
+    }
+  }
+  auto needed = [&](unsigned k) {
+    uint64_t sum = 0;
+    for (unsigned v = 0; v < n; ++v) {
+      int64_t lifetime = 0;
+      for (const Read &read : reads[v])
+        lifetime = std::max(lifetime, read.fixed + int64_t(read.distance) * k);
+      sum += uint64_t(lifetime);
+    }
+    return (sum + k - 1) / k;
+  };
+  for (unsigned k = ii - 1; k >= std::max(1u, result.mii); --k) {
+    uint64_t atK = needed(k);
+    if (atK <= limit)
+      break;
+    if (k == ii - 1)
+      result.registersNeededBelow = atK;
+    result.registersRuleOutFrom = k;
+  }
+}
+
 Explanation orvane::ssp::sched::explainSchedule(
     const Problem &problem, const Bounds &bounds,
     const RecordedOutcome &outcome, llvm::ArrayRef<AssumedDependence> assumed) {
   Explanation result;
+  result.maxRegisters = outcome.maxRegisters;
   bool cyclic = problem.kind && isCyclic(*problem.kind);
   if (cyclic) {
     result.iiFromSolution = problem.initiationInterval.has_value();
     result.ii = result.iiFromSolution ? problem.initiationInterval : bounds.mii;
   }
-  if (result.ii && bounds.mii) {
+  if (result.ii && *result.ii == 1) {
+    // Only a resource used by as many operations as it has units is worth
+    // naming: it would be full at any II.
+    findBindingResource(problem, 1, result);
+    if (result.resource != kNone && result.users != result.limit)
+      result.resource = kNone;
+    result.iiBound = Explanation::IIBound::Smallest;
+  } else if (result.ii && bounds.mii) {
     uint64_t ii = *result.ii;
     if (ii > *bounds.mii) {
       result.iiBound = Explanation::IIBound::AboveMII;
       result.mii = *bounds.mii;
       result.proven = outcome.isProvenOptimal() ||
                       (outcome.bound && *outcome.bound >= (int64_t)ii);
+      if (outcome.maxRegisters)
+        explainRegisterLimit(problem, *outcome.maxRegisters, result);
     } else if (ii == *bounds.mii) {
       // A recurrence first: more units do not lower it.
       if (bounds.recMII == ii && !bounds.recurrence.empty())
@@ -118,32 +403,33 @@ Explanation orvane::ssp::sched::explainSchedule(
     }
   }
 
-  // The solution's critical chain when every operation has a start time,
-  // else the one of the critical path bound.
+  // The solution's latency chain when every operation has a start time (and
+  // a cyclic model its II), else the one of the critical path bound.
   bool ignore = ignoresDistances(problem);
-  std::vector<unsigned> order;
-  if (!topologicalOrder(problem, ignore, order))
+  if (problem.size() == 0)
     return result;
-  std::vector<uint64_t> start;
   result.pathFromSolution =
-      problem.size() != 0 &&
+      (!cyclic ||
+       (problem.initiationInterval && *problem.initiationInterval > 0)) &&
       llvm::all_of(problem.operations, [](const Operation &operation) {
         return operation.startTime.has_value();
       });
+  std::vector<uint64_t> start;
   if (result.pathFromSolution) {
     start.reserve(problem.size());
     for (const Operation &operation : problem.operations)
       start.push_back(*operation.startTime);
-  } else {
-    computeEarliestStarts(problem, order, ignore, start);
+    explainLatency(problem, start, cyclic ? *problem.initiationInterval : 0,
+                   ignore, hasResources(*problem.kind), outcome.maxRegisters,
+                   result);
+    return result;
   }
-  result.path = findTightChain(problem, start, order, ignore);
-  if (!result.path.empty()) {
-    result.pathStart = start[result.path.front()];
-    result.pathLength = start[result.path.back()] +
-                        problem.getLatency(result.path.back()) -
-                        result.pathStart;
-  }
+  std::vector<unsigned> order;
+  if (!topologicalOrder(problem, ignore, order))
+    return result;
+  computeEarliestStarts(problem, order, ignore, start);
+  explainLatency(problem, start, 0, ignore, /*resources=*/false, std::nullopt,
+                 result);
   return result;
 }
 
@@ -164,6 +450,12 @@ std::string orvane::ssp::sched::describeLocation(const Problem &problem,
   return text;
 }
 
+/// "1 use of 2 units".
+static std::string describeUses(uint64_t users, uint64_t limit) {
+  return std::to_string(users) + (users == 1 ? " use of " : " uses of ") +
+         std::to_string(limit) + (limit == 1 ? " unit" : " units");
+}
+
 std::string
 orvane::ssp::sched::describeII(const Problem &problem,
                                const Explanation &explanation,
@@ -178,10 +470,7 @@ orvane::ssp::sched::describeII(const Problem &problem,
   case Explanation::IIBound::ResMII: {
     const Resource &resource = problem.resources[explanation.resource];
     text += "resource @" + resource.name.str() + ", " +
-            std::to_string(explanation.users) +
-            (explanation.users == 1 ? " use of " : " uses of ") +
-            std::to_string(explanation.limit) +
-            (explanation.limit == 1 ? " unit" : " units");
+            describeUses(explanation.users, explanation.limit);
     break;
   }
   case Explanation::IIBound::RecMII: {
@@ -211,14 +500,90 @@ orvane::ssp::sched::describeII(const Problem &problem,
     }
     break;
   }
-  case Explanation::IIBound::AboveMII:
-    text += "above MII " + std::to_string(explanation.mii) +
-            (explanation.proven
-                 ? ", and an exact scheduler proved no smaller II exists"
-                 : "; no smaller II was proven impossible");
+  case Explanation::IIBound::AboveMII: {
+    text += "above MII " + std::to_string(explanation.mii);
+    if (!explanation.maxRegisters) {
+      text += explanation.proven
+                  ? ", and an exact scheduler proved no smaller II exists"
+                  : "; no smaller II was proven impossible";
+      break;
+    }
+    std::string limit =
+        "max-registers=" + std::to_string(*explanation.maxRegisters);
+    text += " because of " + limit;
+    if (explanation.registersRuleOutFrom)
+      text += ": every schedule at II " +
+              std::to_string(*explanation.registersRuleOutFrom) +
+              (*explanation.registersRuleOutFrom + 1 < *explanation.ii
+                   ? " to " + std::to_string(*explanation.ii - 1)
+                   : std::string()) +
+              " needs more registers (" +
+              std::to_string(explanation.registersNeededBelow) + " at II " +
+              std::to_string(*explanation.ii - 1) + ")";
+    if (explanation.proven)
+      text += "; an exact scheduler proved no smaller II under " + limit;
+    else if (!explanation.registersRuleOutFrom)
+      text += "; no smaller II was proven impossible under " + limit;
+    else if (*explanation.registersRuleOutFrom > explanation.mii)
+      text +=
+          "; II " + std::to_string(explanation.mii) +
+          (*explanation.registersRuleOutFrom - 1 > explanation.mii
+               ? " to " + std::to_string(*explanation.registersRuleOutFrom - 1)
+               : std::string()) +
+          " not proven impossible under " + limit;
+    break;
+  }
+  case Explanation::IIBound::Smallest:
+    text += "the smallest II; nothing binds";
+    if (explanation.resource != kNone)
+      text +=
+          " (@" + problem.resources[explanation.resource].name.str() +
+          " is full: " + describeUses(explanation.users, explanation.limit) +
+          ")";
     break;
   }
   return text;
+}
+
+/// "@a, @b, @c" for at most three names, "@a, @b, @c and 4 more" beyond.
+static std::string describeNames(const Problem &problem,
+                                 llvm::ArrayRef<unsigned> operations) {
+  constexpr size_t kShown = 3;
+  std::string text;
+  for (size_t i = 0; i < operations.size() && i < kShown; ++i)
+    text += (i ? ", " : "") + problem.describeOperation(operations[i]);
+  if (operations.size() > kShown)
+    text += " and " + std::to_string(operations.size() - kShown) + " more";
+  return text;
+}
+
+std::string orvane::ssp::sched::describeLink(const Problem &problem,
+                                             const Explanation &explanation,
+                                             const LatencyLink &link) {
+  std::string op = problem.describeOperation(link.operation);
+  switch (link.kind) {
+  case LatencyLink::Kind::Dependence: {
+    const Dependence &edge = problem.dependences[link.dependence];
+    return problem.describeOperation(edge.source) + " -> " + op + " (latency " +
+           std::to_string(problem.getLatency(edge.source)) + ", distance " +
+           std::to_string(edge.distance) + ")";
+  }
+  case LatencyLink::Kind::Resource:
+    return op + " waits at step " + std::to_string(link.begin) + " for @" +
+           problem.resources[link.resource].name.str() + " (" +
+           (explanation.ii ? "slot " + std::to_string(link.slot) + ", " : "") +
+           "taken by " + describeNames(problem, link.holders) + ")";
+  case LatencyLink::Kind::Registers:
+    return op + " held from step " + std::to_string(link.begin) + " to " +
+           std::to_string(link.end) + " by max-registers=" +
+           std::to_string(explanation.maxRegisters.value_or(0));
+  case LatencyLink::Kind::Start:
+    return op + " free from step " + std::to_string(link.begin) + " to " +
+           std::to_string(link.end) + " (the scheduler's choice)";
+  case LatencyLink::Kind::Runs:
+    return op + " runs to step " + std::to_string(link.end);
+  }
+  llvm_unreachable("every link kind is described");
 }
 
 std::string
@@ -226,23 +591,193 @@ orvane::ssp::sched::describeLatency(const Problem &problem,
                                     const Explanation &explanation) {
   if (explanation.path.empty())
     return "";
-  // A long path: name its ends and the first few between them.
-  constexpr size_t kShown = 8;
-  uint64_t end = explanation.pathStart + explanation.pathLength;
+  // One phrase per operation: where it starts and, before that, what held
+  // it back other than the dependence into it.
+  llvm::ArrayRef<LatencyLink> links = explanation.links;
+  std::vector<std::string> phrases;
+  size_t l = 0;
+  for (unsigned operation : explanation.path) {
+    int64_t at = 0;
+    unsigned distance = 0;
+    // What held the operation back, in the order of the steps.
+    std::vector<std::string> waits;
+    const LatencyLink *resourceWait = nullptr;
+    std::vector<unsigned> holders;
+    auto endResourceWait = [&] {
+      if (!resourceWait)
+        return;
+      waits.push_back("waits from " + std::to_string(resourceWait->begin) +
+                      " for @" +
+                      problem.resources[resourceWait->resource].name.str() +
+                      ", taken by " + describeNames(problem, holders));
+      resourceWait = nullptr;
+      holders.clear();
+    };
+    for (; l < links.size() && links[l].operation == operation &&
+           links[l].kind != LatencyLink::Kind::Runs;
+         ++l) {
+      const LatencyLink &link = links[l];
+      at = link.end;
+      if (link.kind != LatencyLink::Kind::Resource ||
+          (resourceWait && resourceWait->resource != link.resource))
+        endResourceWait();
+      switch (link.kind) {
+      case LatencyLink::Kind::Dependence:
+        distance = problem.dependences[link.dependence].distance;
+        break;
+      case LatencyLink::Kind::Resource:
+        if (!resourceWait)
+          resourceWait = &link;
+        for (unsigned v : link.holders)
+          if (!llvm::is_contained(holders, v))
+            holders.push_back(v);
+        break;
+      case LatencyLink::Kind::Registers:
+        waits.push_back("held from " + std::to_string(link.begin) +
+                        " by max-registers=" +
+                        std::to_string(explanation.maxRegisters.value_or(0)));
+        break;
+      case LatencyLink::Kind::Start:
+        waits.push_back("free from " + std::to_string(link.begin) +
+                        ", the scheduler's choice");
+        break;
+      case LatencyLink::Kind::Runs:
+        break;
+      }
+    }
+    endResourceWait();
+    // The first operation starts where the link out of it begins.
+    if (l < links.size() && (links[l].kind == LatencyLink::Kind::Runs ||
+                             links[l].kind == LatencyLink::Kind::Dependence))
+      at = links[l].begin;
+    std::string phrase =
+        (distance ? "(distance " + std::to_string(distance) + ") "
+                  : std::string()) +
+        problem.describeOperation(operation) + " at " + std::to_string(at);
+    if (!waits.empty())
+      phrase += " (" + llvm::join(waits, "; ") + ")";
+    phrases.push_back(std::move(phrase));
+  }
+  // A long chain: its first and last few operations.
+  constexpr size_t kHead = 4, kTail = 3;
   std::string text =
       (explanation.pathFromSolution ? "latency " : "critical path ") +
-      std::to_string(end) + ": ";
-  llvm::ArrayRef<unsigned> path = explanation.path;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (i == kShown && path.size() > kShown + 1) {
-      text += " -> ... -> " + problem.describeOperation(path.back()) + " (" +
-              std::to_string(path.size()) + " operations)";
+      std::to_string(explanation.pathLength) + ": ";
+  for (size_t i = 0; i < phrases.size(); ++i) {
+    if (phrases.size() > kHead + kTail + 1 && i == kHead) {
+      text += " -> ... (" + std::to_string(phrases.size() - kHead - kTail) +
+              " more)";
+      i = phrases.size() - kTail - 1;
+      continue;
+    }
+    text += (i ? " -> " : "") + phrases[i];
+  }
+  return text + ", done at " + std::to_string(explanation.pathLength);
+}
+
+std::optional<std::string>
+orvane::ssp::sched::checkLatencyChain(const Problem &problem,
+                                      const Explanation &explanation) {
+  if (!explanation.pathFromSolution)
+    return std::nullopt;
+  llvm::ArrayRef<LatencyLink> links = explanation.links;
+  if (links.empty())
+    return problem.size() ? std::optional<std::string>("no links")
+                          : std::nullopt;
+  bool cyclic = problem.kind && isCyclic(*problem.kind);
+  int64_t ii = cyclic ? int64_t(problem.initiationInterval.value_or(0)) : 0;
+  auto start = [&](unsigned v) {
+    return int64_t(*problem.operations[v].startTime);
+  };
+  auto end = [&](unsigned v) { return start(v) + problem.getLatency(v); };
+  int64_t latency = 0;
+  for (unsigned v = 0, n = problem.size(); v < n; ++v)
+    latency = std::max(latency, end(v));
+  auto fail = [&](size_t i, const std::string &what) {
+    return "link " + std::to_string(i) + " (" +
+           describeLink(problem, explanation, links[i]) + "): " + what;
+  };
+  if (links.front().begin > 0)
+    return fail(0, "the chain begins after step 0");
+  if (links.back().kind != LatencyLink::Kind::Runs ||
+      links.back().end != latency || int64_t(explanation.pathLength) != latency)
+    return fail(links.size() - 1, "the chain does not end at the latency " +
+                                      std::to_string(latency));
+  // Backwards from the last operation; `shift` maps the chain's axis to the
+  // start times of the current operation's iteration.
+  unsigned current = links.back().operation;
+  int64_t shift = 0;
+  std::vector<unsigned> path = {current};
+  for (size_t i = links.size(); i-- > 0;) {
+    const LatencyLink &link = links[i];
+    if (i + 1 < links.size() && link.end != links[i + 1].begin)
+      return fail(i, "a gap before the next link");
+    if (link.operation != current || link.shift != shift)
+      return fail(i, "not about the operation the chain has reached");
+    bool isDependence = link.kind == LatencyLink::Kind::Dependence;
+    if (link.begin > link.end || (!isDependence && link.begin == link.end))
+      return fail(i, "covers no step");
+    if (link.kind == LatencyLink::Kind::Runs) {
+      if (i + 1 != links.size() || link.begin + shift != start(current) ||
+          link.end + shift != end(current))
+        return fail(i, "not the run of the last operation");
+      continue;
+    }
+    if (link.end + shift > start(current))
+      return fail(i, "ends after the operation starts");
+    switch (link.kind) {
+    case LatencyLink::Kind::Dependence: {
+      if (link.dependence >= problem.dependences.size())
+        return fail(i, "no such dependence");
+      const Dependence &edge = problem.dependences[link.dependence];
+      int64_t distance = int64_t(edge.distance) * ii;
+      if (edge.target != current ||
+          end(edge.source) - distance != link.end + shift)
+        return fail(i, "the dependence is not tight");
+      shift += distance;
+      if (link.begin + shift != start(edge.source))
+        return fail(i, "does not begin at the source's start");
+      current = edge.source;
+      path.push_back(current);
       break;
     }
-    text += (i ? " -> " : "") + problem.describeOperation(path[i]);
+    case LatencyLink::Kind::Resource: {
+      if (link.resource >= problem.resources.size() ||
+          !problem.resources[link.resource].limit)
+        return fail(i, "no limited resource");
+      int64_t step = link.begin + shift;
+      if (step < 0 || link.end != link.begin + 1 ||
+          uint64_t(ii ? step % ii : step) != link.slot)
+        return fail(i, "not one step at its slot");
+      const Operation &op = problem.operations[current];
+      uint64_t units = llvm::count(op.resources, link.resource);
+      for (unsigned v = 0, n = problem.size(); v < n; ++v)
+        if (v != current &&
+            (ii ? start(v) % ii == step % ii : start(v) == step))
+          units += llvm::count(problem.operations[v].resources, link.resource);
+      if (units <= *problem.resources[link.resource].limit)
+        return fail(i, "the resource is not full at that slot");
+      break;
+    }
+    case LatencyLink::Kind::Registers:
+    case LatencyLink::Kind::Start:
+      for (unsigned e : problem.getInEdges(current)) {
+        const Dependence &edge = problem.dependences[e];
+        if (edge.source == current)
+          continue;
+        if (end(edge.source) - int64_t(edge.distance) * ii > link.begin + shift)
+          return fail(i, "a dependence is not met from its first step");
+      }
+      if (link.kind == LatencyLink::Kind::Registers &&
+          !explanation.maxRegisters)
+        return fail(i, "no register limit");
+      break;
+    case LatencyLink::Kind::Runs:
+      break;
+    }
   }
-  if (explanation.pathStart != 0)
-    text += " (" + std::to_string(explanation.pathLength) + " from step " +
-            std::to_string(explanation.pathStart) + ")";
-  return text;
+  std::reverse(path.begin(), path.end());
+  if (path != explanation.path)
+    return std::string("the path is not the chain's operations");
+  return std::nullopt;
 }
