@@ -264,6 +264,11 @@ buildModuloProgram(const Formulation &formulation, unsigned ii,
   ModuloProgram model;
   model.ii = ii;
   LinearProgram &program = model.program;
+  // A program without an objective leaves every reduced cost zero, and
+  // CLP's primal simplex can then fail an assertion and abort; the
+  // feasibility programs minimise the stages, which also keeps the first
+  // schedule found short.
+  bool feasibilityOnly = !lengthBounds && !registers.minimiseLifetimes;
   for (unsigned op = 0; op < n; ++op) {
     model.residueColumn.push_back(program.numColumns());
     for (unsigned r = 0; r < ii; ++r) {
@@ -273,8 +278,9 @@ buildModuloProgram(const Formulation &formulation, unsigned ii,
         possible = t % ii == r;
       program.addColumn(0, possible ? 1 : 0, 0, true);
     }
-    model.stageColumn.push_back(program.addColumn(
-        double(earliest[op] / ii), double(latest[op] / ii), 0, true));
+    model.stageColumn.push_back(
+        program.addColumn(double(earliest[op] / ii), double(latest[op] / ii),
+                          feasibilityOnly ? 1 : 0, true));
   }
 
   for (unsigned op = 0; op < n; ++op) {

@@ -3,10 +3,13 @@
 // The program goes to CBC's standalone driver (presolve, cuts, heuristics,
 // branch and bound) with its log switched off, a fixed seed and the thread
 // count asked for. The driver keeps some state outside the model, so solves
-// are serialised.
+// are serialised. Each solve runs in a child process (IsolatedRun.h): a
+// failed assertion in CBC or CLP fails that solve only, and a step that does
+// not watch the time is stopped at the deadline.
 //
 //===----------------------------------------------------------------------===//
 
+#include "solvers/IsolatedRun.h"
 #include "solvers/SolverAdapters.h"
 
 #include <CbcEventHandler.hpp>
@@ -17,7 +20,9 @@
 #include <CoinPackedMatrix.hpp>
 #include <OsiClpSolverInterface.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -71,9 +76,9 @@ private:
 
 static std::mutex cbcMutex;
 
-MipSolution
-orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
-                                         const MipOptions &options) {
+/// The solve itself, in the child; `seconds` is CBC's own limit.
+static MipSolution solveHere(const LinearProgram &program,
+                             const MipOptions &options, double seconds) {
   int numColumns = static_cast<int>(program.numColumns());
   int numRows = static_cast<int>(program.numRows());
   std::vector<CoinBigIndex> starts(program.rowStart.begin(),
@@ -95,24 +100,6 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
                       colUpper = finite(program.colUpper),
                       rowLower = finite(program.rowLower),
                       rowUpper = finite(program.rowUpper);
-
-  std::lock_guard<std::mutex> lock(cbcMutex);
-  // CBC's own clock gets at most 10^12 s (as for no limit): a larger
-  // one limits nothing more, and its text would run to hundreds of digits.
-  double seconds =
-      options.timeLimit > 0 ? std::min(options.timeLimit, 1e12) : 1e12;
-  if (options.deadline) {
-    std::chrono::duration<double> left =
-        *options.deadline - std::chrono::steady_clock::now();
-    if (left.count() <= 0) {
-      MipSolution result;
-      result.status = MipSolution::Status::NoSolution;
-      result.timeLimitReached = true;
-      result.solverStatus = "CBC: not started, time limit reached";
-      return result;
-    }
-    seconds = std::min(seconds, left.count());
-  }
 
   OsiClpSolverInterface solver;
   solver.messageHandler()->setLogLevel(0);
@@ -249,6 +236,98 @@ orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
   } else {
     result.status = MipSolution::Status::Error;
     result.solverStatus = "CBC: failed (" + detail + ")";
+  }
+  return result;
+}
+
+namespace {
+/// What the child hands back, before the values of the columns.
+struct SharedResult {
+  MipSolution::Status status;
+  bool timeLimitReached;
+  bool haveValues;
+  double objective;
+  double bound;
+  char solverStatus[512];
+};
+} // namespace
+
+/// A child still running this long after the deadline is killed: CBC stops
+/// at its next event once the deadline has passed, which is soon unless it
+/// is in a step that does not look at the time.
+constexpr std::chrono::milliseconds kKillGrace{40};
+
+MipSolution
+orvane::ssp::sched::solver::solveWithCbc(const LinearProgram &program,
+                                         const MipOptions &options) {
+  std::lock_guard<std::mutex> lock(cbcMutex);
+  // CBC's own clock gets at most 10^12 s (as for no limit): a larger
+  // one limits nothing more, and its text would run to hundreds of digits.
+  double seconds =
+      options.timeLimit > 0 ? std::min(options.timeLimit, 1e12) : 1e12;
+  if (options.deadline) {
+    std::chrono::duration<double> left =
+        *options.deadline - std::chrono::steady_clock::now();
+    if (left.count() <= 0) {
+      MipSolution result;
+      result.status = MipSolution::Status::NoSolution;
+      result.timeLimitReached = true;
+      result.solverStatus = "CBC: not started, time limit reached";
+      return result;
+    }
+    seconds = std::min(seconds, left.count());
+  }
+
+  size_t numColumns = program.numColumns();
+  SharedBuffer shared(sizeof(SharedResult) + numColumns * sizeof(double));
+  MipSolution result;
+  if (!shared.data()) {
+    result.solverStatus = "CBC: not started, no memory to share with it";
+    return result;
+  }
+  auto *header = static_cast<SharedResult *>(shared.data());
+  auto *values = reinterpret_cast<double *>(header + 1);
+  std::optional<Deadline> killAt;
+  if (options.deadline)
+    killAt = *options.deadline + kKillGrace;
+  IsolatedRun run = runIsolated(
+      [&] {
+        MipSolution solution = solveHere(program, options, seconds);
+        header->status = solution.status;
+        header->timeLimitReached = solution.timeLimitReached;
+        header->haveValues = solution.values.size() == numColumns;
+        header->objective = solution.objective;
+        header->bound = solution.bound;
+        size_t length = std::min(solution.solverStatus.size(),
+                                 sizeof(header->solverStatus) - 1);
+        std::memcpy(header->solverStatus, solution.solverStatus.data(), length);
+        header->solverStatus[length] = 0;
+        if (header->haveValues)
+          std::copy(solution.values.begin(), solution.values.end(), values);
+      },
+      killAt);
+
+  switch (run.end) {
+  case IsolatedRun::End::Finished:
+    result.status = header->status;
+    result.timeLimitReached = header->timeLimitReached;
+    result.objective = header->objective;
+    result.bound = header->bound;
+    result.solverStatus = header->solverStatus;
+    if (header->haveValues)
+      result.values.assign(values, values + numColumns);
+    return result;
+  case IsolatedRun::End::Killed:
+    result.status = MipSolution::Status::NoSolution;
+    result.timeLimitReached = true;
+    result.solverStatus = "CBC: stopped at the time limit";
+    return result;
+  case IsolatedRun::End::Crashed:
+    result.solverStatus = "CBC failed (" + run.detail + ")";
+    return result;
+  case IsolatedRun::End::NotStarted:
+    result.solverStatus = "CBC: not started, " + run.detail;
+    return result;
   }
   return result;
 }
