@@ -44,8 +44,8 @@
 // FIR-COUNT-4:   arith.mulf {{.+}} {ssp.t = {{[0-9]+}} : i64}
 // FIR-COUNT-3:   arith.addf {{.+}} {ssp.t = {{[0-9]+}} : i64}
 // FIR-NEXT:      affine.store {{.+}} {ssp.t = {{[0-9]+}} : i64}
-// FIR-NEXT:    } {ssp.II = 3 : i64, ssp.latency = {{[0-9]+}} : i64, ssp.optimal = true}
-// FIR-INST:    ssp.instance @fir_loop0 of "ModuloProblem" [II<3>]
+// FIR-NEXT:    } {ssp.II = 2 : i64, ssp.latency = {{[0-9]+}} : i64, ssp.optimal = true}
+// FIR-INST:    ssp.instance @fir_loop0 of "ModuloProblem" [II<2>]
 
 // DOT-LABEL: func.func @dot
 // DOT:         affine.for {{.+}} iter_args

@@ -13,18 +13,22 @@
 
 // A value carried in iter_args: the add depends on itself one iteration
 // back; accesses to distinct memrefs are independent. Each instance holds
-// the default target's libraries.
+// copies of the default target's types it uses, a dual-port memory per
+// memref, and its loop.
 // CHECK-LABEL: ssp.instance @dot_loop0 of "ModuloProblem"
-// CHECK-NEXT:    library @default_target {
+// CHECK-NEXT:    library {
 // CHECK:           operator_type @fadd [latency<4>
-// CHECK:         resource @default_resources {
-// CHECK-NEXT:      resource_type @mem_port [limit<2>]
+// CHECK:         resource {
+// CHECK-NEXT:      resource_type @dsp [limit<2>]
+// CHECK-NEXT:      resource_type @mem_arg0 [limit<2>]
+// CHECK-NEXT:      resource_type @mem_arg1 [limit<2>]
 // CHECK:         graph {
-// CHECK-NEXT:      %[[X:.+]] = operation<@load> @load_0() uses[@mem_port]
-// CHECK-NEXT:      %[[Y:.+]] = operation<@load> @load_1() uses[@mem_port]
+// CHECK-NEXT:      %[[X:.+]] = operation<@load> @load_0() uses[@mem_arg0]
+// CHECK-NEXT:      %[[Y:.+]] = operation<@load> @load_1() uses[@mem_arg1]
 // CHECK-NEXT:      %[[P:.+]] = operation<@fmul> @mulf_2(%[[X]], %[[Y]]) uses[@dsp]
-// CHECK-NEXT:      operation<@fadd> @addf_3(%[[P]], @addf_3 [dist<1>])
+// CHECK-NEXT:      operation<@fadd> @addf_3(%[[P]], @addf_3 [dist<1>]){{ *$}}
 // CHECK-NEXT:    }
+// CHECK-NEXT:  } {ssp.loop = {depth = 1 : i64, function = "dot", name = "dot_loop0", trip = 256 : i64}}
 func.func @dot(%a: memref<256xf32>, %b: memref<256xf32>) -> f32 {
   %zero = arith.constant 0.0 : f32
   %sum = affine.for %i = 0 to 256 iter_args(%acc = %zero) -> (f32) {
@@ -42,7 +46,7 @@ func.func @dot(%a: memref<256xf32>, %b: memref<256xf32>) -> f32 {
 // a[i] = a[i-2] + x: the store feeds the load two iterations later, and
 // nothing else orders the two accesses.
 // CHECK-LABEL: ssp.instance @dist2_loop0
-// CHECK:         %[[L:.+]] = operation<@load> @load_0(@store_2 [dist<2>])
+// CHECK:         %[[L:.+]] = operation<@load> @load_0(@store_2 [dist<2>]) uses[@mem_arg0]{{ *$}}
 // CHECK-NEXT:    %[[S:.+]] = operation<@fadd> @addf_1(%[[L]])
 // CHECK-NEXT:    operation<@store> @store_2(%[[S]]) uses
 func.func @dist2(%a: memref<100xf32>, %x: f32) {
@@ -143,12 +147,13 @@ func.func @nest(%a: memref<10x10xf32>) {
 
 // scf.for with memrefs that may alias (function arguments): every pair with
 // a store is ordered, in program order within an iteration and with
-// distance 1 across; two loads are never ordered.
+// distance 1 across; two loads are never ordered. Each of these is assumed,
+// with its reason.
 // CHECK-LABEL: ssp.instance @scf_loop0
-// CHECK:         operation<@load> @load_0(@store_4 [dist<1>])
+// CHECK:         operation<@load> @load_0(@store_4 [dist<1>]) uses[@mem_arg0] {ssp.assumed = {store_4 = "the arrays may alias"}}
 // CHECK-NEXT:    %[[J:.+]] = operation<@add> @addi_1()
 // CHECK-NEXT:    operation<@load> @load_2(%[[J]], @store_4 [dist<1>])
-// CHECK:         operation<@store> @store_4(%{{.+}}, @load_0, @load_2, @store_4 [dist<1>])
+// CHECK:         operation<@store> @store_4(%{{.+}}, @load_0, @load_2, @store_4 [dist<1>]) uses[@mem_arg1] {ssp.assumed = {load_0 = "the arrays may alias", load_2 = "the arrays may alias", store_4 = "the accesses could not be analyzed"}}
 func.func @scf(%a: memref<100xf32>, %b: memref<100xf32>) {
   %c0 = arith.constant 0 : index
   %c1 = arith.constant 1 : index
@@ -191,7 +196,7 @@ func.func @allocs() {
 // CHECK-LABEL: ssp.instance @gather_loop0
 // CHECK:         %[[J:.+]] = operation<@mul> @muli_0() uses[@dsp]
 // CHECK-NEXT:    operation<@load> @load_1(%[[J]], @store_3 [dist<1>])
-// CHECK:         operation<@store> @store_3(%{{.+}}, @load_1) uses
+// CHECK:         operation<@store> @store_3(%{{.+}}, @load_1) uses[@mem_arg0] {ssp.assumed = {load_1 = "the accesses could not be analyzed"}}
 func.func @gather(%a: memref<100xf32>, %x: f32) {
   affine.for %i = 0 to 10 {
     %j = arith.muli %i, %i : index
@@ -265,7 +270,7 @@ func.func @other(%x: f32) {
 // suffix.
 // CHECK-LABEL: ssp.instance @f_loop0 of
 // CHECK:         operation<@fadd> @addf_0()
-// CHECK-LABEL: ssp.instance @f_loop0_1 of
+// CHECK-LABEL: ssp.instance @f_loop0_0 of
 // CHECK:         operation<@fmul> @mulf_0()
 module @a {
   func.func @f(%x: f32) {

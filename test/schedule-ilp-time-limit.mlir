@@ -19,4 +19,4 @@
 // RUN: ssp-opt %examples/mlir/fir.mlir --ssp-annotate-loops="scheduler=ilp time-limit=1e10" | FileCheck %s --check-prefix=LOOP
 
 // HUGE: solution: II 2 (optimal)
-// LOOP: ssp.II = 3
+// LOOP: ssp.II = 2

@@ -1,9 +1,6 @@
-//===- LoopExtraction.cpp - Modulo problems from MLIR loops ---------------===//
+//===- LoopExtraction.cpp - The MLIR front end of the importers -----------===//
 
 #include "ssp/Import/LoopExtraction.h"
-
-#include "ssp/SSPAttributes.h"
-#include "ssp/Scheduling/Problem.h"
 
 #include "mlir/Analysis/AliasAnalysis/LocalAliasAnalysis.h"
 #include "mlir/Dialect/Affine/Analysis/AffineAnalysis.h"
@@ -12,21 +9,19 @@
 #include "mlir/Dialect/Affine/IR/AffineOps.h"
 #include "mlir/Dialect/MemRef/IR/MemRef.h"
 #include "mlir/Dialect/SCF/IR/SCF.h"
+#include "mlir/IR/SymbolTable.h"
 #include "mlir/Interfaces/CallInterfaces.h"
 #include "mlir/Interfaces/LoopLikeInterface.h"
+#include "mlir/Interfaces/ViewLikeInterface.h"
 #include "llvm/ADT/DenseMap.h"
-#include "llvm/ADT/DenseSet.h"
-#include "llvm/ADT/StringSet.h"
+#include "llvm/ADT/StringMap.h"
 
 #include <limits>
-#include <tuple>
 
 using namespace mlir;
 using namespace orvane::ssp;
+using namespace orvane::ssp::import;
 using orvane::ssp::sched::kNone;
-using orvane::ssp::sched::LoopGraph;
-using orvane::ssp::sched::LoopTarget;
-using orvane::ssp::sched::UnmodelledOp;
 
 //===----------------------------------------------------------------------===//
 // The op table
@@ -41,8 +36,8 @@ struct OpRow {
 } // namespace
 
 /// Which operator type models which op. Ops not listed here cannot be
-/// modelled (except the free ones, see isFree). The resources follow the
-/// operator type (kResourceOfType).
+/// modelled (except the free ones, see isFree). The resources follow from
+/// the operator type and the array (`TargetModel`).
 static const OpRow kOpTable[] = {
     // Integer arithmetic and index computations.
     {"arith.addi", "add"},
@@ -115,68 +110,21 @@ static const OpRow kOpTable[] = {
 static constexpr llvm::StringLiteral kConditionTypes = "cmp";
 static constexpr llvm::StringLiteral kMergeTypes = "select";
 
-static const std::pair<llvm::StringLiteral, llvm::StringLiteral>
-    kResourceOfType[] = {
-        {"load", "mem_port"},
-        {"store", "mem_port"},
-        {"mul", "dsp"},
-        {"fmul", "dsp"},
-};
+/// The operator type candidates of an op, or null when the table has none.
+static const OpRow *lookupOpRow(mlir::Operation &op) {
+  static const llvm::StringMap<const OpRow *> index = [] {
+    llvm::StringMap<const OpRow *> map;
+    for (const OpRow &row : kOpTable)
+      map[row.opName] = &row;
+    return map;
+  }();
+  return index.lookup(op.getName().getStringRef());
+}
 
 /// Ops that are wires, not hardware: they are no operations and their
 /// results carry no dependence.
 static bool isFree(mlir::Operation &op) {
   return op.hasTrait<OpTrait::ConstantLike>();
-}
-
-LoopTarget::LoopTarget(ModuleOp target) {
-  for (mlir::Operation &op : target.getBody()->getOperations()) {
-    if (auto library = dyn_cast<OperatorLibraryOp>(op);
-        library && !operatorLibrary)
-      operatorLibrary = library;
-    if (auto library = dyn_cast<ResourceLibraryOp>(op);
-        library && !resourceLibrary)
-      resourceLibrary = library;
-  }
-  llvm::StringMap<StringRef> operatorTypes, resources;
-  if (operatorLibrary)
-    for (auto type : operatorLibrary.getBody().front().getOps<OperatorTypeOp>())
-      operatorTypes[type.getSymName()] = type.getSymName();
-  if (resourceLibrary)
-    for (auto type : resourceLibrary.getBody().front().getOps<ResourceTypeOp>())
-      resources[type.getSymName()] = type.getSymName();
-
-  auto resolve = [&](StringRef candidates) -> std::optional<OpClass> {
-    SmallVector<StringRef, 2> names;
-    candidates.split(names, ',');
-    for (StringRef name : names) {
-      auto it = operatorTypes.find(name);
-      if (it == operatorTypes.end())
-        continue;
-      OpClass opClass;
-      opClass.operatorType = it->second;
-      for (auto [type, resource] : kResourceOfType) {
-        auto found = resources.find(resource);
-        if (type == name && found != resources.end())
-          opClass.resource = found->second;
-      }
-      return opClass;
-    }
-    return std::nullopt;
-  };
-  for (const OpRow &row : kOpTable)
-    if (std::optional<OpClass> opClass = resolve(row.operatorTypes))
-      classOfOp[row.opName] = *opClass;
-  condition = resolve(kConditionTypes);
-  merge = resolve(kMergeTypes);
-}
-
-std::optional<LoopTarget::OpClass>
-LoopTarget::lookup(mlir::Operation *op) const {
-  auto it = classOfOp.find(op->getName().getStringRef());
-  if (it == classOfOp.end())
-    return std::nullopt;
-  return it->second;
 }
 
 //===----------------------------------------------------------------------===//
@@ -187,8 +135,8 @@ static bool isExtractableLoop(mlir::Operation *op) {
   return isa<affine::AffineForOp, scf::ForOp>(op);
 }
 
-void sched::collectInnermostLoops(mlir::Operation *root,
-                                  SmallVectorImpl<mlir::Operation *> &loops) {
+void import::collectInnermostLoops(mlir::Operation *root,
+                                   SmallVectorImpl<mlir::Operation *> &loops) {
   // In program order; returns whether a loop was found under `op`. A loop
   // of any kind inside an affine.for or scf.for makes it not innermost.
   std::function<bool(mlir::Operation *)> visit = [&](mlir::Operation *op) {
@@ -206,28 +154,33 @@ void sched::collectInnermostLoops(mlir::Operation *root,
   visit(root);
 }
 
-std::vector<std::string> sched::nameLoops(ArrayRef<mlir::Operation *> loops) {
+/// The function (or other symbol) around `op`, and its name; null outside
+/// any symbol.
+static std::pair<mlir::Operation *, StringRef>
+getEnclosingSymbol(mlir::Operation *op) {
+  for (mlir::Operation *symbol = op->getParentOp(); symbol;
+       symbol = symbol->getParentOp())
+    if (auto name =
+            symbol->getAttrOfType<StringAttr>(SymbolTable::getSymbolAttrName()))
+      return {symbol, name.getValue()};
+  return {nullptr, {}};
+}
+
+std::vector<std::string> import::nameLoops(ArrayRef<mlir::Operation *> loops) {
   std::vector<std::string> names;
   names.reserve(loops.size());
   llvm::DenseMap<mlir::Operation *, unsigned> countOfSymbol;
-  llvm::StringSet<> used;
+  // Symbols of one name in different symbol tables (functions @f in two
+  // nested modules) give the same names: the table makes them unique.
+  NameTable used;
   for (mlir::Operation *loop : loops) {
-    mlir::Operation *symbol = loop->getParentOp();
-    StringAttr symbolName;
-    while (symbol && !(symbolName = symbol->getAttrOfType<StringAttr>(
-                           SymbolTable::getSymbolAttrName())))
-      symbol = symbol->getParentOp();
-    unsigned index = countOfSymbol[symbol]++;
-    std::string base;
-    if (symbolName)
-      base = (symbolName.getValue() + "_").str();
-    base += "loop" + std::to_string(index);
-    // Symbols of one name in different symbol tables (functions @f in two
-    // nested modules) give the same names.
-    std::string name = base;
-    for (unsigned suffix = 1; !used.insert(name).second; ++suffix)
-      name = base + "_" + std::to_string(suffix);
-    names.push_back(std::move(name));
+    auto [symbol, symbolName] = getEnclosingSymbol(loop);
+    std::string position = "loop" + std::to_string(countOfSymbol[symbol]++);
+    // MLIR loops carry no source line of their own: the position names
+    // them.
+    names.push_back(used.unique(
+        symbol ? getLoopInstanceName(symbolName, /*line=*/0, position)
+               : position));
   }
   return names;
 }
@@ -235,6 +188,47 @@ std::vector<std::string> sched::nameLoops(ArrayRef<mlir::Operation *> loops) {
 //===----------------------------------------------------------------------===//
 // The analysis
 //===----------------------------------------------------------------------===//
+
+ExtractedLoop::ExtractedLoop(mlir::Operation *loop)
+    : loop(loop), model(loop->getLoc()) {}
+
+/// The memref an access reaches through views and casts of another.
+static Value getUnderlyingMemref(Value memref) {
+  while (auto view = memref.getDefiningOp<ViewLikeOpInterface>()) {
+    if (view.getViewSource() == memref)
+      break;
+    memref = view.getViewSource();
+  }
+  return memref;
+}
+
+/// The name of a memref as its program knows it: a global's symbol, a
+/// function's argument by position, else the op that makes it, numbered
+/// (`alloc0`).
+static std::pair<std::string, bool> getMemrefName(Value memref) {
+  if (auto global = memref.getDefiningOp<memref::GetGlobalOp>())
+    return {sanitizeName(global.getName()), false};
+  if (auto argument = dyn_cast<BlockArgument>(memref))
+    return {"arg" + std::to_string(argument.getArgNumber()), false};
+  return {sanitizeName(memref.getDefiningOp()->getName().stripDialect()), true};
+}
+
+/// How often the body of `loop` runs, for constant bounds.
+static TripCount getTripCount(mlir::Operation *loop) {
+  TripCount count;
+  std::optional<uint64_t> trips;
+  if (auto forOp = dyn_cast<affine::AffineForOp>(loop))
+    trips = affine::getConstantTripCount(forOp);
+  else if (auto forOp = dyn_cast<LoopLikeOpInterface>(loop))
+    if (std::optional<APInt> constant = forOp.getStaticTripCount();
+        constant && constant->getActiveBits() <= 63)
+      trips = constant->getZExtValue();
+  if (trips) {
+    count.kind = TripCount::Kind::Constant;
+    count.constant = *trips;
+  }
+  return count;
+}
 
 namespace {
 struct Access {
@@ -247,34 +241,37 @@ struct Access {
 
 class LoopAnalyzer {
 public:
-  LoopAnalyzer(mlir::Operation *loop, const LoopTarget &target,
+  LoopAnalyzer(mlir::Operation *loop, const TargetModel &target,
                UnmodelledOp &unmodelled)
-      : target(target), unmodelled(unmodelled) {
-    graph.loop = loop;
-  }
+      : target(target), unmodelled(unmodelled), result(loop) {}
 
-  std::optional<LoopGraph> run();
+  std::optional<ExtractedLoop> run(StringRef name);
 
 private:
   LogicalResult visitBlock(Block &block, unsigned predicate);
   LogicalResult visitIf(affine::AffineIfOp ifOp, unsigned predicate);
-  unsigned addNode(mlir::Operation *op, const LoopTarget::OpClass &opClass,
+  unsigned addNode(mlir::Operation *op, StringRef operatorType,
+                   unsigned array = kNone,
                    std::optional<unsigned> mergedResult = std::nullopt);
-  /// Def-use edges from the producers of `value` into `node`.
+  /// Def-use dependences from the producers of `value` into `node`.
   void addUse(Value value, unsigned node);
-  void addEdge(unsigned source, unsigned target, unsigned distance,
-               LoopGraph::EdgeKind kind);
+  void addValueDependence(unsigned source, unsigned target);
+  void addMemoryDependence(unsigned source, unsigned target, unsigned distance,
+                           DependenceOrigin origin, StringRef reason = {},
+                           std::optional<int64_t> maxDistance = std::nullopt);
+  unsigned getArray(Value memref);
   LogicalResult fail(mlir::Operation *op, std::string reason) {
     unmodelled.op = op;
     unmodelled.reason = std::move(reason);
     return failure();
   }
-  void addLoopCarriedEdges();
-  void addMemoryEdges();
+  void addLoopCarriedDependences();
+  void addMemoryDependences();
+  void setIdentity(StringRef name);
 
-  const LoopTarget &target;
+  const TargetModel &target;
   UnmodelledOp &unmodelled;
-  LoopGraph graph;
+  ExtractedLoop result;
 
   Block *body = nullptr;
   /// The loop's `iter_args` and what the terminator yields for them.
@@ -286,49 +283,64 @@ private:
   /// Uses of each `iter_args` value, by argument index.
   llvm::DenseMap<unsigned, SmallVector<unsigned, 2>> usesOfIterArg;
   std::vector<Access> accesses;
-  llvm::DenseMap<std::tuple<unsigned, unsigned, unsigned>, unsigned> edgeOfPair;
+  llvm::DenseMap<Value, unsigned> arrayOfMemref;
+  NameTable arrayNames;
 };
 } // namespace
 
-unsigned LoopAnalyzer::addNode(mlir::Operation *op,
-                               const LoopTarget::OpClass &opClass,
+unsigned LoopAnalyzer::addNode(mlir::Operation *op, StringRef operatorType,
+                               unsigned array,
                                std::optional<unsigned> mergedResult) {
-  unsigned index = graph.nodes.size();
-  LoopGraph::Node node;
-  node.op = op;
-  node.mergedResult = mergedResult;
-  node.operatorType = opClass.operatorType;
-  node.resource = opClass.resource;
-  StringRef opName = op->getName().stripDialect();
-  node.name = ((mergedResult ? StringRef("merge") : opName) + "_" +
-               std::to_string(index))
-                  .str();
-  graph.nodes.push_back(std::move(node));
-  return index;
+  LoopModel &model = result.model;
+  StringRef opName =
+      mergedResult ? StringRef("merge") : op->getName().stripDialect();
+  LoopOperation operation{
+      (opName + "_" + std::to_string(model.operations.size())).str(),
+      operatorType.str(), array, op->getNumResults() > 0 || mergedResult,
+      op->getLoc()};
+  result.origins.push_back({op, mergedResult});
+  return model.addOperation(std::move(operation));
 }
 
-void LoopAnalyzer::addEdge(unsigned source, unsigned target, unsigned distance,
-                           LoopGraph::EdgeKind kind) {
-  // Of two auxiliary edges between the same operations, the one with the
-  // smaller distance is the stronger constraint.
-  bool isAuxiliary = kind != LoopGraph::EdgeKind::DefUse;
-  auto [it, inserted] = edgeOfPair.try_emplace(
-      {source, target, unsigned(isAuxiliary)}, graph.edges.size());
+void LoopAnalyzer::addValueDependence(unsigned source, unsigned target) {
+  LoopDependence dependence;
+  dependence.source = source;
+  dependence.target = target;
+  result.model.addDependence(std::move(dependence));
+}
+
+void LoopAnalyzer::addMemoryDependence(unsigned source, unsigned target,
+                                       unsigned distance,
+                                       DependenceOrigin origin,
+                                       StringRef reason,
+                                       std::optional<int64_t> maxDistance) {
+  LoopDependence dependence;
+  dependence.source = source;
+  dependence.target = target;
+  dependence.distance = distance;
+  dependence.kind = LoopDependence::Kind::Memory;
+  dependence.origin = origin;
+  dependence.reason = reason.str();
+  dependence.maxDistance = maxDistance;
+  result.model.addDependence(std::move(dependence));
+}
+
+unsigned LoopAnalyzer::getArray(Value memref) {
+  Value object = getUnderlyingMemref(memref);
+  auto [it, inserted] = arrayOfMemref.try_emplace(object, 0);
   if (inserted) {
-    graph.edges.push_back({source, target, distance, kind});
-    return;
+    Array array;
+    auto [name, numbered] = getMemrefName(object);
+    array.name = arrayNames.unique(name, numbered);
+    it->second = result.model.addArray(std::move(array));
   }
-  LoopGraph::Edge &edge = graph.edges[it->second];
-  if (isAuxiliary && distance < edge.distance) {
-    edge.distance = distance;
-    edge.kind = kind;
-  }
+  return it->second;
 }
 
 void LoopAnalyzer::addUse(Value value, unsigned node) {
   auto it = nodeOfValue.find(value);
   if (it != nodeOfValue.end()) {
-    addEdge(it->second, node, 0, LoopGraph::EdgeKind::DefUse);
+    addValueDependence(it->second, node);
     return;
   }
   auto arg = dyn_cast<BlockArgument>(value);
@@ -341,17 +353,18 @@ void LoopAnalyzer::addUse(Value value, unsigned node) {
 
 LogicalResult LoopAnalyzer::visitIf(affine::AffineIfOp ifOp,
                                     unsigned predicate) {
-  std::optional<LoopTarget::OpClass> condition = target.getConditionClass();
+  std::optional<StringRef> condition =
+      target.resolveOperatorType(kConditionTypes);
   if (!condition)
     return fail(ifOp, "needs an operator type '" + kConditionTypes.str() +
                           "' for its condition, which the target lacks");
-  std::optional<LoopTarget::OpClass> merge = target.getMergeClass();
+  std::optional<StringRef> merge = target.resolveOperatorType(kMergeTypes);
   if (ifOp.getNumResults() && !merge)
     return fail(ifOp, "needs an operator type '" + kMergeTypes.str() +
                           "' for its results, which the target lacks");
   unsigned cond = addNode(ifOp, *condition);
   if (predicate != kNone)
-    addEdge(predicate, cond, 0, LoopGraph::EdgeKind::DefUse);
+    addValueDependence(predicate, cond);
   for (Value operand : ifOp.getOperands())
     addUse(operand, cond);
   if (failed(visitBlock(*ifOp.getThenBlock(), cond)))
@@ -359,8 +372,8 @@ LogicalResult LoopAnalyzer::visitIf(affine::AffineIfOp ifOp,
   if (ifOp.hasElse() && failed(visitBlock(*ifOp.getElseBlock(), cond)))
     return failure();
   for (unsigned r = 0, e = ifOp.getNumResults(); r < e; ++r) {
-    unsigned node = addNode(ifOp, *merge, r);
-    addEdge(cond, node, 0, LoopGraph::EdgeKind::DefUse);
+    unsigned node = addNode(ifOp, *merge, kNone, r);
+    addValueDependence(cond, node);
     addUse(ifOp.getThenBlock()->getTerminator()->getOperand(r), node);
     addUse(ifOp.getElseBlock()->getTerminator()->getOperand(r), node);
     nodeOfValue[ifOp.getResult(r)] = node;
@@ -381,17 +394,13 @@ LogicalResult LoopAnalyzer::visitBlock(Block &block, unsigned predicate) {
       return fail(&op, "is a call");
     if (op.getNumRegions())
       return fail(&op, "has regions that cannot be flattened");
-    std::optional<LoopTarget::OpClass> opClass = target.lookup(&op);
-    if (!opClass)
+    const OpRow *row = lookupOpRow(op);
+    std::optional<StringRef> operatorType =
+        row ? target.resolveOperatorType(row->operatorTypes) : std::nullopt;
+    if (!operatorType)
       return fail(&op, "has no operator type in the target");
 
-    unsigned node = addNode(&op, *opClass);
-    for (Value operand : op.getOperands())
-      addUse(operand, node);
-    for (Value result : op.getResults())
-      nodeOfValue[result] = node;
-
-    Access access{node, &op, nullptr, false, false};
+    Access access{kNone, &op, nullptr, false, false};
     if (auto load = dyn_cast<affine::AffineReadOpInterface>(op)) {
       access.memref = load.getMemRef();
       access.isAffine = true;
@@ -404,18 +413,26 @@ LogicalResult LoopAnalyzer::visitBlock(Block &block, unsigned predicate) {
       access.memref = store.getMemRef();
       access.isWrite = true;
     }
+    unsigned node = addNode(&op, *operatorType,
+                            access.memref ? getArray(access.memref) : kNone);
+    for (Value operand : op.getOperands())
+      addUse(operand, node);
+    for (Value opResult : op.getResults())
+      nodeOfValue[opResult] = node;
+
     if (access.memref) {
+      access.node = node;
       accesses.push_back(access);
       // Predicated accesses wait for their condition; other ops run
       // speculatively.
       if (predicate != kNone)
-        addEdge(predicate, node, 0, LoopGraph::EdgeKind::DefUse);
+        addValueDependence(predicate, node);
     }
   }
   return success();
 }
 
-void LoopAnalyzer::addLoopCarriedEdges() {
+void LoopAnalyzer::addLoopCarriedDependences() {
   for (unsigned i = 0, e = iterArgs.size(); i < e; ++i) {
     auto uses = usesOfIterArg.find(i);
     if (uses == usesOfIterArg.end())
@@ -434,87 +451,141 @@ void LoopAnalyzer::addLoopCarriedEdges() {
     auto source = nodeOfValue.find(value);
     if (source == nodeOfValue.end())
       continue;
-    for (unsigned user : uses->second)
-      addEdge(source->second, user, distance, LoopGraph::EdgeKind::LoopCarried);
+    for (unsigned user : uses->second) {
+      LoopDependence dependence;
+      dependence.source = source->second;
+      dependence.target = user;
+      dependence.distance = distance;
+      dependence.kind = LoopDependence::Kind::Carried;
+      result.model.addDependence(std::move(dependence));
+    }
   }
 }
 
-void LoopAnalyzer::addMemoryEdges() {
+void LoopAnalyzer::addMemoryDependences() {
   if (accesses.empty())
     return;
   LocalAliasAnalysis aliasAnalysis;
   unsigned depth = 0;
   int64_t step = 1;
-  if (auto forOp = dyn_cast<affine::AffineForOp>(graph.loop)) {
+  if (auto forOp = dyn_cast<affine::AffineForOp>(result.loop)) {
     depth = affine::getNestingDepth(forOp) + 1;
     step = forOp.getStepAsInt();
   }
   using affine::DependenceResult;
-  auto iterationsOf = [&](std::optional<int64_t> lb) -> unsigned {
-    // The analysis counts in values of the induction variable.
-    int64_t distance = std::max<int64_t>(lb.value_or(1), 1);
-    distance = (distance + step - 1) / step;
-    return std::min<int64_t>(distance, std::numeric_limits<unsigned>::max());
+  // The analysis counts in values of the induction variable.
+  auto iterationsOf = [&](int64_t values) -> int64_t {
+    int64_t distance = std::max<int64_t>(values, 1);
+    return std::min<int64_t>((distance + step - 1) / step, kMaxDistance);
   };
-  // The accesses of one affine pair, for carried (depth) and same-iteration
-  // (depth + 1) dependences.
-  auto checkAffine = [&](const Access &src, const Access &dst, unsigned atDepth,
-                         unsigned &distance) {
-    affine::MemRefAccess srcAccess(src.op), dstAccess(dst.op);
-    SmallVector<affine::DependenceComponent, 2> components;
-    DependenceResult result = affine::checkMemrefAccessDependence(
-        srcAccess, dstAccess, atDepth, /*dependenceConstraints=*/nullptr,
-        &components);
-    if (result.value == DependenceResult::HasDependence &&
-        atDepth <= components.size())
-      distance = iterationsOf(components[atDepth - 1].lb);
-    else
-      distance = 1;
-    return result.value;
+  // One affine pair at `atDepth`: carried by this loop (depth) or within
+  // one iteration (depth + 1).
+  auto checkAffine =
+      [&](const Access &src, const Access &dst, unsigned atDepth,
+          SmallVector<affine::DependenceComponent, 2> &components) {
+        affine::MemRefAccess srcAccess(src.op), dstAccess(dst.op);
+        components.clear();
+        return affine::checkMemrefAccessDependence(
+                   srcAccess, dstAccess, atDepth,
+                   /*dependenceConstraints=*/nullptr, &components)
+            .value;
+      };
+  // A carried dependence the analysis answered for, with its distance.
+  auto addCarried = [&](const Access &src, const Access &dst,
+                        DependenceResult::ResultEnum answer,
+                        ArrayRef<affine::DependenceComponent> components) {
+    if (answer == DependenceResult::NoDependence)
+      return;
+    if (answer == DependenceResult::Failure) {
+      addMemoryDependence(src.node, dst.node, 1, DependenceOrigin::Assumed,
+                          reason::kNotAnalyzed);
+      return;
+    }
+    const affine::DependenceComponent *component =
+        depth <= components.size() ? &components[depth - 1] : nullptr;
+    if (!component || !component->lb) {
+      addMemoryDependence(src.node, dst.node, 1, DependenceOrigin::Assumed,
+                          reason::kUnknownDistance);
+      return;
+    }
+    int64_t distance = iterationsOf(*component->lb);
+    std::optional<int64_t> largest;
+    if (component->ub && iterationsOf(*component->ub) > distance)
+      largest = iterationsOf(*component->ub);
+    addMemoryDependence(src.node, dst.node, unsigned(distance),
+                        DependenceOrigin::AffineAnalysis, {}, largest);
   };
 
+  SmallVector<affine::DependenceComponent, 2> components;
   for (unsigned a = 0, n = accesses.size(); a < n; ++a) {
     for (unsigned b = a; b < n; ++b) {
       const Access &first = accesses[a], &second = accesses[b];
       if (!first.isWrite && !second.isWrite)
         continue;
-      if (isAffineLoop && first.isAffine && second.isAffine) {
+      bool sameArray = result.model.operations[first.node].array ==
+                       result.model.operations[second.node].array;
+      if (isAffineLoop && first.isAffine && second.isAffine &&
+          (first.memref == second.memref || !sameArray)) {
         // MLIR's affine analysis: distinct memrefs never alias.
-        if (first.memref != second.memref)
+        if (!sameArray)
           continue;
-        unsigned distance;
         // Carried by this loop, in both directions (once for a self pair).
         for (auto [src, dst] :
              {std::pair(&first, &second), std::pair(&second, &first)}) {
-          DependenceResult::ResultEnum result =
-              checkAffine(*src, *dst, depth, distance);
-          if (result != DependenceResult::NoDependence)
-            addEdge(src->node, dst->node, distance,
-                    LoopGraph::EdgeKind::Memory);
+          DependenceResult::ResultEnum answer =
+              checkAffine(*src, *dst, depth, components);
+          addCarried(*src, *dst, answer, components);
           if (a == b)
             break;
         }
         // Within one iteration, in program order.
-        if (a != b && checkAffine(first, second, depth + 1, distance) !=
-                          DependenceResult::NoDependence)
-          addEdge(first.node, second.node, 0, LoopGraph::EdgeKind::Memory);
+        if (a == b)
+          continue;
+        DependenceResult::ResultEnum within =
+            checkAffine(first, second, depth + 1, components);
+        if (within != DependenceResult::NoDependence)
+          addMemoryDependence(first.node, second.node, 0,
+                              within == DependenceResult::HasDependence
+                                  ? DependenceOrigin::AffineAnalysis
+                                  : DependenceOrigin::Assumed,
+                              within == DependenceResult::HasDependence
+                                  ? StringRef()
+                                  : StringRef(reason::kNotAnalyzed));
         continue;
       }
-      if (aliasAnalysis.alias(first.memref, second.memref).isNo())
+      if (!sameArray && aliasAnalysis.alias(first.memref, second.memref).isNo())
         continue;
       // Cannot tell: in program order within an iteration, and every way
       // across iterations.
+      StringRef why = sameArray ? reason::kNotAnalyzed : reason::kMayAlias;
       if (a != b)
-        addEdge(first.node, second.node, 0, LoopGraph::EdgeKind::Memory);
-      addEdge(first.node, second.node, 1, LoopGraph::EdgeKind::Memory);
+        addMemoryDependence(first.node, second.node, 0,
+                            DependenceOrigin::Assumed, why);
+      addMemoryDependence(first.node, second.node, 1, DependenceOrigin::Assumed,
+                          why);
       if (a != b)
-        addEdge(second.node, first.node, 1, LoopGraph::EdgeKind::Memory);
+        addMemoryDependence(second.node, first.node, 1,
+                            DependenceOrigin::Assumed, why);
     }
   }
 }
 
-std::optional<LoopGraph> LoopAnalyzer::run() {
-  mlir::Operation *loop = graph.loop;
+void LoopAnalyzer::setIdentity(StringRef name) {
+  LoopModel &model = result.model;
+  model.instanceName = name.str();
+  model.tripCount = getTripCount(result.loop);
+  LoopIdentity identity;
+  identity.function = getEnclosingSymbol(result.loop).second.str();
+  identity.name = model.instanceName;
+  for (mlir::Operation *outer = result.loop->getParentOp(); outer;
+       outer = outer->getParentOp())
+    if (isa<LoopLikeOpInterface>(outer))
+      ++identity.depth;
+  model.identity = std::move(identity);
+}
+
+std::optional<ExtractedLoop> LoopAnalyzer::run(StringRef name) {
+  mlir::Operation *loop = result.loop;
   if (auto forOp = dyn_cast<affine::AffineForOp>(loop)) {
     body = forOp.getBody();
     iterArgs = forOp.getRegionIterArgs();
@@ -531,97 +602,20 @@ std::optional<LoopGraph> LoopAnalyzer::run() {
     return std::nullopt;
   // An instance needs operations (and the library of their types); a body
   // of wires alone, or only the terminator, has nothing to schedule.
-  if (graph.nodes.empty()) {
+  if (result.model.operations.empty()) {
     (void)fail(loop, "has no operations to schedule");
     return std::nullopt;
   }
-  addLoopCarriedEdges();
-  addMemoryEdges();
-  return std::move(graph);
+  addLoopCarriedDependences();
+  addMemoryDependences();
+  result.model.finalize();
+  setIdentity(name);
+  return std::move(result);
 }
 
-std::optional<LoopGraph> sched::analyzeLoop(mlir::Operation *loop,
-                                            const LoopTarget &target,
-                                            UnmodelledOp &unmodelled) {
-  return LoopAnalyzer(loop, target, unmodelled).run();
-}
-
-//===----------------------------------------------------------------------===//
-// Building the instance
-//===----------------------------------------------------------------------===//
-
-std::unique_ptr<sched::Problem>
-sched::buildLoopProblem(StringRef name, const LoopGraph &graph,
-                        const LoopTarget &target) {
-  auto problem = std::make_unique<sched::Problem>();
-  problem->instanceName = name.str();
-  problem->problemName = "ModuloProblem";
-  problem->kind = ProblemKind::ModuloProblem;
-  // The types the graph uses, in the target's order: small instances are
-  // cheaper to build, verify and print.
-  llvm::SmallDenseMap<StringRef, unsigned, 8> indexOf;
-  for (const LoopGraph::Node &node : graph.nodes) {
-    indexOf.try_emplace(node.operatorType, kNone);
-    if (!node.resource.empty())
-      indexOf.try_emplace(node.resource, kNone);
-  }
-  if (OperatorLibraryOp library = target.getOperatorLibrary())
-    for (auto type : library.getBody().front().getOps<OperatorTypeOp>())
-      if (auto it = indexOf.find(type.getSymName()); it != indexOf.end()) {
-        problem->operatorTypes.push_back(readOperatorType(type));
-        it->second = problem->operatorTypes.size() - 1;
-      }
-  if (ResourceLibraryOp library = target.getResourceLibrary())
-    for (auto type : library.getBody().front().getOps<ResourceTypeOp>())
-      if (auto it = indexOf.find(type.getSymName()); it != indexOf.end()) {
-        problem->resources.push_back(readResourceType(type));
-        it->second = problem->resources.size() - 1;
-      }
-  for (const LoopGraph::Node &node : graph.nodes) {
-    llvm::SmallVector<unsigned, 1> uses;
-    if (!node.resource.empty())
-      uses.push_back(indexOf.lookup(node.resource));
-    problem->addOperation(node.name, indexOf.lookup(node.operatorType), uses);
-  }
-  // In the order `buildProblem` reads them from the instance: by target,
-  // operands (def-use) first, each in the order found.
-  std::vector<const LoopGraph::Edge *> edges;
-  edges.reserve(graph.edges.size());
-  for (const LoopGraph::Edge &edge : graph.edges)
-    edges.push_back(&edge);
-  llvm::stable_sort(
-      edges, [](const LoopGraph::Edge *a, const LoopGraph::Edge *b) {
-        bool auxA = a->kind != LoopGraph::EdgeKind::DefUse;
-        bool auxB = b->kind != LoopGraph::EdgeKind::DefUse;
-        return std::tie(a->target, auxA) < std::tie(b->target, auxB);
-      });
-  for (const LoopGraph::Edge *edge : edges)
-    problem->addDependence(edge->source, edge->target, edge->distance,
-                           edge->kind != LoopGraph::EdgeKind::DefUse);
-  problem->finalize();
-  return problem;
-}
-
-InstanceOp sched::buildInstance(OpBuilder &builder, Location loc,
-                                StringRef name, const LoopGraph &graph,
-                                const LoopTarget &target) {
-  std::unique_ptr<sched::Problem> problem =
-      buildLoopProblem(name, graph, target);
-  SmallVector<Location> locations;
-  locations.reserve(graph.nodes.size());
-  for (const LoopGraph::Node &node : graph.nodes)
-    locations.push_back(node.op->getLoc());
-  sched::MaterializeOptions options;
-  if (OperatorLibraryOp library = target.getOperatorLibrary()) {
-    if (std::optional<StringRef> libraryName = library.getSymName())
-      options.operatorLibraryName = *libraryName;
-    options.operatorLibraryLocation = library.getLoc();
-  }
-  if (ResourceLibraryOp library = target.getResourceLibrary()) {
-    if (std::optional<StringRef> libraryName = library.getSymName())
-      options.resourceLibraryName = *libraryName;
-    options.resourceLibraryLocation = library.getLoc();
-  }
-  options.operationLocations = locations;
-  return materializeProblem(builder, loc, *problem, options);
+std::optional<ExtractedLoop> import::analyzeLoop(mlir::Operation *loop,
+                                                 StringRef name,
+                                                 const TargetModel &target,
+                                                 UnmodelledOp &unmodelled) {
+  return LoopAnalyzer(loop, target, unmodelled).run(name);
 }

@@ -23,8 +23,8 @@ namespace {
 struct LoopResult {
   Operation *loop = nullptr;
   std::string name;
-  std::optional<sched::LoopGraph> graph;
-  sched::UnmodelledOp unmodelled;
+  std::optional<import::ExtractedLoop> extracted;
+  import::UnmodelledOp unmodelled;
   /// Set when the loop was modelled but not scheduled.
   std::string failure;
   /// The schedule failed its verification: a scheduler bug.
@@ -52,14 +52,14 @@ struct AnnotateLoopsPass
   }
 
   LogicalResult initialize(MLIRContext *context) override {
-    loaded = sched::loadLoopTarget(context, target);
+    loaded = sched::loadLoopTarget(context, target, memory, memoryPorts);
     return success(loaded != nullptr);
   }
 
   void runOnOperation() override {
     SmallVector<Operation *> loops;
-    sched::collectInnermostLoops(getOperation(), loops);
-    std::vector<std::string> names = sched::nameLoops(loops);
+    import::collectInnermostLoops(getOperation(), loops);
+    std::vector<std::string> names = import::nameLoops(loops);
     std::vector<LoopResult> results(loops.size());
     for (size_t i = 0; i < loops.size(); ++i) {
       results[i].loop = loops[i];
@@ -75,14 +75,23 @@ struct AnnotateLoopsPass
     parallelForEach(&getContext(), results,
                     [&](LoopResult &result) { scheduleLoop(result, options); });
 
+    // Bad options change nothing: no loop is annotated yet.
+    std::vector<const import::LoopModel *> models;
+    for (LoopResult &result : results)
+      if (result.extracted)
+        models.push_back(&result.extracted->model);
+    if (failed(sched::checkMemoryPortNames(getOperation(), loaded->target,
+                                           models)))
+      return signalPassFailure();
+
     bool invalid = false;
     for (LoopResult &result : results) {
-      if (!result.graph) {
+      if (!result.extracted) {
         sched::reportSkippedLoop(result.loop, result.unmodelled);
         continue;
       }
       if (!result.failure.empty()) {
-        clearAnnotations(*result.graph);
+        clearAnnotations(*result.extracted);
         if (result.invalid) {
           invalid = true;
           result.loop->emitError() << "the schedule of @" << result.name
@@ -101,12 +110,17 @@ struct AnnotateLoopsPass
 
   void scheduleLoop(LoopResult &result,
                     const sched::SchedulerOptions &options) const {
-    result.graph =
-        sched::analyzeLoop(result.loop, loaded->target, result.unmodelled);
-    if (!result.graph)
+    result.extracted = import::analyzeLoop(result.loop, result.name,
+                                           loaded->target, result.unmodelled);
+    if (!result.extracted)
       return;
-    std::unique_ptr<sched::Problem> problem =
-        sched::buildLoopProblem(result.name, *result.graph, loaded->target);
+    llvm::Expected<std::unique_ptr<sched::Problem>> built =
+        import::buildLoopProblem(result.extracted->model, loaded->target);
+    if (!built) {
+      result.failure = llvm::toString(built.takeError());
+      return;
+    }
+    std::unique_ptr<sched::Problem> problem = std::move(*built);
     if (std::optional<sched::Violation> violation =
             sched::checkInput(*problem)) {
       result.failure = violation->message;
@@ -141,13 +155,13 @@ struct AnnotateLoopsPass
       result.startTimes.push_back(operation.startTime.value_or(0));
   }
 
-  static void clearAnnotations(const sched::LoopGraph &graph) {
-    graph.loop->removeAttr(kIIAttr);
-    graph.loop->removeAttr(kLatencyAttr);
-    graph.loop->removeAttr(kOptimalAttr);
-    for (const sched::LoopGraph::Node &node : graph.nodes) {
-      node.op->removeAttr(kStartTimeAttr);
-      node.op->removeAttr(kMergeStartTimesAttr);
+  static void clearAnnotations(const import::ExtractedLoop &extracted) {
+    extracted.loop->removeAttr(kIIAttr);
+    extracted.loop->removeAttr(kLatencyAttr);
+    extracted.loop->removeAttr(kOptimalAttr);
+    for (const import::ExtractedLoop::Origin &origin : extracted.origins) {
+      origin.op->removeAttr(kStartTimeAttr);
+      origin.op->removeAttr(kMergeStartTimesAttr);
     }
   }
 
@@ -159,14 +173,14 @@ struct AnnotateLoopsPass
     loop->setAttr(kOptimalAttr, builder.getBoolAttr(result.optimal));
     // The merges of an if come after its condition, in result order.
     llvm::MapVector<Operation *, SmallVector<Attribute>> merges;
-    const sched::LoopGraph &graph = *result.graph;
-    for (size_t i = 0; i < graph.nodes.size(); ++i) {
-      const sched::LoopGraph::Node &node = graph.nodes[i];
-      Attribute time = builder.getI64IntegerAttr(result.startTimes[i]);
-      if (node.mergedResult)
-        merges[node.op].push_back(time);
+    const import::ExtractedLoop &extracted = *result.extracted;
+    for (auto [origin, startTime] :
+         llvm::zip(extracted.origins, result.startTimes)) {
+      Attribute time = builder.getI64IntegerAttr(startTime);
+      if (origin.mergedResult)
+        merges[origin.op].push_back(time);
       else
-        node.op->setAttr(kStartTimeAttr, time);
+        origin.op->setAttr(kStartTimeAttr, time);
     }
     for (auto &[op, times] : merges)
       op->setAttr(kMergeStartTimesAttr, builder.getArrayAttr(times));

@@ -25,37 +25,62 @@ struct ExtractLoopsPass
       return emitError(UnknownLoc::get(context))
              << "ssp-extract-loops: 'into' must be 'module' or 'beside', not '"
              << into << "'";
-    loaded = sched::loadLoopTarget(context, target);
+    loaded = sched::loadLoopTarget(context, target, memory, memoryPorts);
     return success(loaded != nullptr);
   }
 
   void runOnOperation() override {
     ModuleOp module = getOperation();
     SmallVector<Operation *> loops;
-    sched::collectInnermostLoops(module, loops);
-    std::vector<std::string> names = sched::nameLoops(loops);
+    import::collectInnermostLoops(module, loops);
+    std::vector<std::string> names = import::nameLoops(loops);
 
     // Loops are read and instances built, unattached, in parallel; then
     // remarks are given and instances placed in program order.
     struct Extraction {
       Operation *loop;
+      std::optional<import::ExtractedLoop> extracted;
       InstanceOp instance;
-      sched::UnmodelledOp unmodelled;
+      import::UnmodelledOp unmodelled;
+      std::string error;
     };
     std::vector<Extraction> extractions;
     extractions.reserve(loops.size());
     for (Operation *loop : loops)
-      extractions.push_back({loop, nullptr, {}});
+      extractions.push_back({loop, std::nullopt, nullptr, {}, {}});
     parallelFor(&getContext(), 0, extractions.size(), [&](size_t i) {
       Extraction &extraction = extractions[i];
-      std::optional<sched::LoopGraph> graph = sched::analyzeLoop(
-          extraction.loop, loaded->target, extraction.unmodelled);
-      if (!graph)
+      extraction.extracted = import::analyzeLoop(
+          extraction.loop, names[i], loaded->target, extraction.unmodelled);
+      if (!extraction.extracted)
         return;
       OpBuilder builder(extraction.loop->getContext());
-      extraction.instance = sched::buildInstance(
-          builder, extraction.loop->getLoc(), names[i], *graph, loaded->target);
+      llvm::Expected<InstanceOp> instance = import::materializeLoop(
+          builder, extraction.extracted->model, loaded->target);
+      if (instance)
+        extraction.instance = *instance;
+      else
+        extraction.error = llvm::toString(instance.takeError());
     });
+
+    // Bad options change nothing: the instances are not placed yet.
+    std::vector<const import::LoopModel *> models;
+    bool failed = false;
+    for (Extraction &extraction : extractions) {
+      if (extraction.extracted)
+        models.push_back(&extraction.extracted->model);
+      if (!extraction.error.empty()) {
+        extraction.loop->emitError(extraction.error);
+        failed = true;
+      }
+    }
+    if (failed || mlir::failed(sched::checkMemoryPortNames(
+                      module, loaded->target, models))) {
+      for (Extraction &extraction : extractions)
+        if (extraction.instance)
+          extraction.instance->erase();
+      return signalPassFailure();
+    }
 
     Block *body = module.getBody();
     if (into == "beside") {

@@ -12,34 +12,70 @@
 
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Diagnostics.h"
+#include "llvm/ADT/StringSet.h"
 
 #include <memory>
 
 namespace orvane::ssp::sched {
 
-/// A target library with its view for loops, which refers into it. Loaded
-/// once by `initialize` and shared, read-only, by the clones of the pass.
+/// A target library with its model, which refers into it. Loaded once by
+/// `initialize` and shared, read-only, by the clones of the pass.
 struct LoadedLoopTarget {
-  explicit LoadedLoopTarget(mlir::OwningOpRef<mlir::ModuleOp> loaded)
-      : module(std::move(loaded)), target(*module) {}
+  LoadedLoopTarget(mlir::OwningOpRef<mlir::ModuleOp> loaded,
+                   import::TargetOptions options)
+      : module(std::move(loaded)), target(*module, std::move(options)) {}
 
   mlir::OwningOpRef<mlir::ModuleOp> module;
-  LoopTarget target;
+  import::TargetModel target;
 };
 
-/// The target library at `path` (the default one when empty); null after a
-/// diagnostic when it does not load.
+/// The target library at `path` (the default one when empty) with the
+/// passes' `memory` and `memory-ports` options; null after a diagnostic
+/// when it does not load or an option does not parse.
 inline std::shared_ptr<const LoadedLoopTarget>
-loadLoopTarget(mlir::MLIRContext *context, llvm::StringRef path) {
+loadLoopTarget(mlir::MLIRContext *context, llvm::StringRef path,
+               llvm::StringRef memory, llvm::StringRef memoryPorts) {
+  import::TargetOptions options;
+  auto fail = [&](llvm::Error error) {
+    mlir::emitError(mlir::UnknownLoc::get(context))
+        << llvm::toString(std::move(error));
+    return nullptr;
+  };
+  llvm::Expected<import::MemoryMode> mode = import::parseMemoryMode(memory);
+  if (!mode)
+    return fail(mode.takeError());
+  options.memoryMode = *mode;
+  llvm::Expected<llvm::StringMap<unsigned>> ports =
+      import::parseMemoryPorts(memoryPorts);
+  if (!ports)
+    return fail(ports.takeError());
+  options.memoryPorts = std::move(*ports);
   mlir::OwningOpRef<mlir::ModuleOp> loaded = loadTargetLibrary(context, path);
   if (!loaded)
     return nullptr;
-  return std::make_shared<const LoadedLoopTarget>(std::move(loaded));
+  return std::make_shared<const LoadedLoopTarget>(std::move(loaded),
+                                                  std::move(options));
+}
+
+/// Checks the `memory-ports` names against the arrays of `loops`; the
+/// error, at `at`, lists the arrays.
+inline mlir::LogicalResult
+checkMemoryPortNames(mlir::Operation *at, const import::TargetModel &target,
+                     llvm::ArrayRef<const import::LoopModel *> loops) {
+  llvm::StringSet<> arrays;
+  for (const import::LoopModel *model : loops)
+    for (const import::Array &array : model->arrays)
+      arrays.insert(array.name);
+  if (llvm::Error error = target.checkMemoryPortNames(arrays)) {
+    at->emitError(llvm::toString(std::move(error)));
+    return mlir::failure();
+  }
+  return mlir::success();
 }
 
 /// The remark for a loop left out because `unmodelled` cannot be modelled.
 inline void reportSkippedLoop(mlir::Operation *loop,
-                              const UnmodelledOp &unmodelled) {
+                              const import::UnmodelledOp &unmodelled) {
   mlir::InFlightDiagnostic remark =
       loop->emitRemark() << "loop skipped: '" << unmodelled.op->getName()
                          << "' " << unmodelled.reason;

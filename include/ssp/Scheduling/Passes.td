@@ -67,15 +67,22 @@ def SSPExtractLoops : Pass<"ssp-extract-loops", "::mlir::ModuleOp"> {
   let description = [{
     For every innermost `affine.for` and `scf.for`, builds an `ssp.instance`
     of "ModuloProblem" named `@<function>_loop<k>` (the k-th innermost loop
-    of the function, counted from 0 in program order). Each instance holds
-    an operator and a resource library, named as the target's, with copies
-    of the types it uses, and one operation per op of the loop body:
+    of the function, counted from 0 in program order). The
+    importers' core builds it, as for LLVM IR: an operator and a resource
+    library with copies of the types it uses, and one operation per op of
+    the loop body:
 
     * the operator type comes from a table of op names (`arith`, `math`,
       `affine.apply`/`min`/`max`, `affine`/`memref` loads and stores);
-      loads and stores use the `mem_port` resource and multipliers `dsp`
-      when the target defines them; constants are wires, not operations;
-      the terminator and the loop's counter are not operations either;
+      multipliers use `dsp` when the target defines it; constants are
+      wires, not operations; the terminator and the loop's counter are not
+      operations either;
+    * each memref (through views and casts: the memref they view) is a
+      memory of its own, `@mem_<name>`: a `memref.get_global`'s symbol,
+      `arg<N>` for a function argument, else the op that makes it
+      (`alloc`, ...); its ports are the target's `@mem_<name>` limit, else
+      `@mem_port`'s, else 2. `memory-ports=NAME:N,...` overrides them,
+      `memory=shared` puts every access on `@mem_port`;
     * SSA values of the same iteration are def-use dependences;
     * a value carried through `iter_args` is an auxiliary dependence from
       the op that yields it to each user, with distance 1;
@@ -86,7 +93,9 @@ def SSPExtractLoops : Pass<"ssp-extract-loops", "::mlir::ModuleOp"> {
       both ways across iterations. Distinct memrefs are independent for
       affine accesses, as for that analysis; `memref.load`/`store` and
       accesses in `scf.for` pair up with every access the local alias
-      analysis cannot separate, conservatively;
+      analysis cannot separate, conservatively. A dependence the analysis
+      does not prove is recorded as assumed, with the reason, in
+      `ssp.assumed` on the operation it leads to;
     * an `affine.if` is if-converted: its condition is a `cmp` operation on
       which the loads, stores and nested conditions inside it depend, each
       of its results a `select` (named `merge_<i>`); other ops of its
@@ -103,6 +112,10 @@ def SSPExtractLoops : Pass<"ssp-extract-loops", "::mlir::ModuleOp"> {
   let options = [
     Option<"target", "target", "std::string", "\"\"",
            "Target library file (default: the shipped target)">,
+    Option<"memory", "memory", "std::string", "\"array\"",
+           "array: a memory per memref; shared: one pool, @mem_port">,
+    Option<"memoryPorts", "memory-ports", "std::string", "\"\"",
+           "Ports of the named memrefs' memories, NAME:N,...">,
     Option<"into", "into", "std::string", "\"module\"",
            "module: replace the module's contents by the instances; "
            "beside: insert each instance after the op holding its loop">,
@@ -129,12 +142,17 @@ def SSPAnnotateLoops : Pass<"ssp-annotate-loops"> {
     Earlier `ssp.*` attributes of these names are replaced, so running the
     pass twice gives the same IR. A loop that cannot be modelled is left
     unchanged with a remark; one that cannot be scheduled gets a warning.
-    Loops are scheduled in parallel. Besides `target=`, the options are
+    Loops are scheduled in parallel. Besides `target=`, `memory=` and
+    `memory-ports=` (as for `--ssp-extract-loops`), the options are
     `--ssp-schedule`'s, for the schedulers of ModuloProblem.
   }];
   let options = [
     Option<"target", "target", "std::string", "\"\"",
            "Target library file (default: the shipped target)">,
+    Option<"memory", "memory", "std::string", "\"array\"",
+           "array: a memory per memref; shared: one pool, @mem_port">,
+    Option<"memoryPorts", "memory-ports", "std::string", "\"\"",
+           "Ports of the named memrefs' memories, NAME:N,...">,
   ];
   let dependentDialects = ["::orvane::ssp::SSPDialect"];
 }
