@@ -10,6 +10,7 @@
 #define SSP_BENCH_INSTANCEGENERATOR_H
 
 #include "ssp/Scheduling/Problem.h"
+#include "ssp/Scheduling/ProblemIR.h"
 
 #include "llvm/Support/raw_ostream.h"
 

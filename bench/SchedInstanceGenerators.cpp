@@ -4,6 +4,7 @@
 #include "InstanceGenerator.h"
 
 #include "ssp/SSPOps.h"
+#include "ssp/Scheduling/ProblemIR.h"
 
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"

@@ -13,6 +13,7 @@
 #define SSP_BENCH_SCHEDINSTANCEGENERATORS_H
 
 #include "ssp/Scheduling/Problem.h"
+#include "ssp/Scheduling/ProblemIR.h"
 
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/raw_ostream.h"

@@ -20,6 +20,7 @@
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Problem.h"
+#include "ssp/Scheduling/ProblemIR.h"
 
 #include "mlir/Bytecode/BytecodeWriter.h"
 #include "mlir/IR/BuiltinOps.h"

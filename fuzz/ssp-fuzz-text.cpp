@@ -23,6 +23,7 @@
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Problem.h"
+#include "ssp/Scheduling/ProblemIR.h"
 #include "ssp/Scheduling/Registry.h"
 
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/ProblemIR.h"
 
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"

@@ -11,6 +11,7 @@
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Passes.h"
+#include "ssp/Scheduling/ProblemIR.h"
 
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Diagnostics.h"

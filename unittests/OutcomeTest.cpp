@@ -6,6 +6,7 @@
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Outcome.h"
+#include "ssp/Scheduling/OutcomeAttributes.h"
 
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/MLIRContext.h"

@@ -4,6 +4,7 @@
 
 #include "ssp/SSPAttributes.h"
 #include "ssp/Scheduling/Explain.h"
+#include "ssp/Scheduling/ProblemIR.h"
 
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/SmallString.h"

@@ -12,7 +12,9 @@
 #include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Outcome.h"
+#include "ssp/Scheduling/OutcomeAttributes.h"
 #include "ssp/Scheduling/Passes.h"
+#include "ssp/Scheduling/ProblemIR.h"
 #include "ssp/Scheduling/Registers.h"
 
 #include "mlir/IR/BuiltinAttributes.h"

@@ -19,7 +19,9 @@
 #include "SchedulerPassOptions.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Outcome.h"
+#include "ssp/Scheduling/OutcomeAttributes.h"
 #include "ssp/Scheduling/Passes.h"
+#include "ssp/Scheduling/ProblemIR.h"
 #include "ssp/Scheduling/Registry.h"
 
 #include "mlir/IR/Threading.h"

@@ -9,6 +9,7 @@
 
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
+#include "ssp/Scheduling/ProblemIR.h"
 #include "ssp/Scheduling/Registry.h"
 
 #include "mlir/IR/Threading.h"

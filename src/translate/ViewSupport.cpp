@@ -4,6 +4,8 @@
 
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/OutcomeAttributes.h"
+#include "ssp/Scheduling/ProblemIR.h"
 #include "ssp/Scheduling/Registry.h"
 
 #include "mlir/IR/BuiltinAttributes.h"

@@ -14,6 +14,7 @@
 #include "ssp/Scheduling/Explain.h"
 #include "ssp/Scheduling/Problem.h"
 
+#include "mlir/Support/LLVM.h"
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/raw_ostream.h"
 

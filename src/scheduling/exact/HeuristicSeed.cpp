@@ -1,6 +1,6 @@
 //===- HeuristicSeed.cpp - A heuristic schedule as a first bound ----------===//
 
-#include "exact/HeuristicSeed.h"
+#include "HeuristicSeed.h"
 
 #include "ssp/Scheduling/Models.h"
 

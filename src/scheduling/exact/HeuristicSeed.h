@@ -8,8 +8,8 @@
 #ifndef SSP_SCHEDULING_HEURISTICSEED_H
 #define SSP_SCHEDULING_HEURISTICSEED_H
 
+#include "ssp/Scheduling/HeuristicSchedulers.h"
 #include "ssp/Scheduling/Problem.h"
-#include "ssp/Scheduling/Schedulers.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +23,7 @@ struct Schedule {
   unsigned ii = 0;
 };
 
-/// A scheduler entry point of Schedulers.h.
+/// A scheduler entry point of HeuristicSchedulers.h.
 using HeuristicScheduler =
     llvm::Expected<ScheduleOutcome> (*)(Problem &, const SchedulerOptions &);
 

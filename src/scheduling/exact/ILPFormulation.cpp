@@ -5,10 +5,10 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "exact/ILPFormulation.h"
+#include "ILPFormulation.h"
 
-#include "heuristic/SerialSchedule.h"
-#include "model/SolutionSupport.h"
+#include "ssp/Scheduling/SerialSchedule.h"
+#include "ssp/Scheduling/StartTimes.h"
 
 #include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/Models.h"

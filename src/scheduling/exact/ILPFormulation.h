@@ -13,11 +13,12 @@
 #ifndef SSP_SCHEDULING_ILPFORMULATION_H
 #define SSP_SCHEDULING_ILPFORMULATION_H
 
-#include "exact/HeuristicSeed.h"
-#include "solvers/SolverAdapters.h"
+#include "HeuristicSeed.h"
+#include "ssp/Scheduling/SolverAdapters.h"
 
+#include "ssp/Scheduling/ExactSchedulers.h"
+#include "ssp/Scheduling/HeuristicSchedulers.h"
 #include "ssp/Scheduling/Problem.h"
-#include "ssp/Scheduling/Schedulers.h"
 
 #include <cstdint>
 #include <optional>

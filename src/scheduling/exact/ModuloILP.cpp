@@ -24,7 +24,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "exact/ILPFormulation.h"
+#include "ILPFormulation.h"
 
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Registers.h"

@@ -9,7 +9,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "exact/ILPFormulation.h"
+#include "ILPFormulation.h"
 
 #include "llvm/Support/FormatVariadic.h"
 

@@ -36,16 +36,17 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "solvers/SolverAdapters.h"
+#include "ssp/Scheduling/SolverAdapters.h"
 
 #include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/ExactSchedulers.h"
+#include "ssp/Scheduling/HeuristicSchedulers.h"
 #include "ssp/Scheduling/Models.h"
-#include "ssp/Scheduling/Schedulers.h"
 
-#include "exact/HeuristicSeed.h"
-#include "exact/ILPFormulation.h"
-#include "model/ResourceDemands.h"
-#include "model/SolutionSupport.h"
+#include "HeuristicSeed.h"
+#include "ILPFormulation.h"
+#include "ssp/Scheduling/ResourceDemands.h"
+#include "ssp/Scheduling/StartTimes.h"
 
 #include "llvm/Support/FormatVariadic.h"
 

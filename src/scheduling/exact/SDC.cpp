@@ -20,14 +20,15 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "solvers/SolverAdapters.h"
+#include "ssp/Scheduling/SolverAdapters.h"
 
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/ExactSchedulers.h"
+#include "ssp/Scheduling/HeuristicSchedulers.h"
 #include "ssp/Scheduling/Models.h"
-#include "ssp/Scheduling/Schedulers.h"
 
-#include "model/SolutionSupport.h"
+#include "ssp/Scheduling/StartTimes.h"
 
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/FormatVariadic.h"

@@ -7,9 +7,9 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "ssp/Scheduling/Schedulers.h"
+#include "ssp/Scheduling/HeuristicSchedulers.h"
 
-#include "model/SolutionSupport.h"
+#include "ssp/Scheduling/StartTimes.h"
 
 #include "ssp/Scheduling/DependenceGraph.h"
 

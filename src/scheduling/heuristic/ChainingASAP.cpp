@@ -22,12 +22,12 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ssp/Scheduling/HeuristicSchedulers.h"
 #include "ssp/Scheduling/Models.h"
-#include "ssp/Scheduling/Schedulers.h"
 
 #include "ssp/Scheduling/DependenceGraph.h"
 
-#include "model/SolutionSupport.h"
+#include "ssp/Scheduling/StartTimes.h"
 
 #include <algorithm>
 #include <cmath>

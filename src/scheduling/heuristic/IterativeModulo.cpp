@@ -35,13 +35,13 @@
 //===----------------------------------------------------------------------===//
 
 #include "ModuloCompaction.h"
-#include "model/ResourceDemands.h"
-#include "model/SolutionSupport.h"
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/HeuristicSchedulers.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Registers.h"
-#include "ssp/Scheduling/Schedulers.h"
+#include "ssp/Scheduling/ResourceDemands.h"
+#include "ssp/Scheduling/StartTimes.h"
 
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/STLExtras.h"

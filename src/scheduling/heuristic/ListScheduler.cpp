@@ -21,10 +21,10 @@
 //===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/DependenceGraph.h"
-#include "ssp/Scheduling/Schedulers.h"
+#include "ssp/Scheduling/HeuristicSchedulers.h"
 
-#include "heuristic/SerialSchedule.h"
-#include "model/SolutionSupport.h"
+#include "ssp/Scheduling/SerialSchedule.h"
+#include "ssp/Scheduling/StartTimes.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -29,10 +29,10 @@
 
 #include "ModuloCompaction.h"
 
-#include "ssp/Scheduling/Schedulers.h"
+#include "ssp/Scheduling/HeuristicSchedulers.h"
 
-#include "model/ResourceDemands.h"
 #include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/ResourceDemands.h"
 
 #include "llvm/ADT/DenseMap.h"
 

@@ -1,6 +1,6 @@
 //===- SerialSchedule.cpp - Serial list scheduling ------------------------===//
 
-#include "heuristic/SerialSchedule.h"
+#include "ssp/Scheduling/SerialSchedule.h"
 
 #include "ssp/Scheduling/DependenceGraph.h"
 

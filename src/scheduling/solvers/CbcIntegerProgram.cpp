@@ -9,8 +9,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "solvers/IsolatedRun.h"
-#include "solvers/SolverAdapters.h"
+#include "IsolatedRun.h"
+#include "ssp/Scheduling/SolverAdapters.h"
 
 #include <CbcEventHandler.hpp>
 #include <CbcModel.hpp>

@@ -6,7 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "solvers/SolverAdapters.h"
+#include "ssp/Scheduling/SolverAdapters.h"
 
 #include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>

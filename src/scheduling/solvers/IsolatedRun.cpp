@@ -1,6 +1,6 @@
 //===- IsolatedRun.cpp - A solve in a child process -----------------------===//
 
-#include "solvers/IsolatedRun.h"
+#include "IsolatedRun.h"
 
 #include <cerrno>
 #include <csignal>

@@ -8,7 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "solvers/SolverAdapters.h"
+#include "ssp/Scheduling/SolverAdapters.h"
 
 #include <lemon/network_simplex.h>
 #include <lemon/smart_graph.h>

@@ -7,12 +7,8 @@
 // path. Plain functions on the view; the passes and exporters only print.
 //
 // Dependences an importer could not prove (the accesses may alias, the
-// distance is unknown) are recorded on the operation op they lead to, as a
-// discardable attribute that maps the name of each source operation to the
-// reason:
-//
-//   operation<@load> @load0(...) {ssp.assumed = {store0 = "the arrays may
-//   alias"}}
+// distance is unknown) are marked as assumed; ProblemIR.h reads them from
+// the instance.
 //
 //===----------------------------------------------------------------------===//
 
@@ -33,21 +29,14 @@
 
 namespace orvane::ssp::sched {
 
-/// The discardable attribute that records assumed dependences on the
-/// operation op they lead to.
-constexpr llvm::StringLiteral kAssumedDependencesAttr = "ssp.assumed";
-
 /// A dependence that was assumed rather than proven.
 struct AssumedDependence {
   /// Index into `Problem::dependences`.
   unsigned dependence;
   std::string reason;
+  /// Where it leads, "gemm.c:23", for messages; empty when unknown.
+  std::string location;
 };
-
-/// The assumed dependences recorded on the operation ops of `problem`, in
-/// the order of `dependences`. An entry that names no dependence into its
-/// operation is ignored.
-std::vector<AssumedDependence> readAssumedDependences(const Problem &problem);
 
 /// One link of a latency chain: what holds `operation` back over the steps
 /// [begin, end] of the chain's axis, which is the first iteration's (a
@@ -153,17 +142,12 @@ struct Explanation {
 
 /// Explains `problem`, a finalized view that passes the input check, with
 /// `bounds` computed on it. `assumed` marks the dependences that were
-/// assumed (see `readAssumedDependences`). Linear in the size of the view
-/// but for the RecMII witness, which `bounds` does not keep: that is one
-/// more RecMII computation when a recurrence binds.
+/// assumed (see `readAssumedDependences` in ProblemIR.h). Linear in the size of
+/// the view but for the RecMII witness, which `bounds` does not keep: that is
+/// one more RecMII computation when a recurrence binds.
 Explanation explainSchedule(const Problem &problem, const Bounds &bounds,
                             const RecordedOutcome &outcome,
                             llvm::ArrayRef<AssumedDependence> assumed = {});
-
-/// "gemm.c:23:5" (or "gemm.c:23" without `column`) for an operation whose
-/// op has a file location, the file without its directory; empty otherwise.
-std::string describeLocation(const Problem &problem, unsigned operation,
-                             bool column = true);
 
 /// The II explanation in one sentence, for a report's header: "II 13:
 /// recurrence @store0 -> @load0 -> @store0 (latency 13, distance 1), through

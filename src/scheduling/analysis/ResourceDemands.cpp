@@ -1,6 +1,6 @@
 //===- ResourceDemands.cpp - Per-operation use of limited resources -------===//
 
-#include "model/ResourceDemands.h"
+#include "ssp/Scheduling/ResourceDemands.h"
 
 #include "llvm/ADT/STLExtras.h"
 

@@ -2,37 +2,28 @@
 //
 // A scheduling problem as plain data: operator types, resources, operations,
 // dependence edges and the solution. Schedulers, checks and bounds work on
-// this view only; `buildProblem` reads it from an `ssp.instance` and
-// `writeSolution` puts the solution back. A view can also be filled by hand
-// (unit tests, generators), with no MLIR involved.
+// this view only; `buildProblem` (ProblemIR.h) reads it from an
+// `ssp.instance` and `writeSolution` puts the solution back. A view can also
+// be filled by hand (unit tests, generators), with no MLIR involved: the ops
+// it was read from are kept as opaque pointers.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef SSP_SCHEDULING_PROBLEM_H
 #define SSP_SCHEDULING_PROBLEM_H
 
-#include "mlir/IR/Location.h"
-#include "mlir/IR/Operation.h"
-#include "mlir/Support/LLVM.h"
 #include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/SmallVector.h"
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/StringSaver.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace mlir {
-class OpBuilder;
+class Operation;
 } // namespace mlir
-
-namespace orvane::ssp {
-class InstanceOp;
-class OperationOp;
-class OperatorTypeOp;
-class ResourceTypeOp;
-} // namespace orvane::ssp
 
 namespace orvane::ssp::sched {
 
@@ -216,57 +207,6 @@ unsigned getNumScheduled(const Problem &problem);
 
 /// "3 operations, 1 dependence": the size, for summaries.
 std::string describeSize(const Problem &problem);
-
-/// Reads the view of `instance`, finalized. Operator and resource types are
-/// resolved like the dialect's verifier resolves linked operator types;
-/// references that do not resolve are recorded in `unresolved`. Linear in the
-/// size of the instance.
-std::unique_ptr<Problem> buildProblem(InstanceOp instance);
-
-/// The operator type an `ssp.operator_type` defines, as `buildProblem`
-/// reads it; `op` is set. The names refer into the op's attributes.
-OperatorType readOperatorType(OperatorTypeOp op);
-/// Likewise for an `ssp.resource_type`.
-Resource readResourceType(ResourceTypeOp op);
-
-/// What `materializeProblem` writes besides the problem itself.
-struct MaterializeOptions {
-  /// Names of the operator and resource libraries; none when empty.
-  llvm::StringRef operatorLibraryName, resourceLibraryName;
-  /// Locations of the libraries; the instance's when unset.
-  std::optional<mlir::Location> operatorLibraryLocation,
-      resourceLibraryLocation;
-  /// Write a resource library even without resource types.
-  bool alwaysWriteResourceLibrary = false;
-  /// One location per operation; the instance's location when empty.
-  llvm::ArrayRef<mlir::Location> operationLocations;
-  /// Whether operation i has an SSA result (a value unused in the instance,
-  /// say); by default, when it is the source of a dependence that is not
-  /// auxiliary, which it must then be.
-  std::function<bool(unsigned operation)> operationHasResult;
-  /// Called with each operation as written, for extras the problem does not
-  /// hold (discardable attributes such as a note or the provenance of its
-  /// dependences).
-  std::function<void(unsigned operation, OperationOp op)> decorateOperation;
-};
-
-/// Writes `problem` as an `ssp.instance` at the builder's insertion point:
-/// an operator library with every operator type (latency, delays, limit), a
-/// resource library with every resource type when there is one, and one
-/// `ssp.operation` per operation with its operator type, resources and
-/// solution; dependences that are not auxiliary become SSA operands (first,
-/// in order), the others symbol references, each with its distance. The
-/// instance's `II` is written for the cyclic models when set. The inverse of
-/// `buildProblem` for a finalized view whose operations are all named.
-InstanceOp materializeProblem(mlir::OpBuilder &builder, mlir::Location loc,
-                              const Problem &problem,
-                              const MaterializeOptions &options = {});
-
-/// Writes the solution of `problem` into the instance it was read from:
-/// `t` and (for chaining models) `z` on each operation that has one, `II` on
-/// the instance when set. An existing property is replaced in place; all
-/// other properties keep their order.
-void writeSolution(InstanceOp instance, const Problem &problem);
 
 } // namespace orvane::ssp::sched
 

@@ -1,4 +1,4 @@
-//===- SolutionSupport.h - Writing start times into a view ------*- C++ -*-===//
+//===- StartTimes.h - Writing start times into a view -----------*- C++ -*-===//
 //
 // Private to the scheduling library: schedulers that compute start times in
 // 64 bits write them through here, so that a schedule needing times beyond
@@ -6,8 +6,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef SSP_SCHEDULING_SOLUTIONSUPPORT_H
-#define SSP_SCHEDULING_SOLUTIONSUPPORT_H
+#ifndef SSP_SCHEDULING_STARTTIMES_H
+#define SSP_SCHEDULING_STARTTIMES_H
 
 #include "ssp/Scheduling/Problem.h"
 
@@ -34,4 +34,4 @@ inline llvm::Error writeStartTimes(Problem &problem,
 
 } // namespace orvane::ssp::sched
 
-#endif // SSP_SCHEDULING_SOLUTIONSUPPORT_H
+#endif // SSP_SCHEDULING_STARTTIMES_H

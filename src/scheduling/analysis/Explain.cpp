@@ -4,54 +4,14 @@
 
 #include "ssp/Scheduling/DependenceGraph.h"
 
-#include "mlir/IR/BuiltinAttributes.h"
-#include "mlir/IR/Location.h"
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/StringExtras.h"
-#include "llvm/Support/Path.h"
 
 #include <algorithm>
 
 using namespace orvane::ssp::sched;
 using namespace orvane::ssp::sched::graph;
-
-std::vector<AssumedDependence>
-orvane::ssp::sched::readAssumedDependences(const Problem &problem) {
-  std::vector<AssumedDependence> assumed;
-  for (unsigned v = 0, n = problem.size(); v < n; ++v) {
-    mlir::Operation *op = problem.operations[v].op;
-    if (!op)
-      continue;
-    auto entries =
-        op->getAttrOfType<mlir::DictionaryAttr>(kAssumedDependencesAttr);
-    if (!entries)
-      continue;
-    for (mlir::NamedAttribute entry : entries) {
-      auto reason = llvm::dyn_cast<mlir::StringAttr>(entry.getValue());
-      if (!reason)
-        continue;
-      // Memory dependences are auxiliary: prefer those over an SSA operand
-      // from the same source.
-      unsigned found = kNone;
-      for (unsigned e : problem.getInEdges(v)) {
-        const Dependence &edge = problem.dependences[e];
-        if (problem.operations[edge.source].name != entry.getName().strref())
-          continue;
-        if (found == kNone ||
-            (edge.isAuxiliary && !problem.dependences[found].isAuxiliary))
-          found = e;
-      }
-      if (found != kNone)
-        assumed.push_back({found, reason.getValue().str()});
-    }
-  }
-  llvm::sort(assumed,
-             [](const AssumedDependence &a, const AssumedDependence &b) {
-               return a.dependence < b.dependence;
-             });
-  return assumed;
-}
 
 /// The resource whose ceil(units / limit) is `ii`; of several the busiest
 /// (at an II of 1 every resource in use qualifies), then the first.
@@ -433,23 +393,6 @@ Explanation orvane::ssp::sched::explainSchedule(
   return result;
 }
 
-std::string orvane::ssp::sched::describeLocation(const Problem &problem,
-                                                 unsigned operation,
-                                                 bool column) {
-  mlir::Operation *op = problem.operations[operation].op;
-  if (!op)
-    return "";
-  auto loc = op->getLoc()->findInstanceOf<mlir::FileLineColLoc>();
-  if (!loc || loc.getLine() == 0)
-    return "";
-  std::string text = (llvm::sys::path::filename(loc.getFilename().strref()) +
-                      ":" + llvm::Twine(loc.getLine()))
-                         .str();
-  if (column)
-    text += ":" + std::to_string(loc.getColumn());
-  return text;
-}
-
 /// "1 use of 2 units".
 static std::string describeUses(uint64_t users, uint64_t limit) {
   return std::to_string(users) + (users == 1 ? " use of " : " uses of ") +
@@ -478,10 +421,8 @@ orvane::ssp::sched::describeII(const Problem &problem,
             " (latency " + std::to_string(explanation.cycleLatency) +
             ", distance " + std::to_string(explanation.cycleDistance) + ")";
     auto where = [&](const AssumedDependence &dependence) {
-      std::string loc = describeLocation(
-          problem, problem.dependences[dependence.dependence].target,
-          /*column=*/false);
-      return loc.empty() ? "" : " (" + loc + ")";
+      return dependence.location.empty() ? ""
+                                         : " (" + dependence.location + ")";
     };
     if (explanation.assumedOnCycle.size() == 1) {
       const AssumedDependence &dependence =

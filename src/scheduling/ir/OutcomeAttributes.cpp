@@ -1,6 +1,6 @@
-//===- Outcome.cpp - What a scheduler proved, kept on the instance --------===//
+//===- OutcomeAttributes.cpp - An outcome kept on the instance ------------===//
 
-#include "ssp/Scheduling/Outcome.h"
+#include "ssp/Scheduling/OutcomeAttributes.h"
 
 #include "ssp/SSPOps.h"
 
@@ -8,23 +8,6 @@
 
 using namespace orvane::ssp;
 using namespace orvane::ssp::sched;
-
-RecordedOutcome sched::recordOutcome(const ScheduleOutcome &outcome,
-                                     const SchedulerOptions &options,
-                                     bool cyclic) {
-  RecordedOutcome recorded;
-  if (cyclic)
-    recorded.maxRegisters = options.maxRegisters;
-  if (!outcome.provenOptimal && !outcome.bound && !outcome.latency)
-    return recorded;
-  recorded.optimal = outcome.provenOptimal;
-  if (outcome.bound)
-    recorded.bound = *outcome.bound;
-  recorded.timeLimitReached = outcome.timeLimitReached;
-  recorded.latency = outcome.latency;
-  recorded.lifetimeSum = outcome.lifetimeSum;
-  return recorded;
-}
 
 namespace {
 /// The three attributes of one figure's proof.
@@ -101,11 +84,4 @@ RecordedOutcome sched::readOutcome(InstanceOp instance) {
     if (limit.getInt() >= 0 && limit.getInt() <= UINT32_MAX)
       outcome.maxRegisters = unsigned(limit.getInt());
   return outcome;
-}
-
-std::string sched::describeFigureProof(const FigureProof &proof) {
-  if (proof.optimal)
-    return "(optimal)";
-  return "(bound " + std::to_string(proof.bound) +
-         (proof.unproven.empty() ? "" : ": " + proof.unproven) + ")";
 }

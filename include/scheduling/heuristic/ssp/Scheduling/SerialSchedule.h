@@ -9,7 +9,7 @@
 #ifndef SSP_SCHEDULING_SERIALSCHEDULE_H
 #define SSP_SCHEDULING_SERIALSCHEDULE_H
 
-#include "model/ResourceDemands.h"
+#include "ssp/Scheduling/ResourceDemands.h"
 
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/DenseMap.h"

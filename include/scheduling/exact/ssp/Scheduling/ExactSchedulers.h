@@ -1,0 +1,40 @@
+//===- ExactSchedulers.h - The schedulers on a solver -----------*- C++ -*-===//
+//
+// Every scheduler takes a view that passed the input check for its model and
+// either writes a solution into it (start times, in-cycle starts, II) or
+// fails with a reason, leaving the view's solution unspecified. None of them
+// touches MLIR.
+//
+// These build a model for a solver (SolverAdapters.h) and start from a
+// heuristic's schedule where one verifies.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_SCHEDULING_EXACTSCHEDULERS_H
+#define SSP_SCHEDULING_EXACTSCHEDULERS_H
+
+#include "ssp/Scheduling/Outcome.h"
+#include "ssp/Scheduling/Problem.h"
+#include "ssp/Scheduling/SchedulerOptions.h"
+
+#include "llvm/Support/Error.h"
+
+namespace orvane::ssp::sched {
+
+/// SDC scheduling on an LP or min-cost-flow solver.
+llvm::Expected<ScheduleOutcome> scheduleSDC(Problem &problem,
+                                            const SchedulerOptions &options);
+
+/// Exact resource-constrained and modulo scheduling on a MILP solver.
+llvm::Expected<ScheduleOutcome> scheduleILP(Problem &problem,
+                                            const SchedulerOptions &options);
+
+/// Exact modulo scheduling (ModuloProblem, CyclicProblem) and
+/// resource-constrained scheduling (SharedOperatorsProblem, Problem) on a SAT
+/// solver: the optimal II, then the shortest schedule at it.
+llvm::Expected<ScheduleOutcome> scheduleSAT(Problem &problem,
+                                            const SchedulerOptions &options);
+
+} // namespace orvane::ssp::sched
+
+#endif // SSP_SCHEDULING_EXACTSCHEDULERS_H
