@@ -5,7 +5,7 @@
 // RUN: ssp-opt %s > %t.plain && diff %t.plain %t.ir
 // RUN: ssp-opt %s --ssp-print-bounds='format=json output=%t.json' -o /dev/null
 // RUN: FileCheck %s --check-prefix=JSON < %t.json
-// RUN: %python -c "import json,sys; d=json.load(open(sys.argv[1])); assert len(d['instances']) == 7" %t.json
+// RUN: %python -c "import json,sys; d=json.load(open(sys.argv[1])); assert len(d['instances']) == 8" %t.json
 
 // A chain of latencies 2, 3 and 1 beside a lone operation of latency 4: the
 // critical path is 2 + 3 + 1 = 6, which the solution reaches.
@@ -149,3 +149,30 @@ ssp.instance @wide of "CyclicProblem" {
     operation<@op> @b(%a)
   }
 }
+
+// A bound that reaches the II proves it, whatever the solver said of its
+// search; the time limit then belongs to the figure it stopped.
+// TEXT: @bound_met (ModuloProblem): 3 operations, 3 dependences; bounds: critical path 4, ResMII 3, RecMII 4, MII 4; solution: II 4 (optimal), latency 4 (optimal), stages 1, registers 1 (lifetime sum 1 (bound 0: time limit reached))
+// TEXT-NEXT: why: II 4: recurrence @b -> @a -> @b (latency 4, distance 1); latency 4: @a at 0 -> @b at 2, done at 4
+// JSON:          "name": "bound_met",
+// JSON:          "II": 4,
+// JSON-NEXT:     "optimal": true,
+// JSON-NEXT:     "bound": 4,
+// JSON-NEXT:     "timeLimitReached": true,
+ssp.instance @bound_met of "ModuloProblem" [II<4>] {
+  library {
+    operator_type @op [latency<2>]
+    operator_type @ld [latency<1>]
+  }
+  resource {
+    resource_type @port [limit<1>]
+  }
+  graph {
+    %a = operation<@op> @a(@b [dist<1>]) uses[@port] [t<0>]
+    operation<@op> @b(%a) uses[@port] [t<2>]
+    operation<@ld> @c(%a) uses[@port] [t<3>]
+  }
+} {ssp.optimal = false, ssp.bound = 4 : i64, ssp.time_limit_reached,
+   ssp.latency_optimal = true, ssp.latency_bound = 4 : i64,
+   ssp.lifetime_sum_optimal = false, ssp.lifetime_sum_bound = 0 : i64,
+   ssp.lifetime_sum_unproven = "time limit reached"}

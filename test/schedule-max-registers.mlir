@@ -23,3 +23,7 @@ ssp.instance @chain of "CyclicProblem" {
     operation<@op> @use(%wait, %c2)
   }
 }
+
+// The limit is named as the reason: at II 2 the 3 steps of @wait's value
+// are 2 registers on average.
+// ONE-NEXT: why: II 3: above MII 1 because of max-registers=1: every schedule at II 1 to 2 needs more registers (2 at II 2)

@@ -89,6 +89,28 @@ TEST(OutcomeTest, RecordWriteRead) {
   EXPECT_FALSE(read.latency);
 }
 
+// A bound that reaches the value written proves it optimal, even when the
+// solver stopped before it could say so; one below it proves nothing.
+TEST(OutcomeTest, BoundThatReachesTheValue) {
+  struct Case {
+    ScheduleOutcome outcome;
+    std::optional<unsigned> value;
+    bool optimal;
+  } cases[] = {
+      {{false, 60u, true, ""}, 60u, true},
+      {{false, 59u, true, ""}, 60u, false},
+      {{false, 60u, true, ""}, std::nullopt, false},
+      {{true, 58u, true, ""}, 58u, true},
+  };
+  for (const Case &c : cases) {
+    RecordedOutcome recorded =
+        recordOutcome(c.outcome, {}, /*cyclic=*/true, c.value);
+    EXPECT_EQ(recorded.optimal, std::optional<bool>(c.optimal));
+    EXPECT_EQ(recorded.bound, std::optional<int64_t>(*c.outcome.bound));
+    EXPECT_TRUE(recorded.timeLimitReached);
+  }
+}
+
 struct CompletenessCase {
   ProblemKind kind;
   std::vector<std::optional<unsigned>> starts;

@@ -91,17 +91,18 @@ Report makeReport(InstanceOp instance, unsigned position) {
 }
 
 /// " (optimal)", " (feasible, bound 39, time limit reached)" or nothing, of
-/// the objective. The time limit is told here unless a figure's own proof
-/// says what it stopped.
-std::string describeOutcome(const sched::RecordedOutcome &outcome) {
+/// the objective. The time limit is told here unless the objective is
+/// proven and the figures' own proofs say what it stopped.
+/// `value` is the objective's: a bound that reaches it proves it optimal.
+std::string describeOutcome(const sched::RecordedOutcome &outcome,
+                            std::optional<unsigned> value) {
   if (!outcome.optimal && !outcome.bound && !outcome.timeLimitReached)
     return "";
-  std::string text = outcome.isProvenOptimal() ? "optimal" : "feasible";
-  if (outcome.bound && !outcome.isProvenOptimal())
+  bool optimal = outcome.isProvenOptimal(value);
+  std::string text = optimal ? "optimal" : "feasible";
+  if (outcome.bound && !optimal)
     text += ", bound " + std::to_string(*outcome.bound);
-  bool toldByFigure = outcome.isProvenOptimal() &&
-                      ((outcome.latency && !outcome.latency->optimal) ||
-                       (outcome.lifetimeSum && !outcome.lifetimeSum->optimal));
+  bool toldByFigure = optimal && (outcome.latency || outcome.lifetimeSum);
   if (outcome.timeLimitReached && !toldByFigure)
     text += ", time limit reached";
   return " (" + text + ")";
@@ -130,7 +131,8 @@ void printText(llvm::raw_ostream &os, const Report &report) {
   }
   os << "; solution: ";
   const sched::RecordedOutcome &recorded = report.outcome;
-  std::string outcome = describeOutcome(recorded);
+  std::string outcome =
+      describeOutcome(recorded, report.cyclic ? report.ii : report.latency);
   if (report.cyclic) {
     if (report.ii)
       os << "II " << *report.ii << outcome;
@@ -382,7 +384,9 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
         optional("II", report.ii);
       const sched::RecordedOutcome &outcome = report.outcome;
       if (outcome.optimal)
-        json.attribute("optimal", *outcome.optimal);
+        json.attribute("optimal",
+                       outcome.isProvenOptimal(report.cyclic ? report.ii
+                                                             : report.latency));
       if (outcome.bound)
         json.attribute("bound", *outcome.bound);
       if (outcome.timeLimitReached)

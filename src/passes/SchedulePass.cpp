@@ -17,6 +17,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "SchedulerPassOptions.h"
+#include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Outcome.h"
 #include "ssp/Scheduling/OutcomeAttributes.h"
@@ -76,11 +77,13 @@ struct SchedulePass
     parallelForEach(context, jobs, [&](Job &job) {
       if (job.outcome) {
         sched::writeSolution(job.instance, *job.problem);
+        bool cyclic = job.problem->kind && sched::isCyclic(*job.problem->kind);
+        std::optional<unsigned> value =
+            cyclic ? job.problem->initiationInterval
+                   : sched::getScheduleLatency(*job.problem);
         sched::writeOutcome(
             job.instance,
-            sched::recordOutcome(*job.outcome, options,
-                                 job.problem->kind &&
-                                     sched::isCyclic(*job.problem->kind)));
+            sched::recordOutcome(*job.outcome, options, cyclic, value));
       }
       job.problem.reset();
     });

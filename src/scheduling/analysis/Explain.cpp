@@ -350,8 +350,7 @@ Explanation orvane::ssp::sched::explainSchedule(
     if (ii > *bounds.mii) {
       result.iiBound = Explanation::IIBound::AboveMII;
       result.mii = *bounds.mii;
-      result.proven = outcome.isProvenOptimal() ||
-                      (outcome.bound && *outcome.bound >= (int64_t)ii);
+      result.proven = outcome.isProvenOptimal(ii);
       if (outcome.maxRegisters)
         explainRegisterLimit(problem, *outcome.maxRegisters, result);
     } else if (ii == *bounds.mii) {
@@ -451,7 +450,10 @@ orvane::ssp::sched::describeII(const Problem &problem,
     }
     std::string limit =
         "max-registers=" + std::to_string(*explanation.maxRegisters);
-    text += " because of " + limit;
+    // The limit is the cause only where it rules out every II from MII.
+    bool cause = explanation.registersRuleOutFrom &&
+                 *explanation.registersRuleOutFrom <= explanation.mii;
+    text += (cause ? " because of " : " under ") + limit;
     if (explanation.registersRuleOutFrom)
       text += ": every schedule at II " +
               std::to_string(*explanation.registersRuleOutFrom) +

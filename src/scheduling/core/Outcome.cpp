@@ -7,15 +7,17 @@ using namespace orvane::ssp::sched;
 
 RecordedOutcome sched::recordOutcome(const ScheduleOutcome &outcome,
                                      const SchedulerOptions &options,
-                                     bool cyclic) {
+                                     bool cyclic,
+                                     std::optional<unsigned> value) {
   RecordedOutcome recorded;
   if (cyclic)
     recorded.maxRegisters = options.maxRegisters;
   if (!outcome.provenOptimal && !outcome.bound && !outcome.latency)
     return recorded;
-  recorded.optimal = outcome.provenOptimal;
   if (outcome.bound)
     recorded.bound = *outcome.bound;
+  recorded.optimal = outcome.provenOptimal;
+  recorded.optimal = recorded.isProvenOptimal(value);
   recorded.timeLimitReached = outcome.timeLimitReached;
   recorded.latency = outcome.latency;
   recorded.lifetimeSum = outcome.lifetimeSum;

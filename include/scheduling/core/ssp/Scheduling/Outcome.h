@@ -57,7 +57,11 @@ struct RecordedOutcome {
   std::optional<FigureProof> lifetimeSum;
   std::optional<unsigned> maxRegisters;
 
-  bool isProvenOptimal() const { return optimal.value_or(false); }
+  /// Proven optimal, or (given the objective's `value`) with a bound that
+  /// reaches it, whatever the solver said of its search.
+  bool isProvenOptimal(std::optional<int64_t> value = std::nullopt) const {
+    return optimal.value_or(false) || (bound && value && *bound >= *value);
+  }
   bool empty() const {
     return !optimal && !bound && !timeLimitReached && !latency &&
            !lifetimeSum && !maxRegisters;
@@ -67,10 +71,13 @@ struct RecordedOutcome {
 /// What is recorded of a scheduler's outcome: an exact scheduler's proofs
 /// and bounds; nothing of them for a heuristic, so that its run drops what
 /// an earlier exact run said. The register limit of `options` is kept for
-/// the cyclic models whatever the scheduler.
+/// the cyclic models whatever the scheduler. `value` is the objective's
+/// value written (II, or the latency of the acyclic models): a bound that
+/// reaches it is recorded as optimal.
 RecordedOutcome recordOutcome(const ScheduleOutcome &outcome,
                               const SchedulerOptions &options = {},
-                              bool cyclic = false);
+                              bool cyclic = false,
+                              std::optional<unsigned> value = std::nullopt);
 
 /// "(optimal)" or "(bound 193: not searched, 2.1·10^5 columns)".
 std::string describeFigureProof(const FigureProof &proof);
