@@ -13,7 +13,6 @@
 #include "gtest/gtest.h"
 
 #include <cmath>
-#include <random>
 
 using namespace orvane::ssp::sched;
 using namespace orvane::ssp::sched::test;
@@ -227,27 +226,18 @@ TEST(ASAPTest, Errors) {
 }
 
 TEST(ASAPTest, RandomGraphsAreLeastSchedules) {
-  std::mt19937 rng(11);
   for (int trial = 0; trial < 200; ++trial) {
     bool cyclic = trial % 2;
-    unsigned n = 1 + rng() % 30;
-    std::vector<Type> types;
-    for (unsigned i = 0; i < n; ++i)
-      types.push_back({(unsigned)(rng() % 5)});
-    std::vector<Edge> edges;
-    for (unsigned k = 0, m = rng() % (3 * n); k < m; ++k) {
-      unsigned a = rng() % n, b = rng() % n;
-      if (a < b)
-        edges.push_back({a, b, cyclic ? (unsigned)(rng() % 2) : 0});
-      else if (cyclic)
-        edges.push_back({a, b, 1 + (unsigned)(rng() % 3)});
-    }
-    auto problem =
-        makeProblem(cyclic ? ProblemKind::CyclicProblem : ProblemKind::Problem,
-                    types, edges);
+    RandomShape shape;
+    shape.kind = cyclic ? ProblemKind::CyclicProblem : ProblemKind::Problem;
+    shape.size = 1 + trial % 30;
+    shape.types = {{{0, 0}}, {{1, 1}}, {{2, 2}}, {{3, 3}}, {{4, 4}}};
+    shape.inputDistance = {0, 1};
+    shape.backEdges = {0, shape.size};
+    auto problem = makeRandomInstance(shape, trial);
     std::optional<unsigned> givenII;
     if (cyclic && trial % 4 == 1)
-      givenII = *getRecMII(*problem) + rng() % 3;
+      givenII = *getRecMII(*problem) + trial % 3;
     problem->initiationInterval = givenII;
     ASSERT_EQ(run(scheduleASAP, *problem), "") << "trial " << trial;
     EXPECT_EQ(verify(*problem), "") << "trial " << trial;
@@ -535,29 +525,19 @@ static bool naiveChainingSettles(const Problem &problem, uint64_t ii,
 }
 
 TEST(ChainingASAPTest, RandomGraphsVerify) {
-  std::mt19937 rng(5);
   for (int trial = 0; trial < 400; ++trial) {
     bool cyclic = trial % 2;
-    ProblemKind kind = cyclic ? ProblemKind::ChainingCyclicProblem
-                              : ProblemKind::ChainingProblem;
-    std::vector<Type> types;
-    for (int i = 0; i < 4; ++i) {
-      double in = (rng() % 30) / 10.0, out = (rng() % 30) / 10.0;
-      types.push_back({(unsigned)(rng() % 3 == 0 ? rng() % 3 : 0), in, out});
-    }
-    unsigned n = 1 + rng() % 25;
-    std::vector<unsigned> typeOf;
-    for (unsigned i = 0; i < n; ++i)
-      typeOf.push_back(rng() % types.size());
-    std::vector<Edge> edges;
-    for (unsigned k = 0, m = rng() % (2 * n + 1); k < m; ++k) {
-      unsigned a = rng() % n, b = rng() % n;
-      if (a < b)
-        edges.push_back({a, b, 0});
-      else if (cyclic)
-        edges.push_back({a, b, 1 + (unsigned)(rng() % 2)});
-    }
-    auto problem = makeProblem(kind, types, edges, typeOf);
+    RandomShape shape;
+    shape.kind = cyclic ? ProblemKind::ChainingCyclicProblem
+                        : ProblemKind::ChainingProblem;
+    shape.size = 1 + trial % 25;
+    // Mostly combinational operators, delays up to 2.9 of a cycle of 3.
+    RandomShape::TypeRange combinational = {{0, 0}, {0, 290}, {0, 290}};
+    RandomShape::TypeRange sequential = {{0, 2}, {0, 290}, {0, 290}};
+    shape.types = {combinational, combinational, combinational, sequential};
+    shape.backEdges = {0, shape.size / 2};
+    shape.backDistance = {1, 2};
+    auto problem = makeRandomInstance(shape, 1000 + trial);
     SchedulerOptions options;
     options.cycleTime = 3.0;
     ASSERT_EQ(run(scheduleChainingASAP, *problem, options), "")

@@ -8,8 +8,6 @@
 
 #include "gtest/gtest.h"
 
-#include <random>
-
 using namespace orvane::ssp::sched;
 
 namespace {
@@ -246,49 +244,21 @@ TEST(BoundsTest, RecMIIWitness) {
   EXPECT_EQ((latency + distance - 1) / distance, result.recMII);
 }
 
-/// Bellman-Ford from a virtual source, |V| rounds: is there a positive
-/// cycle at `ii`?
-static bool naivePositiveCycle(const Problem &problem, int64_t ii) {
-  size_t n = problem.size();
-  std::vector<__int128> label(n, 0);
-  for (size_t round = 0; round <= n; ++round) {
-    bool changed = false;
-    for (const Dependence &edge : problem.dependences) {
-      __int128 candidate = label[edge.source] +
-                           problem.getLatency(edge.source) -
-                           (__int128)edge.distance * ii;
-      if (candidate > label[edge.target]) {
-        label[edge.target] = candidate;
-        changed = true;
-      }
-    }
-    if (!changed)
-      return false;
-  }
-  return true;
-}
-
 TEST(BoundsTest, RecMIIMatchesNaiveSearch) {
-  // Random loops: forward edges of distance 0 (acyclic among themselves)
-  // plus random back edges; RecMII is the first II without a positive cycle.
-  std::mt19937 rng(7);
+  // Random loops: dependences forward (of distance 0 or 1) and back; RecMII
+  // is the first II without a positive cycle.
   for (int trial = 0; trial < 300; ++trial) {
-    unsigned n = 1 + rng() % 12;
-    std::vector<uint64_t> latencies(n);
-    for (uint64_t &latency : latencies)
-      latency = rng() % (trial % 3 == 0 ? 1000 : 6);
-    std::vector<Edge> edges;
-    unsigned m = rng() % (3 * n + 1);
-    for (unsigned k = 0; k < m; ++k) {
-      unsigned a = rng() % n, b = rng() % n;
-      if (a < b && rng() % 2)
-        edges.push_back({a, b, 0});
-      else
-        edges.push_back({a, b, 1 + (unsigned)(rng() % 4)});
-    }
-    auto problem = makeProblem(ProblemKind::CyclicProblem, latencies, edges);
+    test::RandomShape shape;
+    shape.kind = ProblemKind::CyclicProblem;
+    shape.size = 1 + trial % 12;
+    unsigned maxLatency = trial % 3 == 0 ? 999 : 5;
+    shape.types.assign(6, {{0, maxLatency}});
+    shape.inputDistance = {0, 1};
+    shape.backEdges = {0, 2 * shape.size};
+    shape.backDistance = {1, 4};
+    auto problem = test::makeRandomInstance(shape, trial);
     uint64_t expected = 1;
-    while (naivePositiveCycle(*problem, expected))
+    while (test::hasPositiveCycle(*problem, expected))
       ++expected;
     EXPECT_EQ(getRecMII(*problem), std::optional<unsigned>(expected))
         << "trial " << trial;
@@ -311,8 +281,8 @@ TEST(BoundsTest, RecMIIOfLargeLoop) {
   std::optional<unsigned> recMII = getRecMII(*problem);
   EXPECT_EQ(recMII, std::optional<unsigned>((n + 1) / 2));
   ASSERT_TRUE(recMII);
-  EXPECT_FALSE(naivePositiveCycle(*problem, *recMII));
-  EXPECT_TRUE(naivePositiveCycle(*problem, *recMII - 1));
+  EXPECT_FALSE(test::hasPositiveCycle(*problem, *recMII));
+  EXPECT_TRUE(test::hasPositiveCycle(*problem, *recMII - 1));
 }
 
 //===----------------------------------------------------------------------===//

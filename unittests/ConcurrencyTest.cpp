@@ -8,6 +8,7 @@
 
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
+#include "ssp/Scheduling/Passes.h"
 
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Diagnostics.h"
@@ -15,6 +16,8 @@
 #include "mlir/IR/Threading.h"
 #include "mlir/IR/Verifier.h"
 #include "mlir/Parser/Parser.h"
+#include "mlir/Pass/PassManager.h"
+#include "mlir/Pass/PassRegistry.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/FormatVariadic.h"
 #include "llvm/Support/ThreadPool.h"
@@ -217,10 +220,62 @@ protected:
   RecordingContext parallel{8};
 };
 
-TEST_F(ConcurrencyTest, ContextsAreAsIntended) {
-  EXPECT_FALSE(serial.context.isMultithreadingEnabled());
-  EXPECT_TRUE(parallel.context.isMultithreadingEnabled());
-  EXPECT_EQ(parallel.context.getNumThreads(), 8u);
+/// Runs `pipeline` (passes on the module) on the module of `text`: whether it
+/// succeeded, the diagnostics in the order they were reported, and the module
+/// printed.
+struct PipelineRun {
+  bool succeeded;
+  std::vector<std::string> diagnostics;
+  std::string printed;
+};
+PipelineRun runPipeline(RecordingContext &rc, StringRef text,
+                        StringRef pipeline) {
+  OwningOpRef<ModuleOp> module = rc.parse(text);
+  EXPECT_TRUE(module && succeeded(verify(*module)));
+  if (!module)
+    return {false, rc.takeDiagnostics(), ""};
+  PassManager pm(&rc.context);
+  EXPECT_TRUE(succeeded(parsePassPipeline(pipeline, pm))) << pipeline.str();
+  bool ok = succeeded(pm.run(*module));
+  std::string printed;
+  llvm::raw_string_ostream(printed) << *module;
+  return {ok, rc.takeDiagnostics(), printed};
+}
+
+// The scheduling passes work on the instances in parallel and report in
+// module order: the given schedules (each breaks a dependence) give one
+// violation per instance, in the order of a context without threads; the
+// schedules written in parallel are those written one by one, and verify.
+TEST_F(ConcurrencyTest, SchedulingPassesMatchSerial) {
+  registerSSPPasses();
+  std::string text = moduleText([](unsigned) { return Fault::None; });
+
+  PipelineRun one = runPipeline(serial, text, "ssp-verify-schedule");
+  PipelineRun many = runPipeline(parallel, text, "ssp-verify-schedule");
+  EXPECT_FALSE(one.succeeded);
+  EXPECT_FALSE(many.succeeded);
+  ASSERT_EQ(one.diagnostics.size(), kNumInstances);
+  // Each names @op1 of its own instance, the 11th line of its text.
+  size_t lines = llvm::count(instanceText(0, Fault::None), '\n');
+  for (unsigned idx = 0; idx < kNumInstances; ++idx)
+    EXPECT_NE(one.diagnostics[idx].find(
+                  llvm::formatv("\"instances.mlir\":{0}:11): operation @op1 "
+                                "starts at 2, before its predecessor @op0",
+                                11 + idx * lines)
+                      .str()),
+              std::string::npos)
+        << one.diagnostics[idx];
+  EXPECT_EQ(many.diagnostics, one.diagnostics);
+
+  const char *schedule = "ssp-schedule{scheduler=ims},ssp-verify-schedule";
+  one = runPipeline(serial, text, schedule);
+  many = runPipeline(parallel, text, schedule);
+  EXPECT_TRUE(one.succeeded);
+  EXPECT_TRUE(many.succeeded);
+  EXPECT_TRUE(one.diagnostics.empty()) << one.diagnostics.front();
+  EXPECT_TRUE(many.diagnostics.empty()) << many.diagnostics.front();
+  EXPECT_EQ(many.printed, one.printed);
+  EXPECT_NE(one.printed, text);
 }
 
 TEST_F(ConcurrencyTest, ValidModuleVerifiesOnBoth) {

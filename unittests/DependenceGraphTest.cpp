@@ -12,7 +12,6 @@
 #include "gtest/gtest.h"
 
 #include <optional>
-#include <random>
 #include <set>
 #include <tuple>
 
@@ -39,59 +38,40 @@ struct RandomLoop {
 
 /// A random loop: distance-0 edges forward in index order, and back (or
 /// self) edges of distance 1 to 3.
-RandomLoop makeRandomLoop(std::mt19937 &rng) {
-  unsigned n = 1 + rng() % 10;
-  std::vector<unsigned> latencies(n);
-  for (unsigned &latency : latencies)
-    latency = rng() % 6;
-  std::vector<Edge> edges;
-  for (unsigned k = rng() % (3 * n + 1); k > 0; --k) {
-    unsigned a = rng() % n, b = rng() % n;
-    if (a < b)
-      edges.push_back({a, b, 0});
-    else
-      edges.push_back({a, b, 1 + (unsigned)(rng() % 3)});
-  }
-  RandomLoop loop{makeLoop(ProblemKind::CyclicProblem, latencies, edges), {}};
+RandomLoop makeRandomLoop(uint64_t seed) {
+  test::RandomShape shape;
+  shape.kind = ProblemKind::CyclicProblem;
+  shape.size = 1 + seed % 10;
+  shape.types.assign(6, {{0, 5}});
+  shape.backEdges = {0, shape.size + 1};
+  RandomLoop loop{test::makeRandomInstance(shape, seed), {}};
   EXPECT_TRUE(graph::topologicalOrder(*loop.problem, false, loop.order));
   return loop;
 }
 
+/// What a dependence asks at `ii`, or of an acyclic view.
 int64_t weight(const Problem &problem, const Dependence &edge, uint64_t ii,
                bool ignoreDistances) {
-  return int64_t(problem.getLatency(edge.source)) -
-         (ignoreDistances ? 0 : int64_t(edge.distance) * int64_t(ii));
+  return test::weightAt(problem, edge, ignoreDistances ? 0 : ii);
 }
 
-/// Bellman-Ford: the least labels >= 0 along the edges (reversed when
-/// `backward`), or nothing when a cycle keeps raising them.
+/// The least labels >= 0 along the edges (reversed when `backward`), or
+/// nothing when a cycle keeps raising them.
 std::optional<std::vector<int64_t>> naivePaths(const Problem &problem,
                                                uint64_t ii,
                                                bool ignoreDistances,
                                                bool backward) {
-  size_t n = problem.size();
-  std::vector<int64_t> label(n, 0);
-  for (size_t round = 0; round <= n; ++round) {
-    bool changed = false;
-    for (const Dependence &edge : problem.dependences) {
-      unsigned from = backward ? edge.target : edge.source;
-      unsigned to = backward ? edge.source : edge.target;
-      // Backwards, an edge weighs its target's latency: the labels are the
-      // tails less the operations' own latencies.
-      int64_t w =
-          backward
-              ? int64_t(problem.getLatency(edge.target)) -
-                    (ignoreDistances ? 0 : int64_t(edge.distance) * int64_t(ii))
-              : weight(problem, edge, ii, ignoreDistances);
-      if (label[from] + w > label[to]) {
-        label[to] = label[from] + w;
-        changed = true;
-      }
-    }
-    if (!changed)
-      return label;
-  }
-  return std::nullopt;
+  // Backwards, an edge weighs its target's latency: the labels are the
+  // tails less the operations' own latencies.
+  return test::longestPathLabels(
+      problem,
+      [&](const Dependence &edge) {
+        unsigned from = backward ? edge.target : edge.source;
+        int64_t at = ignoreDistances ? 0 : int64_t(ii);
+        return std::optional(int64_t(problem.getLatency(from)) -
+                             int64_t(edge.distance) * at);
+      },
+      backward);
 }
 
 /// Does the cycle of `edges` close, and what is its weight at `ii`?
@@ -112,9 +92,8 @@ std::optional<int64_t> cycleWeight(const Problem &problem,
 }
 
 TEST(DependenceGraphTest, LongestPathsAndTailsMatchBellmanFord) {
-  std::mt19937 rng(11);
   for (int trial = 0; trial < 300; ++trial) {
-    auto [problem, order] = makeRandomLoop(rng);
+    auto [problem, order] = makeRandomLoop(trial);
     graph::RecMIIResult recMII = graph::computeRecurrenceMII(*problem);
     ASSERT_EQ(recMII.status, graph::RecMIIResult::Status::Ok);
     for (uint64_t ii : {recMII.recMII, recMII.recMII + 2}) {
@@ -154,28 +133,35 @@ TEST(DependenceGraphTest, LongestPathsAndTailsMatchBellmanFord) {
 TEST(DependenceGraphTest, HeightsAndEarliestStartsOverForwardEdges) {
   // Only the distance-0 edges count for a cyclic model; every edge for an
   // acyclic one (here the random loops' forward edges alone).
-  std::mt19937 rng(5);
   for (int trial = 0; trial < 200; ++trial) {
-    auto [problem, order] = makeRandomLoop(rng);
+    auto [problem, order] = makeRandomLoop(1000 + trial);
     std::vector<uint64_t> height, start, hops;
     graph::computeHeights(*problem, false, order, height);
     graph::computeEarliestStarts(*problem, order, false, start);
     graph::computeEarliestStarts(*problem, order, false, hops,
                                  [](unsigned) { return 1; });
-    size_t n = problem->size();
-    // Relax the forward edges until nothing changes.
-    std::vector<uint64_t> h(n), s(n, 0), d(n, 0);
-    for (unsigned v = 0; v < n; ++v)
-      h[v] = problem->getLatency(v);
-    for (size_t round = 0; round < n; ++round)
-      for (const Dependence &edge : problem->dependences) {
-        if (edge.distance != 0)
-          continue;
-        uint64_t lat = problem->getLatency(edge.source);
-        h[edge.source] = std::max(h[edge.source], lat + h[edge.target]);
-        s[edge.target] = std::max(s[edge.target], s[edge.source] + lat);
-        d[edge.target] = std::max(d[edge.target], d[edge.source] + 1);
-      }
+    // Over the forward edges alone: heights are the backward longest paths
+    // (each edge weighing its target's latency) plus the own latency.
+    auto forward = [&](int64_t w, const Dependence &edge) {
+      return edge.distance == 0 ? std::optional(w) : std::nullopt;
+    };
+    std::optional<std::vector<int64_t>> up = test::longestPathLabels(
+        *problem,
+        [&](const Dependence &edge) {
+          return forward(problem->getLatency(edge.target), edge);
+        },
+        /*backward=*/true);
+    std::optional<std::vector<int64_t>> earliest =
+        test::longestPathLabels(*problem, [&](const Dependence &edge) {
+          return forward(problem->getLatency(edge.source), edge);
+        });
+    std::optional<std::vector<int64_t>> steps = test::longestPathLabels(
+        *problem, [&](const Dependence &edge) { return forward(1, edge); });
+    ASSERT_TRUE(up && earliest && steps);
+    std::vector<uint64_t> h, s(earliest->begin(), earliest->end()),
+        d(steps->begin(), steps->end());
+    for (unsigned v = 0; v < problem->size(); ++v)
+      h.push_back((*up)[v] + problem->getLatency(v));
     EXPECT_EQ(height, h) << "trial " << trial;
     EXPECT_EQ(start, s) << "trial " << trial;
     EXPECT_EQ(hops, d) << "trial " << trial;
@@ -183,9 +169,8 @@ TEST(DependenceGraphTest, HeightsAndEarliestStartsOverForwardEdges) {
 }
 
 TEST(DependenceGraphTest, RecurrenceBoundsPerComponent) {
-  std::mt19937 rng(3);
   for (int trial = 0; trial < 200; ++trial) {
-    auto [problem, order] = makeRandomLoop(rng);
+    auto [problem, order] = makeRandomLoop(2000 + trial);
     std::vector<uint64_t> bound;
     graph::computeRecurrenceBounds(*problem, order, bound);
     std::vector<unsigned> component;
@@ -218,9 +203,8 @@ TEST(DependenceGraphTest, RecurrenceBoundsPerComponent) {
 }
 
 TEST(DependenceGraphTest, AdjacencyHoldsEachEdgeOnceEachWay) {
-  std::mt19937 rng(4);
   for (int trial = 0; trial < 100; ++trial) {
-    auto [problem, order] = makeRandomLoop(rng);
+    auto [problem, order] = makeRandomLoop(3000 + trial);
     graph::Adjacency adjacency(*problem);
     using Key = std::tuple<unsigned, unsigned, unsigned, unsigned>;
     std::multiset<Key> expected, in, out;

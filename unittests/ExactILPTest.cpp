@@ -15,9 +15,10 @@
 
 #include <algorithm>
 #include <functional>
-#include <random>
 
 using namespace orvane::ssp::sched;
+using test::bruteForceMakespan;
+using test::bruteForceModuloFeasible;
 using test::makespan;
 
 namespace {
@@ -25,159 +26,18 @@ namespace {
 /// may use both, or one twice. Modulo instances get back edges.
 std::unique_ptr<Problem> makeRandom(ProblemKind kind, unsigned size,
                                     uint64_t seed) {
-  test::RandomPick pick(seed);
-  auto problem = test::makeEmptyProblem(kind);
-  unsigned types[] = {problem->addOperatorType("one", 1),
-                      problem->addOperatorType("two", 2),
-                      problem->addOperatorType("three", 3),
-                      problem->addOperatorType("wire", 0)};
-  unsigned port = problem->addResource("port", 1);
-  unsigned dsp = problem->addResource("dsp", 2);
-  for (unsigned i = 0; i < size; ++i) {
-    unsigned type = types[pick(0, 3)];
-    switch (pick(0, 4)) {
-    case 0:
-      problem->addOperation("", type, {port});
-      break;
-    case 1:
-      problem->addOperation("", type, {dsp});
-      break;
-    case 2:
-      problem->addOperation("", type, {dsp, dsp});
-      break;
-    case 3:
-      problem->addOperation("", type, {port, dsp});
-      break;
-    default:
-      problem->addOperation("", type);
-    }
-  }
-  for (unsigned target = 1; target < size; ++target)
-    for (unsigned k = pick(0, 2); k > 0; --k)
-      problem->addDependence(pick(0, target - 1), target);
-  if (isCyclic(kind))
-    for (unsigned k = pick(1, 2); k > 0; --k) {
-      unsigned source = pick(0, size - 1);
-      problem->addDependence(source, pick(0, source), pick(1, 2));
-    }
-  problem->finalize();
-  return problem;
-}
-
-/// Units in use per resource and slot, for the exhaustive searches.
-class UnitTable {
-public:
-  UnitTable(const Problem &problem, unsigned slots)
-      : problem(problem),
-        units(problem.size(),
-              std::vector<unsigned>(problem.resources.size(), 0)),
-        used(problem.resources.size(), std::vector<unsigned>(slots, 0)) {
-    for (unsigned op = 0; op < problem.size(); ++op)
-      for (unsigned r : problem.operations[op].resources)
-        ++units[op][r];
-  }
-
-  /// Do the units of `op` fit in `slot` beside those reserved?
-  bool fits(unsigned op, unsigned slot) const {
-    for (unsigned r = 0; r < units[op].size(); ++r)
-      if (used[r][slot] + units[op][r] > *problem.resources[r].limit)
-        return false;
-    return true;
-  }
-  void reserve(unsigned op, unsigned slot) {
-    for (unsigned r = 0; r < units[op].size(); ++r)
-      used[r][slot] += units[op][r];
-  }
-  void release(unsigned op, unsigned slot) {
-    for (unsigned r = 0; r < units[op].size(); ++r)
-      used[r][slot] -= units[op][r];
-  }
-
-private:
-  const Problem &problem;
-  /// Units used per resource by each operation.
-  std::vector<std::vector<unsigned>> units;
-  std::vector<std::vector<unsigned>> used;
-};
-
-/// The least makespan, by trying every start time up to `horizon` in the
-/// order of the operations (dependences go forwards).
-unsigned bruteForceMakespan(const Problem &problem, unsigned horizon) {
-  unsigned n = problem.size();
-  UnitTable table(problem, horizon + 1);
-  std::vector<unsigned> start(n);
-  unsigned best = horizon + 1;
-  std::function<void(unsigned, unsigned)> place = [&](unsigned op,
-                                                      unsigned length) {
-    if (length >= best)
-      return;
-    if (op == n) {
-      best = length;
-      return;
-    }
-    unsigned earliest = 0;
-    for (unsigned e : problem.getInEdges(op)) {
-      const Dependence &dep = problem.dependences[e];
-      earliest = std::max(earliest,
-                          start[dep.source] + problem.getLatency(dep.source));
-    }
-    for (unsigned t = earliest; t + problem.getLatency(op) < best; ++t) {
-      if (!table.fits(op, t))
-        continue;
-      table.reserve(op, t);
-      start[op] = t;
-      place(op + 1, std::max(length, t + problem.getLatency(op)));
-      table.release(op, t);
-    }
-  };
-  place(0, 0);
-  return best;
-}
-
-/// Is there a modulo schedule at `ii`? Tries every assignment of residues
-/// that fits the resources; for one, the stages k must satisfy
-/// k_j - k_i >= ceil((lat - dist * ii + r_i - r_j) / ii), a system without
-/// positive cycles exactly when a schedule exists.
-bool bruteForceModuloFeasible(const Problem &problem, unsigned ii) {
-  unsigned n = problem.size();
-  UnitTable table(problem, ii);
-  std::vector<int64_t> residue(n);
-  auto stagesFeasible = [&]() {
-    std::vector<int64_t> k(n, 0);
-    for (unsigned round = 0; round <= n; ++round) {
-      bool changed = false;
-      for (const Dependence &dep : problem.dependences) {
-        int64_t w = int64_t(problem.getLatency(dep.source)) -
-                    int64_t(dep.distance) * ii + residue[dep.source] -
-                    residue[dep.target];
-        int64_t need = k[dep.source] +
-                       (w >= 0 ? (w + ii - 1) / ii : -((-w) / int64_t(ii)));
-        if (k[dep.target] < need) {
-          k[dep.target] = need;
-          changed = true;
-        }
-      }
-      if (!changed)
-        return true;
-    }
-    return false;
-  };
-  std::function<bool(unsigned)> assign = [&](unsigned op) {
-    if (op == n)
-      return stagesFeasible();
-    for (unsigned r = 0; r < ii; ++r) {
-      if (!table.fits(op, r))
-        continue;
-      table.reserve(op, r);
-      residue[op] = r;
-      bool found = assign(op + 1);
-      table.release(op, r);
-      if (found)
-        return true;
-    }
-    return false;
-  };
-  return assign(0);
+  test::RandomShape shape;
+  shape.kind = kind;
+  shape.size = size;
+  shape.types = {{{1, 1}}, {{2, 2}}, {{3, 3}}, {{0, 0}}};
+  shape.resources = {{1, 1}, {2, 2}};
+  const std::vector<unsigned> uses[] = {{0}, {1}, {1, 1}, {0, 1}, {}};
+  for (unsigned type = 0; type < shape.types.size(); ++type)
+    for (const std::vector<unsigned> &use : uses)
+      shape.choices.push_back({type, use});
+  shape.backEdges = {1, 2};
+  shape.backDistance = {1, 2};
+  return test::makeRandomInstance(shape, seed);
 }
 
 /// `count` copies of a gadget on which list scheduling loses a step: @a and
@@ -229,7 +89,7 @@ void expectVerified(const Problem &problem) {
 // least once, so the instances are not trivial.
 TEST(ExactILPTest, MakespanMatchesExhaustiveSearch) {
   unsigned heuristicWorse = 0;
-  for (uint64_t seed = 1; seed <= 40; ++seed) {
+  for (uint64_t seed = 61; seed <= 100; ++seed) {
     std::unique_ptr<Problem> problem =
         makeRandom(ProblemKind::SharedOperatorsProblem, 10, seed);
     ASSERT_TRUE(static_cast<bool>(run(*problem, "list")));

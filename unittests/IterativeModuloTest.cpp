@@ -13,8 +13,6 @@
 
 #include "gtest/gtest.h"
 
-#include <random>
-
 using namespace orvane::ssp::sched;
 
 namespace {
@@ -26,57 +24,15 @@ struct LoopShape {
   unsigned slowLatency;
 };
 
-/// A random loop body: a data-flow graph where each operation depends on up
-/// to two of the eight before it, plus recurrences back to earlier
-/// operations over one to three iterations.
+/// A random loop body (test::makeDataflowShape): a ModuloProblem, or a
+/// CyclicProblem without resources.
 std::unique_ptr<Problem> makeRandomLoop(const LoopShape &shape, uint64_t seed) {
-  test::RandomPick pick(seed);
-  bool resources = shape.maxLimit > 0;
-  auto problem = std::make_unique<Problem>();
-  problem->kind =
-      resources ? ProblemKind::ModuloProblem : ProblemKind::CyclicProblem;
-  problem->problemName = getProblemKindName(*problem->kind).str();
-  unsigned load = problem->addOperatorType("load", pick(1, 3));
-  unsigned mul = problem->addOperatorType("mul", pick(2, 4));
-  unsigned add = problem->addOperatorType("add", 1);
-  unsigned wire = problem->addOperatorType("wire", 0);
-  unsigned slow = problem->addOperatorType("slow", shape.slowLatency);
-  llvm::SmallVector<unsigned> portUse, dspUse, wideUse;
-  if (resources) {
-    problem->operatorTypes[add].limit = pick(1, shape.maxLimit + 1);
-    unsigned port = problem->addResource("port", pick(1, shape.maxLimit));
-    unsigned dspLimit = pick(1, shape.maxLimit);
-    unsigned dsp = problem->addResource("dsp", dspLimit);
-    portUse = {port};
-    dspUse = {dsp};
-    if (dspLimit >= 2)
-      wideUse = {dsp, dsp};
-  }
-  for (unsigned i = 0; i < shape.size; ++i) {
-    unsigned kind = pick(0, 19);
-    if (kind < 6)
-      problem->addOperation("", load, portUse);
-    else if (kind < 10)
-      problem->addOperation("", mul, dspUse);
-    else if (kind < 11 && !wideUse.empty())
-      problem->addOperation("", mul, wideUse);
-    else if (kind < 17)
-      problem->addOperation("", add);
-    else if (kind < 19)
-      problem->addOperation("", wire);
-    else
-      problem->addOperation("", slow);
-  }
-  for (unsigned target = 1; target < shape.size; ++target)
-    for (unsigned k = pick(0, 2); k > 0; --k)
-      problem->addDependence(pick(target > 8 ? target - 8 : 0, target - 1),
-                             target);
-  for (unsigned k = pick(0, 1 + shape.size / 8); k > 0; --k) {
-    unsigned a = pick(0, shape.size - 1), b = pick(0, shape.size - 1);
-    problem->addDependence(std::max(a, b), std::min(a, b), pick(1, 3));
-  }
-  problem->finalize();
-  return problem;
+  ProblemKind kind =
+      shape.maxLimit ? ProblemKind::ModuloProblem : ProblemKind::CyclicProblem;
+  return test::makeRandomInstance(test::makeDataflowShape(kind, shape.size,
+                                                          shape.maxLimit,
+                                                          shape.slowLatency),
+                                  seed);
 }
 
 /// Schedules with IMS and checks the result; returns the II.
@@ -124,10 +80,26 @@ INSTANTIATE_TEST_SUITE_P(
                     // Recurrences of huge latency: II in the billions.
                     LoopShape{30, 2, 1u << 30}));
 
-// A larger loop, as the pass would see one imported from C.
-TEST(IterativeModulo, LargeLoop) {
-  std::unique_ptr<Problem> problem = makeRandomLoop({3000, 3, 10}, 99);
-  EXPECT_NE(scheduleAndVerify(*problem), 0u);
+// Loops larger than one word of the queue's and the reservation table's
+// summaries (64 x 64 bits): valid schedules at exactly MII, RecMII-bound
+// without resources and ResMII-bound (II in the thousands) with them.
+TEST(IterativeModulo, LargeLoopsAtMII) {
+  struct Case {
+    LoopShape shape;
+    uint64_t seed;
+  };
+  const Case cases[] = {{{5000, 0, 10}, 3},
+                        {{9000, 0, 10}, 2},
+                        {{5000, 2, 10}, 1},
+                        {{9000, 4, 10}, 3}};
+  for (const Case &c : cases) {
+    std::unique_ptr<Problem> problem = makeRandomLoop(c.shape, c.seed);
+    Bounds bounds = computeBounds(*problem);
+    ASSERT_TRUE(bounds.mii);
+    EXPECT_GT(*bounds.mii, 1u) << "size " << c.shape.size;
+    EXPECT_EQ(scheduleAndVerify(*problem), *bounds.mii)
+        << "size " << c.shape.size << ", limit " << c.shape.maxLimit;
+  }
 }
 
 // The same input gives the same schedule, whatever was scheduled before.

@@ -13,46 +13,19 @@
 #include "gtest/gtest.h"
 
 #include <algorithm>
-#include <random>
 
 using namespace orvane::ssp::sched;
 using test::makespan;
 
 namespace {
-/// A random data-flow graph of `size` operations on a few shared units: each
-/// operation depends on up to two of the eight before it.
+/// A random data-flow graph of `size` operations on a few shared units
+/// (test::makeDataflowShape).
 std::unique_ptr<Problem> makeRandomDAG(unsigned size, uint64_t seed,
                                        unsigned maxLimit) {
-  test::RandomPick pick(seed);
-  auto problem = test::makeEmptyProblem(ProblemKind::SharedOperatorsProblem);
-  unsigned load = problem->addOperatorType("load", pick(1, 3));
-  unsigned mul = problem->addOperatorType("mul", pick(2, 4));
-  unsigned add = problem->addOperatorType("add", 1);
-  unsigned wire = problem->addOperatorType("wire", 0);
-  // An operator type with a limit is a resource too.
-  problem->operatorTypes[add].limit = pick(1, maxLimit);
-  unsigned port = problem->addResource("port", pick(1, maxLimit));
-  unsigned dspLimit = pick(1, maxLimit);
-  unsigned dsp = problem->addResource("dsp", dspLimit);
-  for (unsigned i = 0; i < size; ++i) {
-    unsigned kind = pick(0, 9);
-    if (kind < 3)
-      problem->addOperation("", load, {port});
-    else if (kind < 5)
-      problem->addOperation("", mul, {dsp});
-    else if (kind < 6 && dspLimit >= 2)
-      problem->addOperation("", mul, {dsp, dsp}); // Two units at once.
-    else if (kind < 9)
-      problem->addOperation("", add);
-    else
-      problem->addOperation("", wire);
-  }
-  for (unsigned target = 1; target < size; ++target)
-    for (unsigned k = pick(0, 2); k > 0; --k)
-      problem->addDependence(pick(target > 8 ? target - 8 : 0, target - 1),
-                             target);
-  problem->finalize();
-  return problem;
+  return test::makeRandomInstance(
+      test::makeDataflowShape(ProblemKind::SharedOperatorsProblem, size,
+                              maxLimit),
+      seed);
 }
 
 /// Schedules with the list scheduler and checks the result.

@@ -19,65 +19,32 @@ using test::makespan;
 
 namespace {
 /// A small loop body in the manner of HLS: loads and stores on one memory
-/// port, multiplications on a limited multiplier, additions free; a
-/// recurrence through memory (store to a later load) and accumulators. Fused
-/// operations take both resources, which defeats the heuristic's II now and
-/// then.
+/// port, multiplications on a limited multiplier, divisions on a divider,
+/// additions free; recurrences and accumulators. Fused operations take two
+/// resources, which defeats the heuristic's II now and then.
 std::unique_ptr<Problem> makeLoop(ProblemKind kind, unsigned size,
                                   uint64_t seed) {
-  test::RandomPick pick(seed);
-  auto problem = test::makeEmptyProblem(kind);
-  unsigned load = problem->addOperatorType("load", 2);
-  unsigned store = problem->addOperatorType("store", 1);
-  unsigned mul = problem->addOperatorType("mul", 3);
-  unsigned add = problem->addOperatorType("add", 1);
-  unsigned port = problem->addResource("port", pick(1, 2));
-  unsigned multiplier = problem->addResource("multiplier", 1);
-  unsigned divider = problem->addResource("divider", 1);
-  unsigned div = problem->addOperatorType("div", 4);
-  std::vector<unsigned> stores;
-  for (unsigned i = 0; i < size; ++i) {
-    switch (pick(0, 8)) {
-    case 0:
-      problem->addOperation("", load, {port});
-      break;
-    case 1:
-      problem->addOperation("", store, {port});
-      stores.push_back(i);
-      break;
-    case 2:
-    case 3:
-      problem->addOperation("", mul, {multiplier});
-      break;
-    case 4:
-      // A multiply-accumulate that reads memory itself.
-      problem->addOperation("", mul, {port, multiplier});
-      break;
-    case 5:
-      problem->addOperation("", div, {divider});
-      break;
-    case 6:
-      problem->addOperation("", div, {pick(0, 1) ? port : multiplier, divider});
-      break;
-    default:
-      problem->addOperation("", add);
-    }
-    if (i > 0)
-      for (unsigned k = pick(1, 2); k > 0; --k)
-        problem->addDependence(pick(i > 4 ? i - 4 : 0, i - 1), i);
-  }
-  if (isCyclic(kind)) {
-    for (unsigned s : stores)
-      if (pick(0, 1)) {
-        // One pick per statement: argument order would differ by compiler.
-        unsigned target = pick(0, s);
-        problem->addDependence(s, target, pick(1, 2));
-      }
-    unsigned accumulator = pick(0, size - 1);
-    problem->addDependence(accumulator, accumulator, 1);
-  }
-  problem->finalize();
-  return problem;
+  test::RandomShape shape;
+  shape.kind = kind;
+  shape.size = size;
+  enum : unsigned { Load, Store, Mul, Add, Div };
+  enum : unsigned { Port, Multiplier, Divider };
+  shape.types = {{{2, 2}}, {{1, 1}}, {{3, 3}}, {{1, 1}}, {{4, 4}}};
+  shape.resources = {{1, 2}, {1, 1}, {1, 1}};
+  shape.choices = {{Load, {Port}, 2},
+                   {Store, {Port}, 2},
+                   {Mul, {Multiplier}, 4},
+                   // A multiply-accumulate that reads memory itself.
+                   {Mul, {Port, Multiplier}, 2},
+                   {Div, {Divider}, 2},
+                   {Div, {Port, Divider}, 1},
+                   {Div, {Multiplier, Divider}, 1},
+                   {Add, {}, 4}};
+  shape.inputs = {1, 2};
+  shape.window = 4;
+  shape.backEdges = {1, 1 + size / 6};
+  shape.backDistance = {1, 2};
+  return test::makeRandomInstance(shape, seed);
 }
 
 struct Result {
@@ -118,17 +85,17 @@ Result run(Problem &problem, llvm::StringRef scheduler,
 // SAT result is proven and no worse than the seed. The ILP scheduler checks
 // the first ones and every loop where the seed misses the optimal II (the
 // SAT scheduler then extends a reduced model to the whole loop; the range
-// holds two such loops).
+// holds three such loops).
 TEST(SATModuloTest, AgreesWithILPOnGeneratedLoops) {
   unsigned compared = 0, heuristicIIAbove = 0, heuristicLonger = 0;
-  for (uint64_t seed = 1300; seed < 1400; ++seed) {
+  for (uint64_t seed = 3100; seed < 3200; ++seed) {
     auto problem = makeLoop(ProblemKind::ModuloProblem, 8 + seed % 20, seed);
     Result sat = run(*problem, "sat", /*budgetFactor=*/1);
     Result ims = run(*problem, "ims", /*budgetFactor=*/1);
     ASSERT_TRUE(sat.proven) << "seed " << seed << ": " << sat.outcome.status;
     EXPECT_LE(sat.ii, ims.ii) << "seed " << seed;
     bool missedII = ims.ii > sat.ii;
-    if (seed >= 1325 && !missedII)
+    if (seed >= 3125 && !missedII)
       continue;
     Result ilp = run(*problem, "ilp");
     if (!ilp.proven)

@@ -14,7 +14,6 @@
 #include "gtest/gtest.h"
 
 #include <algorithm>
-#include <random>
 
 using namespace orvane::ssp::sched;
 using test::makespan;
@@ -25,27 +24,19 @@ namespace {
 /// combinational operators with delays.
 std::unique_ptr<Problem> makeRandom(ProblemKind kind, unsigned size,
                                     uint64_t seed) {
-  test::RandomPick pick(seed);
-  auto problem = test::makeEmptyProblem(kind);
-  unsigned types[] = {
-      problem->addOperatorType("and", 0, 0.3, 0.3),
-      problem->addOperatorType("add", 0, 0.45, 0.45),
-      problem->addOperatorType("mul", 2, 0.2, 0.6),
-      problem->addOperatorType("ld", 1, 0.0, 0.5),
-  };
-  for (unsigned i = 0; i < size; ++i)
-    problem->addOperation("", types[pick(0, 3)]);
-  for (unsigned target = 1; target < size; ++target)
-    for (unsigned k = pick(0, 2); k > 0; --k)
-      problem->addDependence(pick(target > 10 ? target - 10 : 0, target - 1),
-                             target);
-  if (isCyclic(kind))
-    for (unsigned k = size / 8; k > 0; --k) {
-      unsigned source = pick(1, size - 1);
-      problem->addDependence(source, pick(0, source), pick(1, 3));
-    }
-  problem->finalize();
-  return problem;
+  test::RandomShape shape;
+  shape.kind = kind;
+  shape.size = size;
+  // and, add, mul, ld; delays in hundredths.
+  shape.types = {{{0, 0}, {30, 30}, {30, 30}},
+                 {{0, 0}, {45, 45}, {45, 45}},
+                 {{2, 2}, {20, 20}, {60, 60}},
+                 {{1, 1}, {0, 0}, {50, 50}}};
+  shape.inputs = {0, 2};
+  shape.window = 10;
+  shape.backEdges = {size / 8, size / 8};
+  shape.backDistance = {1, 3};
+  return test::makeRandomInstance(shape, seed);
 }
 
 SchedulerOptions sdcOptions(llvm::StringRef objective, llvm::StringRef solver) {
