@@ -401,6 +401,237 @@ GenInstance bench::generateHlsLoop(unsigned numOperations, uint64_t seed) {
   return instance;
 }
 
+namespace {
+/// Builds a loop operation by operation: operands become distance-0 edges.
+struct LoopBuilder {
+  GenInstance &instance;
+
+  unsigned add(unsigned type, std::initializer_list<unsigned> operands,
+               std::initializer_list<unsigned> uses = {}) {
+    unsigned v = instance.operations.size();
+    GenOperation op;
+    op.type = type;
+    op.uses.append(uses.begin(), uses.end());
+    instance.operations.push_back(op);
+    for (unsigned u : operands)
+      instance.edges.push_back({u, v, 0});
+    return v;
+  }
+  void carry(unsigned source, unsigned target, unsigned distance) {
+    instance.edges.push_back({source, target, distance});
+  }
+  unsigned size() const { return instance.operations.size(); }
+  /// The units of `resource` the operations use.
+  unsigned users(unsigned resource) const {
+    unsigned count = 0;
+    for (const GenOperation &op : instance.operations)
+      count += llvm::count(op.uses, resource);
+    return count;
+  }
+};
+} // namespace
+
+GenInstance bench::generateMemoryBoundLoop(unsigned numOperations,
+                                           uint64_t seed) {
+  Random random(seed ^ 0x6d656dull);
+  GenInstance instance;
+  instance.kind = ProblemKind::ModuloProblem;
+  enum Type { Load, Store, Add, Mul, Cmp };
+  for (auto [name, latency] : {std::pair<const char *, unsigned>{"load", 2},
+                               {"store", 1},
+                               {"add", 1},
+                               {"mul", 3},
+                               {"cmp", 1}})
+    instance.types.push_back({name, latency});
+  const unsigned memory = 0, multiplier = 1;
+  unsigned ports = random.between(1, 2);
+  instance.resources.push_back({"mem", ports});
+  instance.resources.push_back({"mul", 1});
+  LoopBuilder loop{instance};
+  unsigned n = std::max(numOperations, 400u);
+  unsigned accesses = random.between(70, 130);
+  unsigned resMII = (accesses + ports - 1) / ports;
+  unsigned recurrent = accesses * 9 / 10;
+
+  // Recurrences of 2-5 accesses: a load, arithmetic and further loads in
+  // a chain, a store at its end that feeds the first load `distance`
+  // iterations later. The cycle's latency is resMII * distance less a slack
+  // of 0-3, so that at ResMII its accesses keep nearly fixed distances.
+  std::vector<std::pair<unsigned, unsigned>> plans; // (accesses, distance)
+  for (unsigned left = recurrent; left >= 2;) {
+    unsigned k = std::min(left, random.between(2, 5));
+    if (left - k == 1)
+      ++k;
+    plans.push_back({k, random.oneIn(4) ? 2u : 1u});
+    left -= k;
+  }
+  uint64_t arithmetic = 0;
+  for (auto [k, distance] : plans)
+    arithmetic += resMII * distance - 2 * (k - 1) - 1;
+  // Multiplies (latency 3) where the arithmetic would need more than about
+  // 60 % of the operations with adds alone.
+  double meanLatency =
+      std::max(1.0, double(arithmetic) / std::max(1.0, 0.6 * n));
+  unsigned mulPercent =
+      std::clamp(unsigned(100 * (meanLatency - 1) / 2), 15u, 100u);
+  std::vector<unsigned> values;
+  auto operand = [&]() -> std::optional<unsigned> {
+    if (values.empty() || !random.oneIn(3))
+      return std::nullopt;
+    return values[values.size() - 1 -
+                  random.below(std::min<size_t>(values.size(), 16))];
+  };
+  for (auto [k, distance] : plans) {
+    int64_t latency = int64_t(resMII) * distance - random.between(0, 3);
+    int64_t budget = std::max<int64_t>(0, latency - 2 * (k - 1) - 1);
+    // Cut the arithmetic into k - 1 segments between the accesses.
+    std::vector<int64_t> cuts = {0, budget};
+    for (unsigned c = 0; c + 2 < k; ++c)
+      cuts.push_back(random.below(unsigned(budget) + 1));
+    std::sort(cuts.begin(), cuts.end());
+    unsigned first = loop.add(Load, {}, {memory}), v = first;
+    for (unsigned segment = 0; segment + 1 < cuts.size(); ++segment) {
+      for (int64_t left = cuts[segment + 1] - cuts[segment]; left > 0;) {
+        bool mul = left >= 3 && random.below(100) < mulPercent;
+        std::optional<unsigned> other = operand();
+        if (mul)
+          v = other ? loop.add(Mul, {v, *other}, {multiplier})
+                    : loop.add(Mul, {v}, {multiplier});
+        else
+          v = other ? loop.add(Add, {v, *other}) : loop.add(Add, {v});
+        left -= mul ? 3 : 1;
+      }
+      if (segment + 2 < cuts.size())
+        v = loop.add(Load, {v}, {memory});
+    }
+    unsigned store = loop.add(Store, {v}, {memory});
+    loop.carry(store, first, distance);
+    values.push_back(v);
+  }
+  // The other accesses: loads feeding short expressions, some stores.
+  for (unsigned a = recurrent; a < accesses; ++a) {
+    if (!values.empty() && random.oneIn(4)) {
+      loop.add(Store, {values[random.below(values.size())]}, {memory});
+      continue;
+    }
+    unsigned v = loop.add(Load, {}, {memory});
+    for (unsigned depth = random.between(1, 4); depth > 0; --depth)
+      v = random.oneIn(3) ? loop.add(Mul, {v}, {multiplier})
+                          : loop.add(random.oneIn(4) ? Cmp : Add, {v});
+    values.push_back(v);
+  }
+  // Independent arithmetic up to the size asked for.
+  while (loop.size() < n) {
+    std::optional<unsigned> other = operand();
+    unsigned type = random.oneIn(4) ? Mul : random.oneIn(5) ? Cmp : Add;
+    unsigned v = other ? loop.add(type, {*other}) : loop.add(type, {});
+    if (type == Mul)
+      instance.operations[v].uses.push_back(multiplier);
+    values.push_back(v);
+  }
+  // Multipliers enough for three quarters of ResMII.
+  unsigned perUnit = std::max(1u, resMII * 3 / 4);
+  instance.resources[multiplier].limit =
+      std::max(1u, (loop.users(multiplier) + perUnit - 1) / perUnit);
+  instance.name = "ModuloProblem_membound_" + std::to_string(n) + "_s" +
+                  std::to_string(seed);
+  return instance;
+}
+
+GenInstance bench::generateFilterLoop(unsigned taps, uint64_t seed) {
+  Random random(seed ^ 0x666972ull);
+  GenInstance instance;
+  instance.kind = ProblemKind::ModuloProblem;
+  enum Type { Load, Store, FAdd, FMul };
+  unsigned addLatency = random.between(3, 5);
+  instance.types = {{"load", 2},
+                    {"store", 1},
+                    {"fadd", addLatency},
+                    {"fmul", random.between(3, 4)}};
+  const unsigned port = 0, adder = 1, multiplier = 2;
+  instance.resources = {{"port", 1}, {"fadd", 1}, {"fmul", 1}};
+  LoopBuilder loop{instance};
+  taps = std::max(taps, 2u);
+  std::optional<unsigned> sum;
+  for (unsigned k = 0; k < taps; ++k) {
+    unsigned sample = loop.add(Load, {}, {port});
+    if (random.oneIn(4))
+      sample = loop.add(FAdd, {sample, loop.add(Load, {}, {port})}, {adder});
+    unsigned product = loop.add(FMul, {sample}, {multiplier});
+    sum = sum ? loop.add(FAdd, {*sum, product}, {adder}) : product;
+  }
+  loop.add(Store, {*sum}, {port});
+  unsigned accumulator = loop.add(FAdd, {*sum}, {adder});
+  loop.carry(accumulator, accumulator, 1);
+  instance.name = "ModuloProblem_filter_" + std::to_string(taps) + "_s" +
+                  std::to_string(seed);
+  return instance;
+}
+
+GenInstance bench::generateSmallDenseLoop(unsigned numOperations,
+                                          uint64_t seed) {
+  Random random(seed ^ 0x736d6cull);
+  GenInstance instance;
+  instance.kind = ProblemKind::ModuloProblem;
+  enum Type { Load, Store, Add, Sub, Mul, Cmp };
+  instance.types = {{"load", 2}, {"store", 1}, {"add", 1},
+                    {"sub", 1},  {"mul", 2},   {"cmp", 1}};
+  const unsigned memory = 0, alu = 1, multiplier = 2;
+  const unsigned resourceOf[] = {memory, memory, alu, alu, multiplier, alu};
+  instance.resources = {{"mem", 1}, {"alu", 1}, {"mul", 1}};
+  LoopBuilder loop{instance};
+  unsigned n = std::max(numOperations, 12u);
+  unsigned levels = random.between(4, 6);
+  // Loads first, stores last, arithmetic between.
+  std::vector<std::vector<unsigned>> level(levels);
+  unsigned loads = n / 8, stores = n / 10, middle = n - loads - stores;
+  const unsigned arithmetic[] = {Add, Sub, Mul, Cmp, Add, Mul};
+  for (unsigned v = 0; v < n; ++v) {
+    unsigned l = v < loads         ? 0
+                 : v >= n - stores ? levels - 1
+                                   : 1 + (v - loads) * (levels - 2) / middle;
+    unsigned type = l == 0            ? unsigned(Load)
+                    : l + 1 == levels ? unsigned(Store)
+                                      : arithmetic[random.below(6)];
+    unsigned op;
+    if (l == 0) {
+      op = loop.add(type, {}, {resourceOf[type]});
+    } else {
+      const std::vector<unsigned> &before = level[l - 1];
+      unsigned v0 = before[random.below(before.size())];
+      if (l >= 2 && type != Store && random.oneIn(2)) {
+        const std::vector<unsigned> &back = level[random.below(l - 1)];
+        op = loop.add(type, {v0, back[random.below(back.size())]},
+                      {resourceOf[type]});
+      } else {
+        op = loop.add(type, {v0}, {resourceOf[type]});
+      }
+    }
+    level[l].push_back(op);
+  }
+  // Short recurrences: accumulators, and a result fed back to an operand
+  // of its own.
+  for (unsigned r = random.between(2, 5); r > 0; --r) {
+    const std::vector<unsigned> &within = level[random.between(1, levels - 2)];
+    unsigned v = within[random.below(within.size())];
+    if (random.oneIn(2)) {
+      loop.carry(v, v, 1);
+      continue;
+    }
+    for (const GenEdge &edge : instance.edges)
+      if (edge.target == v && edge.distance == 0) {
+        loop.carry(v, edge.source, 1);
+        break;
+      }
+  }
+  unsigned ii = random.between(4, 6);
+  for (unsigned r = 0; r < instance.resources.size(); ++r)
+    instance.resources[r].limit = std::max(1u, (loop.users(r) + ii - 1) / ii);
+  instance.name =
+      "ModuloProblem_small_" + std::to_string(n) + "_s" + std::to_string(seed);
+  return instance;
+}
+
 std::unique_ptr<sched::Problem>
 bench::buildProblem(const GenInstance &instance) {
   auto problem = std::make_unique<sched::Problem>();
@@ -511,6 +742,30 @@ std::vector<GenInstance> bench::makeQualitySuite(unsigned seeds,
       continue;
     for (unsigned s = 0; s < seeds; ++s)
       suite.push_back(generateHlsLoop(size, 4000 + 17 * s + size));
+  }
+  // The shapes that are hard for one scheduler or the other: large loops
+  // bound by a memory serving recurrences, filters of one unit per type,
+  // small loops with a full reservation table.
+  const unsigned memoryBoundSizes[] = {1000, 1500, 2000};
+  for (unsigned size : memoryBoundSizes) {
+    if (size > maxHlsSize || maxLoopSize < 1000)
+      continue;
+    for (unsigned s = 0; s < seeds; ++s)
+      suite.push_back(generateMemoryBoundLoop(size, 5000 + 13 * s + size));
+  }
+  const unsigned filterTaps[] = {14, 24, 40, 64};
+  for (unsigned taps : filterTaps) {
+    if (3 * taps > maxLoopSize)
+      continue;
+    for (unsigned s = 0; s < seeds; ++s)
+      suite.push_back(generateFilterLoop(taps, 6000 + 11 * s + taps));
+  }
+  const unsigned smallSizes[] = {50, 100, 150};
+  for (unsigned size : smallSizes) {
+    if (size > maxLoopSize)
+      continue;
+    for (unsigned s = 0; s < seeds; ++s)
+      suite.push_back(generateSmallDenseLoop(size, 7000 + 7 * s + size));
   }
   return suite;
 }

@@ -105,6 +105,27 @@ GenInstance generateLoop(const LoopOptions &options);
 /// the ports) and one divider.
 GenInstance generateHlsLoop(unsigned numOperations, uint64_t seed);
 
+/// A loop bound by one memory of one or two ports (ModuloProblem): 70-130
+/// accesses, about three in four of them on recurrences whose latency is
+/// within a few steps of ResMII times their distance, each recurrence a
+/// chain of arithmetic between its accesses closed by a store that feeds its
+/// first load in a later iteration; around them, independent arithmetic up
+/// to `numOperations` (1000-2000), with multipliers that do not bind.
+GenInstance generateMemoryBoundLoop(unsigned numOperations, uint64_t seed);
+
+/// A filter loop (ModuloProblem) of `taps` taps with one unit per operator
+/// type: each tap loads a sample, multiplies it and adds the product into a
+/// chain of adds of latency 3-5, so that the critical path is 3-5 IIs; now
+/// and then a tap loads a second sample and adds it first (a symmetric
+/// filter), and the sum is stored and kept in an accumulator.
+GenInstance generateFilterLoop(unsigned taps, uint64_t seed);
+
+/// A small dense loop (ModuloProblem) of `numOperations` (50-150) operations
+/// in four to six levels, each reading the level before and now and then
+/// one further back, with short recurrences; every resource's limit puts
+/// its ResMII at one II of 4-6, so the reservation table is nearly full.
+GenInstance generateSmallDenseLoop(unsigned numOperations, uint64_t seed);
+
 /// The problem `instance` describes, finalized, without a solution.
 std::unique_ptr<sched::Problem> buildProblem(const GenInstance &instance);
 
@@ -114,7 +135,8 @@ std::string printModule(llvm::ArrayRef<const GenInstance *> instances);
 /// The fixed quality suite: layered graphs of 10..10^4 operations for each
 /// acyclic model, loops of 10..1000 operations (plain and dense), and
 /// HLS-like loops of 10..`maxHlsSize` operations (up to 3000), `seeds` of
-/// each size.
+/// each size, and as many of the memory-bound (1000-2000 operations, up to
+/// `maxHlsSize`), filter (14-64 taps) and small dense loops.
 std::vector<GenInstance> makeQualitySuite(unsigned seeds, unsigned maxDagSize,
                                           unsigned maxLoopSize,
                                           unsigned maxHlsSize = 3000);

@@ -127,6 +127,8 @@ struct Options {
   bool import = true;
   std::string clang = "clang-22", translate, opt;
   std::vector<std::string> schedulers; // empty: all
+  /// Only the instances whose name contains one of these (empty: all).
+  std::vector<std::string> match;
   /// Largest speed-suite size per scheduler.
   std::map<std::string, unsigned> maxSize = {
       {"asap", 1000000},     {"list", 1000000}, {"sdc/clp", 100000},
@@ -149,6 +151,7 @@ void usage() {
          "           [--examples=DIR] [--clang=PATH] [--translate=PATH]\n"
          "           [--schedulers=asap,list,ims,sdc/clp,sdc/lemon,ilp,sat]\n"
          "           [--quality-max=SCHED:N,...] [--no-per-instance]\n"
+         "           [--match=SUBSTRING,...]\n"
          "  speed:   [--sizes=N,...] [--reps=N] [--max-size=SCHED:N,...]\n"
          "           [--extract-loops=N]\n"
          "  time-limit: [--bounded-limit=S] [--bounded-only=NAME]\n"
@@ -229,6 +232,9 @@ Options parseOptions(int argc, char **argv) {
     } else if (arg.consume_front("--schedulers=")) {
       for (StringRef part : splitList(arg))
         o.schedulers.push_back(part.str());
+    } else if (arg.consume_front("--match=")) {
+      for (StringRef part : splitList(arg))
+        o.match.push_back(part.str());
     } else if (arg.consume_front("--max-size=")) {
       for (StringRef part : splitList(arg)) {
         auto [name, size] = part.rsplit(':');
@@ -600,8 +606,9 @@ bool latencyOutcomeAgrees(const QualityInstance &instance,
 
 /// The loop families of the generated suite, by name.
 std::string loopFamily(const std::string &name) {
-  if (StringRef(name).contains("_hls_"))
-    return "hls";
+  for (const char *family : {"hls", "membound", "filter", "small"})
+    if (StringRef(name).contains(std::string("_") + family + "_"))
+      return family;
   if (StringRef(name).ends_with("_dense"))
     return "dense";
   return "loops";
@@ -644,7 +651,8 @@ void addRegisterTargets(QualityData &data,
     return instance.set == "generated" ? loopFamily(instance.name)
                                        : std::string("imported");
   };
-  for (const char *family : {"hls", "dense", "loops", "imported"}) {
+  for (const char *family :
+       {"hls", "membound", "filter", "small", "dense", "loops", "imported"}) {
     for (const char *scheduler : {"ims", "sat", "ilp", "ilp/registers"}) {
       unsigned lengths = 0, lifetimes = 0, zeroLifetimes = 0, runs = 0;
       double lengthSum = 0, lengthMax = 0, lifetimeSum = 0, lifetimeMax = 0;
@@ -778,6 +786,10 @@ void runQuality(const Options &o, QualityData &data) {
   for (unsigned i = 0; i < data.instances.size(); ++i) {
     const QualityInstance &instance = data.instances[i];
     if (!instance.checkError.empty())
+      continue;
+    if (!o.match.empty() && llvm::none_of(o.match, [&](const std::string &m) {
+          return StringRef(instance.name).contains(m);
+        }))
       continue;
     for (const SchedulerSpec &spec : getAllSchedulers()) {
       if (!o.schedulers.empty() &&
@@ -1118,7 +1130,8 @@ void addExactModuloTargets(const Options &o, QualityData &data) {
     }
   }
 
-  for (const char *family : {"hls", "dense", "loops"}) {
+  for (const char *family :
+       {"hls", "membound", "filter", "small", "dense", "loops"}) {
     for (const char *scheduler : {"sat", "ilp"}) {
       unsigned runs = 0, provenII = 0, provenBoth = 0, atBestII = 0,
                atBestLength = 0, withBest = 0, largest = 0;
