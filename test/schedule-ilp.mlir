@@ -48,14 +48,15 @@ ssp.instance @tie of "SharedOperatorsProblem" {
 // The accumulator's recurrence and the three port users both give MII 3.
 // The schedule length cannot be below the path @acc -> @st, 3 + 1 = 4, which
 // needs @st in step 3, port slot 0; the loads then take slots 1 and 2.
-// Iterative modulo scheduling puts @ld0 in slot 0 first and ends at 5.
-// HEURISTIC: @accumulate (ModuloProblem): 4 operations, 2 dependences; bounds: critical path 4, ResMII 3, RecMII 3, MII 3; solution: II 3, latency 5
+// Iterative modulo scheduling puts @ld0 in slot 0 first and ends at 5; its
+// compaction frees slot 0 for @st by moving @ld0 to another row.
+// HEURISTIC: @accumulate (ModuloProblem): 4 operations, 2 dependences; bounds: critical path 4, ResMII 3, RecMII 3, MII 3; solution: II 3, latency 4
 // EXACT: @accumulate (ModuloProblem): 4 operations, 2 dependences; bounds: critical path 4, ResMII 3, RecMII 3, MII 3; solution: II 3 (optimal), latency 4 (optimal),
 // CHECK-LABEL: ssp.instance @accumulate of "ModuloProblem" [II<3>]
-// CHECK:         @ld0() uses[@port] [t<2>]
+// CHECK:         @ld0() uses[@port] [t<{{[12]}}>]
 // CHECK-NEXT:    @acc(@acc [dist<1>]) [t<0>]
 // CHECK-NEXT:    @st(%{{.+}}) uses[@port] [t<3>]
-// CHECK-NEXT:    @ld1() uses[@port] [t<1>]
+// CHECK-NEXT:    @ld1() uses[@port] [t<{{[12]}}>]
 // CHECK:       } {ssp.bound = 3 : i64, ssp.latency_bound = 4 : i64, ssp.latency_optimal = true, ssp.optimal = true}
 ssp.instance @accumulate of "ModuloProblem" {
   library {

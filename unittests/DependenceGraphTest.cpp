@@ -130,6 +130,82 @@ TEST(DependenceGraphTest, LongestPathsAndTailsMatchBellmanFord) {
   }
 }
 
+/// Bellman-Ford with each label raised to its row modulo `ii`, from labels
+/// 0; nothing when the labels keep rising beyond any schedule's reach.
+std::optional<std::vector<int64_t>>
+naiveStagedStarts(const Problem &problem, uint64_t ii,
+                  const std::vector<int64_t> &rows) {
+  auto raise = [&](int64_t value, unsigned v) {
+    int64_t mod = int64_t(ii);
+    return value + ((rows[v] - value) % mod + mod) % mod;
+  };
+  size_t n = problem.size();
+  std::vector<int64_t> label(n);
+  for (unsigned v = 0; v < n; ++v)
+    label[v] = raise(0, v);
+  // Along a chain of at most n edges, a label exceeds neither the latencies
+  // summed nor one II per operation: beyond that, a cycle keeps raising it.
+  int64_t bound = int64_t(n + 1) * int64_t(ii);
+  for (unsigned v = 0; v < n; ++v)
+    bound += problem.getLatency(v);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const Dependence &edge : problem.dependences) {
+      int64_t candidate = raise(
+          label[edge.source] + weight(problem, edge, ii, false), edge.target);
+      if (candidate > label[edge.target]) {
+        if (candidate > bound)
+          return std::nullopt;
+        label[edge.target] = candidate;
+        changed = true;
+      }
+    }
+  }
+  return label;
+}
+
+// With rows fixed, the starts are the least ones in those rows, as the naive
+// search finds them, or none exist; at the rows of the plain longest paths
+// they are those paths.
+TEST(DependenceGraphTest, StagedStartsMatchBellmanFord) {
+  std::mt19937 rng(23);
+  unsigned infeasible = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    auto [problem, order] = makeRandomLoop(rng);
+    graph::RecMIIResult recMII = graph::computeRecurrenceMII(*problem);
+    ASSERT_EQ(recMII.status, graph::RecMIIResult::Status::Ok);
+    uint64_t ii = std::max<uint64_t>(recMII.recMII, 1) + rng() % 3;
+    size_t n = problem->size();
+    std::vector<int64_t> plain, staged;
+    ASSERT_TRUE(
+        graph::computeLongestPaths(*problem, ii, order, false, plain).feasible);
+
+    std::vector<int64_t> own(n), random(n);
+    for (unsigned v = 0; v < n; ++v) {
+      own[v] = plain[v] % int64_t(ii);
+      random[v] = int64_t(rng() % ii);
+    }
+    ASSERT_TRUE(
+        graph::computeStagedStarts(*problem, ii, order, own, staged).feasible);
+    EXPECT_EQ(staged, plain) << "trial " << trial;
+
+    std::optional<std::vector<int64_t>> expected =
+        naiveStagedStarts(*problem, ii, random);
+    graph::LongestPathResult result =
+        graph::computeStagedStarts(*problem, ii, order, random, staged);
+    EXPECT_EQ(result.feasible, expected.has_value()) << "trial " << trial;
+    if (expected && result.feasible) {
+      EXPECT_EQ(staged, *expected) << "trial " << trial;
+    } else if (!result.feasible) {
+      ++infeasible;
+      // The cycle named closes.
+      EXPECT_TRUE(cycleWeight(*problem, result.cycle, ii)) << "trial " << trial;
+    }
+  }
+  // The rows forced some cycles out of reach.
+  EXPECT_GT(infeasible, 0u);
+}
+
 TEST(DependenceGraphTest, HeightsAndEarliestStartsOverForwardEdges) {
   // Only the distance-0 edges count for a cyclic model; every edge for an
   // acyclic one (here the random loops' forward edges alone).

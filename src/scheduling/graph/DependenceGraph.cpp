@@ -207,6 +207,12 @@ std::string graph::describeCycle(const Problem &problem,
 // Longest paths with positive-cycle detection
 //===----------------------------------------------------------------------===//
 
+/// The least value >= `value` that is `row` modulo `ii`.
+static __int128 roundUpToRow(__int128 value, int64_t row, uint64_t ii) {
+  __int128 mod = (__int128)ii;
+  return value + ((row - value) % mod + mod) % mod;
+}
+
 namespace {
 /// Label-correcting longest paths over one set of operations (a component,
 /// or the whole graph) from an implicit source, by passes in topological
@@ -256,6 +262,10 @@ public:
     cycles.reset(k);
   }
 
+  /// Labels are then rounded up to `rows[v]` modulo II (by global index;
+  /// empty: no rounding).
+  void setRows(llvm::ArrayRef<int64_t> rows) { this->rows = rows; }
+
   /// Sets every label to 0 (`initial` empty) or to `initial[i]`.
   void seed(llvm::ArrayRef<int64_t> initial = {}) {
     for (size_t i = 0, k = nodes.size(); i < k; ++i) {
@@ -277,6 +287,9 @@ public:
     for (int64_t value : label)
       highestSeed = std::max(highestSeed, value);
     __int128 bound = latencySum + highestSeed;
+    // Each rounding adds less than II.
+    if (!rows.empty())
+      bound += (__int128)nodes.size() * ii;
     labelBound = bound > INT64_MAX / 2 ? INT64_MAX / 2 : (int64_t)bound;
     checkEvery = nodes.size() + 16;
     sinceCheck = 0;
@@ -314,6 +327,8 @@ private:
     for (unsigned j = offsets[u], end = offsets[u + 1]; j < end; ++j) {
       unsigned v = targets[j];
       __int128 candidate = base - (__int128)distances[j] * ii;
+      if (!rows.empty())
+        candidate = roundUpToRow(candidate, rows[nodes[v]], ii);
       if (candidate <= label[v])
         continue;
       label[v] = (int64_t)candidate;
@@ -344,6 +359,22 @@ private:
     return localOf[reverse ? edge.target : edge.source];
   }
 
+  /// How much once around `cycle` (global edges, against the search's
+  /// direction) raises a start time under the rows: every time of an
+  /// operation differs from its row by a multiple of II, so from any row.
+  __int128 getRoundedWeight(llvm::ArrayRef<unsigned> cycle) const {
+    const std::vector<Dependence> &edges = problem.dependences;
+    __int128 start = rows[edges[cycle.front()].source], t = start;
+    // `cycle` runs against the edges' direction here; walk it backwards.
+    for (size_t k = 0; k < cycle.size(); ++k) {
+      const Dependence &edge = edges[cycle[(cycle.size() - k) % cycle.size()]];
+      t = roundUpToRow(t + latency(problem, edge.source) -
+                           (__int128)edge.distance * ii,
+                       rows[edge.target], ii);
+    }
+    return t - start;
+  }
+
   /// A cycle in the parent graph, if there is one.
   bool findParentCycle(std::vector<unsigned> &cycle) {
     auto parentOf = [&](unsigned v) {
@@ -361,6 +392,8 @@ private:
             w = sourceOf(j);
             weight += (__int128)latencies[w] - (__int128)distances[j] * ii;
           } while (w != v);
+          if (!rows.empty())
+            weight = getRoundedWeight(cycle);
           if (!reverse)
             std::reverse(cycle.begin(), cycle.end());
           if (weight > 0)
@@ -380,6 +413,7 @@ private:
   std::vector<unsigned> localOf;
 
   llvm::ArrayRef<unsigned> nodes;
+  llvm::ArrayRef<int64_t> rows;
   std::vector<unsigned> offsets, targets, edgeIds;
   std::vector<uint64_t> distances, latencies;
   __int128 latencySum = 0;
@@ -422,7 +456,8 @@ template <bool Reverse>
 static LongestPathResult
 longestPaths(const Problem &problem, uint64_t ii,
              llvm::ArrayRef<unsigned> order, bool ignoreDistances,
-             std::vector<int64_t> &label, LatencyModel latency) {
+             std::vector<int64_t> &label, LatencyModel latency,
+             llvm::ArrayRef<int64_t> rows = {}) {
   LongestPathResult result;
   const std::vector<Dependence> &edges = problem.dependences;
   size_t n = problem.size();
@@ -447,6 +482,8 @@ longestPaths(const Problem &problem, uint64_t ii,
                            (__int128)(ignoreDistances ? 0 : edge.distance) * ii;
       earliest = std::max(earliest, candidate);
     }
+    if (!rows.empty())
+      earliest = roundUpToRow(earliest, rows[v], ii);
     return (int64_t)earliest;
   };
 
@@ -468,6 +505,7 @@ longestPaths(const Problem &problem, uint64_t ii,
   unsigned numComponents = computeComponents(problem, component);
   groupByComponent(order, component, numComponents, members, offset);
   LongestPathSolver solver(problem, ignoreDistances, latency, Reverse);
+  solver.setRows(rows);
   std::vector<int64_t> seeds;
   // Tarjan numbers sinks first.
   for (unsigned step = 0; step < numComponents; ++step) {
@@ -502,6 +540,16 @@ graph::computeLongestPaths(const Problem &problem, uint64_t ii,
                            std::vector<int64_t> &start, LatencyModel latency) {
   return longestPaths</*Reverse=*/false>(problem, ii, order, ignoreDistances,
                                          start, latency);
+}
+
+LongestPathResult graph::computeStagedStarts(const Problem &problem,
+                                             uint64_t ii,
+                                             llvm::ArrayRef<unsigned> order,
+                                             llvm::ArrayRef<int64_t> rows,
+                                             std::vector<int64_t> &start) {
+  return longestPaths</*Reverse=*/false>(problem, ii, order,
+                                         /*ignoreDistances=*/false, start, {},
+                                         rows);
 }
 
 LongestPathResult graph::computeTails(const Problem &problem, uint64_t ii,

@@ -1,8 +1,7 @@
 //===- ModuloCompaction.cpp - Shorter, register-leaner modulo schedules ---===//
 //
-// Two phases of single-operation moves on a valid modulo schedule; each
-// move keeps the operation's dependences to the others, where they are, and
-// finds room in the modulo reservation table at the same II.
+// Phases on a valid modulo schedule, each keeping the II, the dependences
+// and room in the modulo reservation table:
 //
 // 1. Length: double justification (Valls, Ballestin and Quintanilla,
 //    EJOR 2005, for project scheduling; here on the modulo reservation
@@ -11,7 +10,15 @@
 //    first operation first. Each pass keeps the length; the second often
 //    closes gaps that the iterative scheduler's evictions left, and the
 //    rounds repeat while the length shrinks.
-// 2. Lifetimes, at that length: each operation moves to the step of its
+// 2. The same as a rebuild (forward-backward improvement): the schedule
+//    placed again on an empty table, backwards from the length and then
+//    forwards, while it gets shorter.
+// 3. Rows and stages: with each operation's row (its step modulo II)
+//    fixed, the table stays valid whatever the stages, and the best stages
+//    are a longest-path problem on difference constraints. Operations on a
+//    critical chain that wait for their row try earlier rows, alone or in
+//    exchange with an occupant, each judged by the best stages it allows.
+// 4. Lifetimes, at that length: each operation moves to the step of its
 //    window that minimises the lifetimes it affects, its own value's and
 //    those of the values it reads (after the register-sensitive placement of
 //    Huff's slack scheduling, MICRO 1993). That sum is convex in the step,
@@ -21,6 +28,9 @@
 //    is later at the same sum (its producers may then follow). Rounds
 //    repeat while operations move.
 //
+// Phases 2 and 3 keep their result only when it is shorter, and phase 3
+// judges a bounded number of row sets, about 2 * 10^5 operations and
+// dependences' worth.
 // Finding room looks at a bounded number of steps and then at the steps in
 // the operation's own slot, which always have room, so a round is linear in
 // the size of the loop.
@@ -28,6 +38,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ModuloCompaction.h"
+#include "ModuloReservationTable.h"
 
 #include "ssp/Scheduling/HeuristicSchedulers.h"
 
@@ -38,6 +49,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 using namespace orvane::ssp::sched;
 
@@ -93,9 +105,7 @@ public:
         }
         demand.resource = index;
       }
-    dense = limits.empty() || ii <= (uint64_t(1) << 22) / limits.size();
-    if (dense)
-      usage.assign(limits.size() * ii, 0);
+    table.emplace(limits, ii);
     for (unsigned i = 0; i < n; ++i)
       reserve(i, time[i], +1);
     if (graph::lowestIndexFirstOrder(problem, /*ignoreDistances=*/false,
@@ -126,6 +136,111 @@ public:
         break;
       length = shorter;
     }
+  }
+
+  /// Forward-backward improvement (Li and Willis, EJOR 1992; Tormos and
+  /// Lova, 2001, for project scheduling): the whole schedule built again on
+  /// an empty reservation table, every operation as late as it can end by
+  /// the current length, latest-ending first, then every one as early as it
+  /// can, in the order of those starts. Rounds repeat while the length
+  /// shrinks; a round that strands an operation (a recurrence without room
+  /// in its window) ends the search.
+  void justify() {
+    if (n == 0 || limits.empty())
+      return;
+    std::vector<unsigned> rank(n);
+    for (unsigned i = 0; i < n; ++i)
+      rank[order[i]] = i;
+    std::vector<int64_t> late(n), early(n);
+    std::vector<unsigned> sequence(order.begin(), order.end());
+    int64_t length = getLength();
+    for (unsigned round = 0; round < kMaxRounds; ++round) {
+      llvm::sort(sequence, [&](unsigned a, unsigned b) {
+        int64_t endA = time[a] + latency[a], endB = time[b] + latency[b];
+        if (endA != endB)
+          return endA > endB;
+        return rank[a] > rank[b];
+      });
+      if (!place(sequence, length, /*direction=*/-1, late))
+        return;
+      llvm::sort(sequence, [&](unsigned a, unsigned b) {
+        if (late[a] != late[b])
+          return late[a] < late[b];
+        return rank[a] < rank[b];
+      });
+      if (!place(sequence, 0, /*direction=*/+1, early))
+        return;
+      int64_t earliest = *std::min_element(early.begin(), early.end());
+      int64_t shorter = 0;
+      for (unsigned v = 0; v < n; ++v) {
+        early[v] -= earliest;
+        shorter = std::max(shorter, early[v] + latency[v]);
+      }
+      if (shorter >= length)
+        return;
+      length = shorter;
+      time = early;
+      rebuildTable();
+    }
+  }
+
+  /// Row moves judged by the stages they allow: the operations on a
+  /// critical chain that wait for their row (they start later than their
+  /// predecessors allow) try each earlier row, alone where it has room or
+  /// in exchange for an occupant that fits in their own row; a move is
+  /// taken when the best stages for the rows it gives end earlier, or as
+  /// early with less time in all. The result is kept only when shorter.
+  void searchRows() {
+    if (n == 0 || limits.empty())
+      return;
+    std::vector<int64_t> rows(n), staged;
+    // The dependences alone: nothing can be shorter.
+    if (!graph::computeLongestPaths(problem, ii, order, false, staged).feasible)
+      return;
+    int64_t floor = 0;
+    for (unsigned v = 0; v < n; ++v)
+      floor = std::max(floor, staged[v] + latency[v]);
+    std::vector<int64_t> original = time;
+    int64_t initial = getLength();
+    computeRows(rows);
+    int64_t length = stage(rows, staged);
+    if (length >= kFar || length > initial)
+      return;
+    acceptStaged(staged);
+    computeRows(rows);
+    Score best = score(time, length);
+    uint64_t edges = problem.dependences.size();
+    evaluationsLeft = 16 + 200000 / (n + edges + 1);
+    std::vector<int64_t> candidate;
+    while (best.length > floor && evaluationsLeft > 0) {
+      bool improved = false;
+      unsigned v = kNone;
+      for (unsigned i = 0; i < n; ++i)
+        if (v == kNone || time[i] + latency[i] > time[v] + latency[v])
+          v = i;
+      for (unsigned walked = 0; v != kNone && walked < n && !improved;
+           ++walked) {
+        int64_t earliest = 0;
+        unsigned pred = kNone;
+        for (unsigned e : problem.getInEdges(v)) {
+          const Dependence &dep = problem.dependences[e];
+          if (dep.source != v && time[dep.source] + weight[e] > earliest) {
+            earliest = time[dep.source] + weight[e];
+            pred = dep.source;
+          }
+        }
+        if (time[v] > earliest)
+          improved = tryEarlierRows(v, earliest, rows, candidate, best);
+        v = pred;
+      }
+      if (!improved)
+        break;
+      computeRows(rows);
+    }
+    if (best.length < initial)
+      return;
+    time = original;
+    rebuildTable();
   }
 
   void shortenLifetimes() {
@@ -165,6 +280,195 @@ private:
     return static_cast<int64_t>(latency) - static_cast<int64_t>(distance * ii);
   }
 
+  /// Each operation's row: its step modulo II.
+  void computeRows(std::vector<int64_t> &rows) const {
+    for (unsigned v = 0; v < n; ++v)
+      rows[v] = static_cast<int64_t>(static_cast<uint64_t>(time[v]) % ii);
+  }
+
+  /// The shortest schedule `rows` allow, in `out` from 0; its length, or
+  /// kFar when they allow none.
+  int64_t stage(const std::vector<int64_t> &rows, std::vector<int64_t> &out) {
+    --evaluationsLeft;
+    if (!graph::computeStagedStarts(problem, ii, order, rows, out).feasible)
+      return kFar;
+    int64_t earliest = *std::min_element(out.begin(), out.end());
+    int64_t end = 0;
+    for (unsigned v = 0; v < n; ++v) {
+      out[v] -= earliest;
+      end = std::max(end, out[v] + latency[v]);
+    }
+    return end;
+  }
+
+  void rebuildTable() {
+    table.emplace(limits, ii);
+    for (unsigned i = 0; i < n; ++i)
+      reserve(i, time[i], +1);
+  }
+
+  void acceptStaged(const std::vector<int64_t> &staged) {
+    time = staged;
+    rebuildTable();
+  }
+
+  /// How good a schedule is: shorter, then fewer operations ending last,
+  /// then less time in all.
+  struct Score {
+    int64_t length = kFar, atEnd = 0, total = 0;
+    bool operator<(const Score &other) const {
+      return std::tie(length, atEnd, total) <
+             std::tie(other.length, other.atEnd, other.total);
+    }
+  };
+
+  Score score(const std::vector<int64_t> &times, int64_t length) const {
+    Score result;
+    result.length = length;
+    for (unsigned v = 0; v < n; ++v) {
+      result.atEnd += times[v] + latency[v] == length;
+      result.total += times[v];
+    }
+    return result;
+  }
+
+  /// Judges `rows` with `v` (and `other`, unless kNone) moved; takes them
+  /// when better than `best`.
+  bool judge(std::vector<int64_t> &rows, unsigned v, int64_t row,
+             unsigned other, int64_t otherRow, std::vector<int64_t> &staged,
+             Score &best) {
+    int64_t oldRow = rows[v], oldOther = other == kNone ? 0 : rows[other];
+    rows[v] = row;
+    if (other != kNone)
+      rows[other] = otherRow;
+    int64_t length = stage(rows, staged);
+    rows[v] = oldRow;
+    if (other != kNone)
+      rows[other] = oldOther;
+    if (length >= kFar || length > best.length)
+      return false;
+    Score candidate = score(staged, length);
+    if (!(candidate < best))
+      return false;
+    best = candidate;
+    return true;
+  }
+
+  /// Tries `v` in each row of the steps from `earliest` to before its own,
+  /// alone or swapped with an occupant.
+  bool tryEarlierRows(unsigned v, int64_t earliest, std::vector<int64_t> &rows,
+                      std::vector<int64_t> &staged, Score &best) {
+    int64_t own = time[v];
+    int64_t last = std::min<int64_t>(own - 1, earliest + int64_t(ii) - 1);
+    reserve(v, own, -1);
+    bool taken = false;
+    for (int64_t step = earliest; step <= last && !taken; ++step) {
+      if (evaluationsLeft <= 0)
+        break;
+      int64_t row = static_cast<int64_t>(static_cast<uint64_t>(step) % ii);
+      if (row == rows[v])
+        continue;
+      if (hasRoom(v, step)) {
+        taken = judge(rows, v, row, kNone, 0, staged, best);
+        continue;
+      }
+      if (demands[v].size() != 1)
+        continue;
+      // Occupants that would fit in `v`'s row, once each.
+      llvm::SmallVector<unsigned, 4> occupants;
+      for (unsigned u : table->getOccupants(demands[v][0].resource,
+                                            static_cast<uint64_t>(row)))
+        if (!llvm::is_contained(occupants, u))
+          occupants.push_back(u);
+      for (unsigned u : occupants) {
+        if (evaluationsLeft <= 0)
+          break;
+        reserve(u, time[u], -1);
+        bool fits = hasRoom(v, step) && hasRoom(u, own);
+        reserve(u, time[u], +1);
+        if (fits && judge(rows, v, row, u, rows[v], staged, best)) {
+          taken = true;
+          break;
+        }
+      }
+    }
+    reserve(v, own, +1);
+    if (taken)
+      acceptStaged(staged);
+    return taken;
+  }
+
+  /// Places the operations of `sequence` one by one on an empty table,
+  /// each in the first step with room from the bound its placed neighbours
+  /// (and `end`, going backwards: every one ends by it) set, `direction`
+  /// -1 going earlier from the latest step, +1 later from the earliest.
+  /// False when one finds no room before a placed neighbour's bound.
+  bool place(llvm::ArrayRef<unsigned> sequence, int64_t end, int direction,
+             std::vector<int64_t> &out) {
+    // Going backwards, the table's slots run against the steps, so that
+    // its search for room goes to earlier steps.
+    ModuloReservationTable fresh(limits, ii);
+    auto slotOf = [&](int64_t step) {
+      int64_t mod = static_cast<int64_t>(ii);
+      return static_cast<uint64_t>(((step * direction) % mod + mod) % mod);
+    };
+    placed.assign(n, 0);
+    for (unsigned v : sequence) {
+      int64_t lo = -kFar, hi = kFar;
+      if (direction < 0)
+        hi = end - latency[v];
+      for (unsigned e : problem.getInEdges(v)) {
+        const Dependence &dep = problem.dependences[e];
+        if (dep.source != v && placed[dep.source])
+          lo = std::max(lo, out[dep.source] + weight[e]);
+      }
+      for (unsigned e : problem.getOutEdges(v)) {
+        const Dependence &dep = problem.dependences[e];
+        if (dep.target != v && placed[dep.target])
+          hi = std::min(hi, out[dep.target] - weight[e]);
+      }
+      int64_t from = direction > 0 ? lo : hi;
+      if (from <= -kFar || from >= kFar)
+        from = 0;
+      int64_t steps =
+          std::min<int64_t>(ii, (direction > 0 ? hi - from : from - lo) + 1);
+      std::optional<int64_t> step;
+      for (int64_t k = 0; k < steps;) {
+        int64_t at = from + k * direction;
+        uint64_t slot = slotOf(at);
+        int64_t skip = 0;
+        bool room = true;
+        for (const Demand &demand : demands[v]) {
+          if (fresh.isDense() && demand.units == 1) {
+            std::optional<uint64_t> distance =
+                fresh.distanceToRoom(demand.resource, slot);
+            if (!distance)
+              return false;
+            skip = std::max<int64_t>(skip, *distance);
+          }
+          room &= fresh.used(demand.resource, slot) + demand.units <=
+                  limits[demand.resource];
+        }
+        if (skip > 0) {
+          k += skip;
+          continue;
+        }
+        if (room) {
+          step = at;
+          break;
+        }
+        ++k;
+      }
+      if (!step)
+        return false;
+      out[v] = *step;
+      placed[v] = 1;
+      for (const Demand &demand : demands[v])
+        fresh.add(demand.resource, slotOf(*step), v, demand.units);
+    }
+    return true;
+  }
+
   int64_t getLength() const {
     int64_t length = 0;
     for (unsigned i = 0; i < n; ++i)
@@ -172,23 +476,21 @@ private:
     return length;
   }
 
-  unsigned &slotUsage(unsigned resource, uint64_t slot) {
-    if (dense)
-      return usage[resource * ii + slot];
-    return sparse[resource * ii + slot];
-  }
-
+  /// Takes (`units` > 0) or releases `op`'s units at `step`.
   void reserve(unsigned op, int64_t step, int units) {
     uint64_t slot = static_cast<uint64_t>(step) % ii;
     for (const Demand &demand : demands[op])
-      slotUsage(demand.resource, slot) += units * int(demand.units);
+      if (units > 0)
+        table->add(demand.resource, slot, op, demand.units);
+      else
+        table->remove(demand.resource, slot, op);
   }
 
   /// With `op`'s own units released.
-  bool hasRoom(unsigned op, int64_t step) {
+  bool hasRoom(unsigned op, int64_t step) const {
     uint64_t slot = static_cast<uint64_t>(step) % ii;
     for (const Demand &demand : demands[op])
-      if (slotUsage(demand.resource, slot) + demand.units >
+      if (table->used(demand.resource, slot) + demand.units >
           limits[demand.resource])
         return false;
     return true;
@@ -401,9 +703,9 @@ private:
   unsigned n;
   std::vector<DemandList> demands;
   std::vector<unsigned> limits;
-  bool dense = true;
-  std::vector<unsigned> usage;
-  llvm::DenseMap<uint64_t, unsigned> sparse;
+  std::optional<ModuloReservationTable> table;
+  int64_t evaluationsLeft = 0;
+  std::vector<char> placed;
   std::vector<unsigned> order;
   std::vector<int64_t> latency;
   std::vector<int64_t> weight;
@@ -422,6 +724,10 @@ void orvane::ssp::sched::compactModuloSchedule(const Problem &problem,
   if (!compactor.init())
     return;
   compactor.shorten();
+  compactor.normalize();
+  compactor.justify();
+  compactor.normalize();
+  compactor.searchRows();
   compactor.normalize();
   compactor.shortenLifetimes();
   compactor.normalize();

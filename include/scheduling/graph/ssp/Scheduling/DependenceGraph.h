@@ -14,7 +14,9 @@
 //  - `computeLongestPaths`: earliest start times under
 //    t_j >= t_i + latency(i) - distance * II with t >= 0 (the ASAP schedule),
 //    or a cycle of positive weight that makes II infeasible;
-//    `computeTails` the same towards the end of the schedule.
+//    `computeTails` the same towards the end of the schedule;
+//    `computeStagedStarts` the same with each operation in a given row
+//    modulo II (the best stages for a reservation table).
 //  - `computeHeights`: longest paths to the end over the forward edges
 //    alone (list-scheduling priorities, the critical path).
 //  - `Adjacency`: the dependences with their latencies and distances in
@@ -171,6 +173,18 @@ LongestPathResult computeLongestPaths(const Problem &problem, uint64_t ii,
                                       bool ignoreDistances,
                                       std::vector<int64_t> &start,
                                       LatencyModel latency = {});
+
+/// Least start times t >= 0 as for `computeLongestPaths` (cyclic, at `ii`)
+/// with every operation kept in its row, t_v = rows[v] (mod ii), each row
+/// in [0, ii). With the rows of a modulo schedule fixed its reservation
+/// table stays as it is, and these times make every operation, and so the
+/// schedule, end earliest: their stages k are the least solution of the
+/// difference constraints k_j - k_i >= ceil((w + rows[i] - rows[j]) / ii).
+/// Infeasible on a cycle that needs more stages than its distance allows.
+LongestPathResult computeStagedStarts(const Problem &problem, uint64_t ii,
+                                      llvm::ArrayRef<unsigned> order,
+                                      llvm::ArrayRef<int64_t> rows,
+                                      std::vector<int64_t> &start);
 
 /// The least time from each operation's start to the end of the schedule
 /// at `ii`: tail(i) >= latency(i) and tail(i) >= latency(i) - distance * II
