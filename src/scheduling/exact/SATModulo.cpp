@@ -16,7 +16,9 @@
 // the operations of the dependence graph's components that hold limited
 // operations, each component alone (edges between components dropped), its
 // windows relative to an anchor fixed within [0, II): the longest paths to
-// and from the anchor bound every member. Operations that take one unit of
+// and from the anchor bound every member. Since a schedule turned by any
+// number of steps keeps its slots apart, the component with the most
+// limited operations keeps its anchor at 0. Operations that take one unit of
 // one resource and lie on no cycle stay out, too. Unsatisfiable proves that
 // no schedule exists at this II. A model extends to the whole loop: the
 // components, in topological order, are shifted (by multiples of II when
@@ -347,6 +349,22 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
   std::vector<int64_t> toAnchor(problem.size(), 0),
       fromAnchor(problem.size(), 0);
   std::vector<unsigned> edges;
+  // Turning a whole schedule by some steps keeps its reservation table
+  // valid (the slots rotate), so one component may keep its anchor at 0:
+  // the one with the most limited operations, whose choices are most.
+  unsigned fixedComponent = kNone;
+  size_t mostLimited = 0;
+  for (unsigned c = 0; c < components.count; ++c) {
+    llvm::ArrayRef<unsigned> nodes = components.get(c);
+    if (nodes.size() == 1)
+      continue;
+    size_t limited = llvm::count_if(
+        nodes, [&](unsigned v) { return !loop.demands[v].empty(); });
+    if (limited > mostLimited) {
+      mostLimited = limited;
+      fixedComponent = c;
+    }
+  }
   for (unsigned c = 0; c < components.count; ++c) {
     llvm::ArrayRef<unsigned> nodes = components.get(c);
     bool limited = llvm::any_of(
@@ -364,8 +382,9 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
         !graph::computeComponentPaths(problem, ii, components.of, anchor,
                                       /*backward=*/true, toAnchor))
       return Decision{Answer::Unsatisfiable, {}};
+    int64_t lastAnchor = c == fixedComponent ? 0 : int64_t(ii) - 1;
     for (unsigned v : nodes)
-      reduced.addOperation(v, fromAnchor[v], int64_t(ii) - 1 - toAnchor[v]);
+      reduced.addOperation(v, fromAnchor[v], lastAnchor - toAnchor[v]);
     for (unsigned v : nodes)
       for (unsigned e : problem.getInEdges(v))
         if (components.of[problem.dependences[e].source] == c &&
