@@ -168,13 +168,13 @@ naiveStagedStarts(const Problem &problem, uint64_t ii,
 // search finds them, or none exist; at the rows of the plain longest paths
 // they are those paths.
 TEST(DependenceGraphTest, StagedStartsMatchBellmanFord) {
-  std::mt19937 rng(23);
+  test::RandomPick pick(23);
   unsigned infeasible = 0;
   for (int trial = 0; trial < 400; ++trial) {
-    auto [problem, order] = makeRandomLoop(rng);
+    auto [problem, order] = makeRandomLoop(4000 + trial);
     graph::RecMIIResult recMII = graph::computeRecurrenceMII(*problem);
     ASSERT_EQ(recMII.status, graph::RecMIIResult::Status::Ok);
-    uint64_t ii = std::max<uint64_t>(recMII.recMII, 1) + rng() % 3;
+    uint64_t ii = std::max<uint64_t>(recMII.recMII, 1) + pick(0, 2);
     size_t n = problem->size();
     std::vector<int64_t> plain, staged;
     ASSERT_TRUE(
@@ -183,7 +183,7 @@ TEST(DependenceGraphTest, StagedStartsMatchBellmanFord) {
     std::vector<int64_t> own(n), random(n);
     for (unsigned v = 0; v < n; ++v) {
       own[v] = plain[v] % int64_t(ii);
-      random[v] = int64_t(rng() % ii);
+      random[v] = pick(0, ii - 1);
     }
     ASSERT_TRUE(
         graph::computeStagedStarts(*problem, ii, order, own, staged).feasible);
