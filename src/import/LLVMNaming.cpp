@@ -138,10 +138,30 @@ namespace {
 /// Prints a SCEV in C-like terms of the function's arguments; fails on
 /// anything else (a value loaded or computed in the function).
 class TripCountPrinter {
+  /// The terms of a sum through nested sums and casts, its constants added
+  /// up.
+  static void collectTerms(const llvm::SCEV *scev,
+                           llvm::SmallVectorImpl<const llvm::SCEV *> &terms,
+                           int64_t &constant) {
+    while (auto *cast = llvm::dyn_cast<llvm::SCEVCastExpr>(scev))
+      scev = cast->getOperand(0);
+    if (auto *add = llvm::dyn_cast<llvm::SCEVAddExpr>(scev)) {
+      for (const llvm::SCEV *operand : add->operands())
+        collectTerms(operand, terms, constant);
+      return;
+    }
+    if (auto *value = llvm::dyn_cast<llvm::SCEVConstant>(scev);
+        value && value->getAPInt().getSignificantBits() <= 32) {
+      constant += value->getAPInt().getSExtValue();
+      return;
+    }
+    terms.push_back(scev);
+  }
+
 public:
   bool print(const llvm::SCEV *scev, llvm::raw_ostream &os, bool inner) {
     if (auto *constant = llvm::dyn_cast<llvm::SCEVConstant>(scev)) {
-      os << constant->getAPInt().getSExtValue();
+      constant->getAPInt().print(os, /*isSigned=*/true);
       return true;
     }
     if (auto *unknown = llvm::dyn_cast<llvm::SCEVUnknown>(scev)) {
@@ -153,19 +173,33 @@ public:
     }
     if (auto *cast = llvm::dyn_cast<llvm::SCEVCastExpr>(scev))
       return print(cast->getOperand(0), os, inner);
-    if (auto *add = llvm::dyn_cast<llvm::SCEVAddExpr>(scev)) {
-      // Terms with a variable first: "n - 1", not "-1 + n".
-      llvm::SmallVector<const llvm::SCEV *, 4> terms(add->operands());
-      std::stable_partition(terms.begin(), terms.end(),
-                            [](const llvm::SCEV *t) {
-                              return !llvm::isa<llvm::SCEVConstant>(t);
-                            });
+    if (llvm::isa<llvm::SCEVAddExpr>(scev)) {
+      // One sum, its constants folded, terms with a variable first: "n - 2",
+      // not "(-1 + (-1 + n))".
+      llvm::SmallVector<const llvm::SCEV *, 4> terms;
+      int64_t constant = 0;
+      collectTerms(scev, terms, constant);
       if (inner)
         os << "(";
       for (auto [i, term] : llvm::enumerate(terms)) {
-        auto *constant = llvm::dyn_cast<llvm::SCEVConstant>(term);
-        if (i && constant && constant->getAPInt().isNegative()) {
-          os << " - " << -constant->getAPInt().getSExtValue();
+        // A term with a negative factor is subtracted: "n - m".
+        auto *product = llvm::dyn_cast<llvm::SCEVMulExpr>(term);
+        auto *factor =
+            product ? llvm::dyn_cast<llvm::SCEVConstant>(product->getOperand(0))
+                    : nullptr;
+        if (i && factor && factor->getAPInt().isNegative() &&
+            factor->getAPInt().getSignificantBits() <= 32) {
+          os << " - ";
+          int64_t magnitude = -factor->getAPInt().getSExtValue();
+          if (magnitude != 1)
+            os << magnitude << " * ";
+          for (auto [k, operand] :
+               llvm::enumerate(product->operands().drop_front())) {
+            if (k)
+              os << " * ";
+            if (!print(operand, os, true))
+              return false;
+          }
           continue;
         }
         if (i)
@@ -173,6 +207,12 @@ public:
         if (!print(term, os, true))
           return false;
       }
+      if (constant > 0)
+        os << (terms.empty() ? "" : " + ") << constant;
+      else if (constant < 0)
+        os << (terms.empty() ? "-" : " - ") << -constant;
+      else if (terms.empty())
+        os << "0";
       if (inner)
         os << ")";
       return true;
@@ -209,15 +249,73 @@ public:
 };
 } // namespace
 
+namespace {
+/// Drops the operands of a min or max that the conditions guarding the
+/// loop's entry decide: `min(1, n - 2)` is 1 where the loop runs only for
+/// `n > 2`.
+class GuardedMinMaxFolder
+    : public llvm::SCEVRewriteVisitor<GuardedMinMaxFolder> {
+public:
+  GuardedMinMaxFolder(llvm::ScalarEvolution &scalarEvolution,
+                      const llvm::Loop &loop)
+      : SCEVRewriteVisitor(scalarEvolution), loop(loop),
+        guards(llvm::ScalarEvolution::LoopGuards::collect(&loop,
+                                                          scalarEvolution)) {}
+
+  const llvm::SCEV *visitSMinExpr(const llvm::SCEVSMinExpr *expr) {
+    return fold(SCEVRewriteVisitor::visitSMinExpr(expr),
+                llvm::ICmpInst::ICMP_SLE);
+  }
+  const llvm::SCEV *visitUMinExpr(const llvm::SCEVUMinExpr *expr) {
+    return fold(SCEVRewriteVisitor::visitUMinExpr(expr),
+                llvm::ICmpInst::ICMP_ULE);
+  }
+  const llvm::SCEV *visitSMaxExpr(const llvm::SCEVSMaxExpr *expr) {
+    return fold(SCEVRewriteVisitor::visitSMaxExpr(expr),
+                llvm::ICmpInst::ICMP_SGE);
+  }
+  const llvm::SCEV *visitUMaxExpr(const llvm::SCEVUMaxExpr *expr) {
+    return fold(SCEVRewriteVisitor::visitUMaxExpr(expr),
+                llvm::ICmpInst::ICMP_UGE);
+  }
+
+private:
+  /// The operand that is, on entry, at most (min) or at least (max) every
+  /// other; else `rebuilt` as it is.
+  const llvm::SCEV *fold(const llvm::SCEV *rebuilt,
+                         llvm::ICmpInst::Predicate wins) {
+    auto *minMax = llvm::dyn_cast<llvm::SCEVMinMaxExpr>(rebuilt);
+    if (!minMax)
+      return rebuilt;
+    for (const llvm::SCEV *candidate : minMax->operands())
+      if (llvm::all_of(minMax->operands(), [&](const llvm::SCEV *other) {
+            return other == candidate ||
+                   SE.isLoopEntryGuardedByCond(&loop, wins, candidate, other) ||
+                   SE.isKnownPredicate(wins,
+                                       SE.applyLoopGuards(candidate, guards),
+                                       SE.applyLoopGuards(other, guards));
+          }))
+        return candidate;
+    return rebuilt;
+  }
+
+  const llvm::Loop &loop;
+  llvm::ScalarEvolution::LoopGuards guards;
+};
+} // namespace
+
 TripCount import::getTripCount(const llvm::Loop &loop,
                                llvm::ScalarEvolution &scalarEvolution) {
   TripCount count;
   const llvm::SCEV *taken = scalarEvolution.getBackedgeTakenCount(&loop);
   if (llvm::isa<llvm::SCEVCouldNotCompute>(taken))
     return count;
-  // In the count's own type, so that `n - 1` taken back edges fold to `n`.
-  const llvm::SCEV *trips = scalarEvolution.getAddExpr(
-      taken, scalarEvolution.getOne(taken->getType()));
+  // In the count's own type, so that `n - 1` taken back edges fold to `n`;
+  // the conditions that guard the loop decide its mins and maxes.
+  const llvm::SCEV *trips =
+      GuardedMinMaxFolder(scalarEvolution, loop)
+          .visit(scalarEvolution.getAddExpr(
+              taken, scalarEvolution.getOne(taken->getType())));
   if (auto *constant = llvm::dyn_cast<llvm::SCEVConstant>(trips)) {
     // A trip count that wraps to 0 is 2^n iterations: no useful constant.
     if (constant->getAPInt().isZero() ||

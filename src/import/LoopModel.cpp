@@ -354,19 +354,33 @@ DictionaryAttr import::buildLoopAttr(MLIRContext *context,
   if (!identity.parent.empty())
     entries.push_back(
         builder.getNamedAttr("parent", builder.getStringAttr(identity.parent)));
-  switch (tripCount.kind) {
-  case TripCount::Kind::Constant:
-    entries.push_back(builder.getNamedAttr(
-        "trip", builder.getI64IntegerAttr(tripCount.constant)));
-    break;
-  case TripCount::Kind::Expression:
-    entries.push_back(builder.getNamedAttr(
-        "trip", builder.getStringAttr(tripCount.expression)));
-    break;
-  case TripCount::Kind::Unknown:
+  auto tripAttr = [&](const TripCount &count) -> Attribute {
+    switch (count.kind) {
+    case TripCount::Kind::Constant:
+      return builder.getI64IntegerAttr(count.constant);
+    case TripCount::Kind::Expression:
+      return builder.getStringAttr(count.expression);
+    case TripCount::Kind::Unknown:
+      break;
+    }
+    return builder.getStringAttr("unknown");
+  };
+  entries.push_back(builder.getNamedAttr("trip", tripAttr(tripCount)));
+  if (!identity.outer.empty()) {
+    llvm::SmallVector<Attribute> outer;
+    for (const LoopIdentity::OuterLoop &around : identity.outer) {
+      llvm::SmallVector<NamedAttribute, 3> fields;
+      fields.push_back(
+          builder.getNamedAttr("name", builder.getStringAttr(around.name)));
+      if (around.line)
+        fields.push_back(builder.getNamedAttr(
+            "line", builder.getI64IntegerAttr(around.line)));
+      fields.push_back(
+          builder.getNamedAttr("trip", tripAttr(around.tripCount)));
+      outer.push_back(builder.getDictionaryAttr(fields));
+    }
     entries.push_back(
-        builder.getNamedAttr("trip", builder.getStringAttr("unknown")));
-    break;
+        builder.getNamedAttr("outer", builder.getArrayAttr(outer)));
   }
   return builder.getDictionaryAttr(entries);
 }

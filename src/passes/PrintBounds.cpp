@@ -3,13 +3,16 @@
 // One report per instance, in IR order: model, size, the lower bounds of its
 // model and, when it holds a solution, the solution's latency and II with
 // what an exact scheduler recorded about them; then why (Explain.h): what
-// binds the II, one critical path, and the dependences that were assumed.
-// Written to a file or stdout, never into the IR.
+// binds the II, one critical path, and the dependences that were assumed;
+// for an imported loop, its source loop, trip count and cycles. After the
+// instances, the loop nests of each function with their estimated cycles
+// (LoopNest.h). Written to a file or stdout, never into the IR.
 //
 //===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Explain.h"
+#include "ssp/Scheduling/LoopNest.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Outcome.h"
 #include "ssp/Scheduling/OutcomeAttributes.h"
@@ -58,6 +61,10 @@ struct Report {
   std::vector<sched::AssumedDependence> assumed;
   /// Cyclic models with a complete solution.
   std::optional<sched::RegisterPressure> registers;
+  /// The source loop of an imported instance, and its cycles when it has a
+  /// schedule.
+  std::optional<sched::SourceLoop> loop;
+  sched::LoopCount cycles;
 };
 
 Report makeReport(InstanceOp instance, unsigned position) {
@@ -86,8 +93,88 @@ Report makeReport(InstanceOp instance, unsigned position) {
   report.assumed = sched::readAssumedDependences(*problem);
   report.why = sched::explainSchedule(*problem, report.bounds, report.outcome,
                                       report.assumed);
+  report.loop = sched::readSourceLoop(*problem);
+  if (report.loop && report.solved && report.ii && report.latency)
+    report.cycles = sched::computeLoopCycles(report.loop->trip, *report.ii,
+                                             *report.latency);
   report.problem = std::move(problem);
   return report;
+}
+
+/// The loops of the instances, for the nest report.
+std::vector<sched::FunctionLoopNests>
+buildLoopNests(const std::vector<Report> &reports) {
+  std::vector<sched::PipelinedLoop> loops;
+  for (const Report &report : reports) {
+    if (!report.loop)
+      continue;
+    sched::PipelinedLoop loop{report.name, *report.loop, {}, {}};
+    if (report.solved) {
+      loop.ii = report.ii;
+      loop.latency = report.latency;
+    }
+    loops.push_back(std::move(loop));
+  }
+  return sched::buildLoopNests(loops);
+}
+
+void printLoop(llvm::raw_ostream &os, const Report &report) {
+  if (!report.loop)
+    return;
+  os << "  loop: " << sched::describeSourceLoop(*report.loop) << "; trip "
+     << report.loop->trip.describe();
+  if (report.cycles.isKnown())
+    os << ", cycles " << report.cycles.describe();
+  os << "\n";
+}
+
+void printNest(llvm::raw_ostream &os, const sched::LoopNest &nest,
+               unsigned indent) {
+  os.indent(indent) << nest.name;
+  if (nest.line)
+    os << ", line " << nest.line;
+  os << ": ";
+  if (!nest.instance.empty())
+    os << "@" << nest.instance << ", ";
+  os << "trip " << nest.trip.describe();
+  if (nest.ii)
+    os << ", II " << *nest.ii;
+  if (nest.latency)
+    os << ", latency " << *nest.latency;
+  os << ", cycles " << nest.cycles.describe() << "\n";
+  for (const sched::LoopNest &inner : nest.inner)
+    printNest(os, inner, indent + 2);
+}
+
+/// A count as JSON: a number, an expression, or null when unknown.
+void printCount(llvm::json::OStream &json, llvm::StringRef key,
+                const sched::LoopCount &count) {
+  if (count.value)
+    json.attribute(key, int64_t(*count.value));
+  else if (!count.expression.empty())
+    json.attribute(key, count.expression);
+  else
+    json.attribute(key, nullptr);
+}
+
+void printNestJSON(llvm::json::OStream &json, const sched::LoopNest &nest) {
+  json.object([&] {
+    json.attribute("name", nest.name);
+    if (nest.line)
+      json.attribute("line", int64_t(nest.line));
+    printCount(json, "trip", nest.trip);
+    if (!nest.instance.empty())
+      json.attribute("instance", nest.instance);
+    if (nest.ii)
+      json.attribute("II", int64_t(*nest.ii));
+    if (nest.latency)
+      json.attribute("latency", int64_t(*nest.latency));
+    printCount(json, "cycles", nest.cycles);
+    json.attributeArray("loops", [&] {
+      for (const sched::LoopNest &inner : nest.inner)
+        printNestJSON(json, inner);
+    });
+  });
 }
 
 /// " (optimal)", " (feasible, bound 39, time limit reached)" or nothing, of
@@ -353,6 +440,19 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
     json.attribute("problem", report.problemName);
     json.attribute("operations", int64_t(report.numOperations));
     json.attribute("dependences", int64_t(report.numDependences));
+    if (report.loop)
+      json.attributeObject("loop", [&] {
+        const sched::SourceLoop &loop = *report.loop;
+        json.attribute("function", loop.function);
+        json.attribute("name", loop.name);
+        if (loop.line)
+          json.attribute("line", int64_t(loop.line));
+        json.attribute("depth", int64_t(loop.depth));
+        if (!loop.parent.empty())
+          json.attribute("parent", loop.parent);
+        printCount(json, "trip", loop.trip);
+        printCount(json, "cycles", report.cycles);
+      });
     if (report.inputError) {
       json.attribute("error", *report.inputError);
       return;
@@ -433,6 +533,7 @@ struct PrintBoundsPass
     getOperation()->walk([&](InstanceOp instance) {
       reports.push_back(makeReport(instance, reports.size()));
     });
+    std::vector<sched::FunctionLoopNests> nests = buildLoopNests(reports);
 
     std::string errorMessage;
     std::unique_ptr<llvm::ToolOutputFile> file =
@@ -449,12 +550,29 @@ struct PrintBoundsPass
           for (const Report &report : reports)
             printJSON(json, report);
         });
+        if (!nests.empty())
+          json.attributeArray("loops", [&] {
+            for (const sched::FunctionLoopNests &function : nests)
+              json.object([&] {
+                json.attribute("function", function.function);
+                json.attributeArray("loops", [&] {
+                  for (const sched::LoopNest &nest : function.loops)
+                    printNestJSON(json, nest);
+                });
+              });
+          });
       });
       os << "\n";
     } else {
       for (const Report &report : reports) {
         printText(os, report);
         printWhy(os, report);
+        printLoop(os, report);
+      }
+      for (const sched::FunctionLoopNests &function : nests) {
+        os << "loops of " << function.function << ":\n";
+        for (const sched::LoopNest &nest : function.loops)
+          printNest(os, nest, 2);
       }
     }
     os.flush();

@@ -19,11 +19,14 @@
 #include "ssp/SSPDialect.h"
 #include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/Explain.h"
+#include "ssp/Scheduling/LoopNest.h"
+#include "ssp/Scheduling/ProblemIR.h"
 #include "ssp/Scheduling/Registers.h"
 #include "ssp/Translate/Translations.h"
 
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/Tools/mlir-translate/Translation.h"
+#include "llvm/ADT/StringMap.h"
 #include "llvm/Support/Format.h"
 
 #include <algorithm>
@@ -109,6 +112,8 @@ svg .stage-block.stage-odd { fill: #c9dcf2; stroke: #4a74a8; }
 svg .stage-label { font-size: 10px; fill: #1d3557; }
 details { margin: 0.5em 0; }
 details > summary { cursor: pointer; font-weight: 600; }
+table.loops td.count { font-family: ui-monospace, monospace; }
+table.loops th.function { background: #f4f4f4; }
 )css";
 
 static std::string formatNumber(double value) {
@@ -233,6 +238,22 @@ static void writeSummary(raw_ostream &os, const InstanceReport &report) {
      << " in the library)</td></tr>\n"
      << "<tr><th>Resources</th><td>" << problem.resources.size()
      << "</td></tr>\n";
+  // The source loop of an imported instance.
+  std::optional<sched::SourceLoop> loop = sched::readSourceLoop(problem);
+  if (loop) {
+    os << "<tr><th>Loop</th><td class=\"loop\">"
+       << html(sched::describeSourceLoop(*loop)) << "</td></tr>\n"
+       << "<tr><th>Trip count</th><td class=\"trip\">"
+       << html(loop->trip.describe()) << "</td></tr>\n";
+    if (view.scheduled && problem.initiationInterval && view.latency) {
+      sched::LoopCount cycles = sched::computeLoopCycles(
+          loop->trip, *problem.initiationInterval, *view.latency);
+      if (cycles.isKnown())
+        os << "<tr><th>Cycles</th><td class=\"cycles\">"
+           << html(cycles.describe()) << " ((trip &minus; 1) &middot; II + "
+           << "latency)</td></tr>\n";
+    }
+  }
   const sched::Bounds &bounds = view.bounds;
   writeSummaryRow(os, "Critical path", "critical-path", bounds.criticalPath);
   writeSummaryRow(os, "ResMII", "resmii", bounds.resMII);
@@ -1008,6 +1029,73 @@ static void writeInstance(raw_ostream &os, const InstanceView &view,
   os << "</section>\n";
 }
 
+/// One row per loop of a nest, indented by depth; innermost loops link to
+/// their instance.
+static void writeLoopRows(raw_ostream &os, const sched::LoopNest &nest,
+                          unsigned depth,
+                          const llvm::StringMap<unsigned> &instanceIndex) {
+  os << "<tr class=\"loop\"><td style=\"padding-left: "
+     << formatNumber(0.5 + 1.5 * depth) << "em\">" << html(nest.name)
+     << "</td><td>";
+  if (nest.line)
+    os << nest.line;
+  os << "</td><td class=\"count\">" << html(nest.trip.describe())
+     << "</td><td>";
+  if (nest.ii)
+    os << *nest.ii;
+  os << "</td><td>";
+  if (nest.latency)
+    os << *nest.latency;
+  os << "</td><td class=\"count\">" << html(nest.cycles.describe())
+     << "</td><td>";
+  if (!nest.instance.empty()) {
+    auto it = instanceIndex.find(nest.instance);
+    if (it != instanceIndex.end())
+      os << "<a href=\"#instance-" << it->second << "\">@"
+         << html(nest.instance) << "</a>";
+    else
+      os << "@" << html(nest.instance);
+  }
+  os << "</td></tr>\n";
+  for (const sched::LoopNest &inner : nest.inner)
+    writeLoopRows(os, inner, depth + 1, instanceIndex);
+}
+
+/// The loop nests of the imported instances, per function: each loop's trip
+/// count and cycles, the outer ones estimated from their inner loops.
+static void writeLoopTable(raw_ostream &os,
+                           const std::vector<InstanceView> &instances) {
+  std::vector<sched::PipelinedLoop> loops;
+  llvm::StringMap<unsigned> instanceIndex;
+  for (auto [index, view] : llvm::enumerate(instances)) {
+    std::optional<sched::SourceLoop> loop =
+        sched::readSourceLoop(*view.problem);
+    if (!loop)
+      continue;
+    sched::PipelinedLoop pipelined{view.problem->instanceName, *loop, {}, {}};
+    if (view.scheduled) {
+      pipelined.ii = view.problem->initiationInterval;
+      pipelined.latency = view.latency;
+    }
+    instanceIndex.try_emplace(pipelined.instance, index);
+    loops.push_back(std::move(pipelined));
+  }
+  if (loops.empty())
+    return;
+  os << "<table class=\"loops\">\n<caption>loop nests: an outer loop runs "
+        "its inner loops one after another</caption>\n<tr><th>loop</th>"
+        "<th>line</th><th>trip</th><th>II</th><th>latency</th><th>cycles</th>"
+        "<th>instance</th></tr>\n";
+  for (const sched::FunctionLoopNests &function :
+       sched::buildLoopNests(loops)) {
+    os << "<tr><th class=\"function\" colspan=\"7\">" << html(function.function)
+       << "</th></tr>\n";
+    for (const sched::LoopNest &nest : function.loops)
+      writeLoopRows(os, nest, 0, instanceIndex);
+  }
+  os << "</table>\n";
+}
+
 static void writeReport(raw_ostream &os,
                         const std::vector<InstanceView> &instances) {
   os << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
@@ -1026,6 +1114,7 @@ static void writeReport(raw_ostream &os,
          << "</a></li>";
     os << "</ul>\n";
   }
+  writeLoopTable(os, instances);
   for (unsigned i = 0, n = instances.size(); i < n; ++i)
     writeInstance(os, instances[i], i);
   os << "</body>\n</html>\n";

@@ -17,4 +17,4 @@
 ; Only the inner loop over the taps is an instance: an integer accumulator
 ; (latency 1) and two loads on two memory ports start every cycle.
 ; FIR: @fir_for_body4 (ModuloProblem): {{.*}} MII 1; solution: II 1
-; FIR-NOT: @fir_
+; FIR-NOT: (ModuloProblem)

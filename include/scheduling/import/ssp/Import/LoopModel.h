@@ -20,6 +20,7 @@
 
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Problem.h"
+#include "ssp/Scheduling/ProblemIR.h"
 
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"
@@ -344,7 +345,7 @@ llvm::Expected<InstanceOp> materializeLoop(
     const std::function<void(const LoopDependence &)> &remark = nullptr);
 
 /// The discardable attribute on an instance that names its loop.
-constexpr llvm::StringLiteral kLoopAttr = "ssp.loop";
+using sched::kLoopAttr;
 
 /// The `ssp.loop` dictionary of an identity and trip count.
 mlir::DictionaryAttr buildLoopAttr(mlir::MLIRContext *context,

@@ -16,6 +16,7 @@
 #define SSP_SCHEDULING_PROBLEMIR_H
 
 #include "ssp/Scheduling/Explain.h"
+#include "ssp/Scheduling/LoopNest.h"
 #include "ssp/Scheduling/Problem.h"
 
 #include "mlir/IR/Location.h"
@@ -100,6 +101,14 @@ constexpr llvm::StringLiteral kAssumedDependencesAttr = "ssp.assumed";
 /// the order of `dependences`. An entry that names no dependence into its
 /// operation is ignored.
 std::vector<AssumedDependence> readAssumedDependences(const Problem &problem);
+
+/// The discardable attribute on an instance that names its source loop
+/// (docs/import.md).
+constexpr llvm::StringLiteral kLoopAttr = "ssp.loop";
+
+/// The loop of the instance's `ssp.loop`; none without one, or when it
+/// lacks a function or name.
+std::optional<SourceLoop> readSourceLoop(const Problem &problem);
 
 /// "gemm.c:23:5" (or "gemm.c:23" without `column`) for an operation whose
 /// op has a file location, the file without its directory; empty otherwise.
