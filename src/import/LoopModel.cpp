@@ -247,6 +247,18 @@ llvm::Expected<MemoryMode> import::parseMemoryMode(llvm::StringRef text) {
 // The instance builder
 //===----------------------------------------------------------------------===//
 
+std::string import::describeDependenceArrays(const LoopModel &model,
+                                             const LoopDependence &dependence) {
+  auto nameOf = [&](unsigned operation) -> std::string {
+    unsigned array = model.operations[operation].array;
+    return array == sched::kNone ? "?" : model.arrays[array].name;
+  };
+  std::string from = nameOf(dependence.source), to = nameOf(dependence.target);
+  if (from == to)
+    return "array '" + from + "'";
+  return "arrays '" + from + "' and '" + to + "'";
+}
+
 std::string import::getMemoryName(const LoopModel &model, unsigned array,
                                   const TargetModel &target) {
   if (target.getOptions().memoryMode == MemoryMode::Shared)

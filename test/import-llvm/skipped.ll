@@ -47,7 +47,7 @@ entry:
 loop:
   %i = phi i64 [ 0, %entry ], [ %i.next, %loop ]
   %q = getelementptr [16 x i8], ptr %p, i64 %i
-; expected-remark @below {{loop 'memset_loop' skipped: it calls intrinsic 'llvm.memset.p0.i64'}}
+; expected-remark @below {{loop 'memset_loop' skipped: it calls 'llvm.memset.p0.i64', which may have been a loop: compile with -fno-builtin to keep it one}}
   call void @llvm.memset.p0.i64(ptr %q, i8 0, i64 16, i1 false)
   %i.next = add i64 %i, 1
   %done = icmp eq i64 %i.next, %n

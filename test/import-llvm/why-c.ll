@@ -15,8 +15,8 @@
 
 ; The load of x[i] waits for the store to y[i - 1], and the store for the
 ; load of its own iteration: both only because the arrays may alias.
-; REMARK: saxpy.c:6:16: remark: dependence @store0 -> @load0 (distance 1) assumed: the arrays may alias
-; REMARK: saxpy.c:6:10: remark: dependence @load0 -> @store0 (distance 0) assumed: the arrays may alias
+; REMARK: saxpy.c:6:16: remark: dependence @store0 -> @load0 (distance 1, arrays 'y' and 'x') assumed: the arrays may alias
+; REMARK: saxpy.c:6:10: remark: dependence @load0 -> @store0 (distance 0, arrays 'x' and 'y') assumed: the arrays may alias
 
 ; Operations are at their C source locations, the instance at its loop's.
 ; LOC: operation<@load> @load0({{.*}} loc(#[[LOAD:loc[0-9]+]])
@@ -76,4 +76,4 @@
 ; Without debug info the locations stay in the .ll.
 ; RUN: clang-22 -O2 -fno-unroll-loops -fno-vectorize -fno-slp-vectorize -fno-discard-value-names -S -emit-llvm %S/../../examples/c/saxpy.c -o %t.nodebug.ll
 ; RUN: ssp-translate --import-llvm-loops --import-remarks %t.nodebug.ll -o /dev/null 2>&1 | FileCheck %s --check-prefix=NODEBUG
-; NODEBUG: why-c.ll.tmp.nodebug.ll:{{[0-9]+}}:{{[0-9]+}}: remark: dependence @store0 -> @load0 (distance 1) assumed: the arrays may alias
+; NODEBUG: why-c.ll.tmp.nodebug.ll:{{[0-9]+}}:{{[0-9]+}}: remark: dependence @store0 -> @load0 (distance 1, arrays 'y' and 'x') assumed: the arrays may alias

@@ -330,6 +330,11 @@ private:
 llvm::Expected<std::unique_ptr<sched::Problem>>
 buildLoopProblem(const LoopModel &model, const TargetModel &target);
 
+/// The arrays a memory dependence of `model` joins, as remarks name them:
+/// "array 'x'", or "arrays 'y' and 'x'" (source first).
+std::string describeDependenceArrays(const LoopModel &model,
+                                     const LoopDependence &dependence);
+
 /// The name of the memory resource of array `index` of `model`, as the
 /// problem view names it.
 std::string getMemoryName(const LoopModel &model, unsigned array,
