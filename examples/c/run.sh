@@ -37,9 +37,10 @@ name=$(basename "$kernel" .c)
 
 # Value names make the instance and operation names readable. By default no
 # unrolling, so that each loop body is one iteration of the source; never
-# vectorization, loop or SLP, whose vector intrinsics the importer skips.
+# vectorization, loop or SLP, whose vector intrinsics the importer skips;
+# only `inline` helpers inlined, so that kernels stay functions of their own.
 # SSP_CFLAGS replaces the optimization flags (e.g. to allow unrolling).
-default_cflags="-O2 -fno-unroll-loops -fno-vectorize -fno-slp-vectorize"
+default_cflags="-O2 -fno-unroll-loops -fno-vectorize -fno-slp-vectorize -finline-hint-functions"
 "$clang" ${SSP_CFLAGS:-$default_cflags} -fno-discard-value-names \
   -S -emit-llvm "$kernel" -o "$work/$name.ll"
 "$translate" --import-llvm-loops "$work/$name.ll" -o "$work/$name.mlir"

@@ -339,6 +339,12 @@ RegionImporter::addOperations(const llvm::Instruction &inst) {
     return (llvm::Twine("has an atomic store with ordering '") +
             ordering(store->getOrdering()) + "'")
         .str();
+  // Loop idiom recognition turns copy and clear loops into these.
+  if (auto *memory = llvm::dyn_cast<llvm::MemIntrinsic>(&inst))
+    return ("calls '" + memory->getCalledFunction()->getName() +
+            "', which may have been a loop: compile with -fno-builtin to "
+            "keep it one")
+        .str();
   const OpcodeMapping *mapping =
       lookupOpcodeMapping(inst.getOpcode(), intrinsic);
   if (!mapping) {
@@ -722,7 +728,8 @@ LogicalResult Importer::buildInstance(LoopModel &model,
       emitRemark(model.operations[dependence.target].location)
           << "dependence @" << model.operations[dependence.source].name
           << " -> @" << model.operations[dependence.target].name
-          << " (distance " << dependence.distance
+          << " (distance " << dependence.distance << ", "
+          << describeDependenceArrays(model, dependence)
           << ") assumed: " << dependence.reason;
   };
   llvm::Expected<InstanceOp> instance =
@@ -749,7 +756,8 @@ Importer::selectFunctions(llvm::Module &llvmModule,
   const llvm::cl::list<std::string> &names = getImportOptions().functions;
   for (const std::string &name : names) {
     llvm::Function *function = llvmModule.getFunction(name);
-    if (function && !function->isDeclaration()) {
+    bool defined = function && !function->isDeclaration();
+    if (defined && (!loops || hasLoops(*function, analyses))) {
       selected.insert(function);
       continue;
     }
@@ -760,8 +768,9 @@ Importer::selectFunctions(llvm::Module &llvmModule,
           (!loops || hasLoops(candidate, analyses)))
         candidates.push_back(candidate.getName().str());
     emitError(FileLineColLoc::get(context, bufferName, 0, 0))
-        << "--function names '" << name << "', which the module does not "
-        << "define; functions " << (loops ? "with loops" : "defined") << ": "
+        << "--function names '" << name << "', which "
+        << (defined ? "has no loops" : "the module does not define")
+        << "; functions " << (loops ? "with loops" : "defined") << ": "
         << (candidates.empty() ? std::string("none")
                                : llvm::join(candidates, ", "));
     return failure();
@@ -841,7 +850,8 @@ Importer::importFunction(llvm::Function &function,
   });
 
   // Marking pointer arguments distinct does nothing for a function without
-  // any, typically a caller its kernels were inlined into.
+  // any: typically a caller its kernels were inlined into, or a static
+  // kernel whose arguments the compiler replaced by its caller's arrays.
   if (getImportOptions().distinctArguments && !innermost.empty() &&
       llvm::none_of(function.args(), [](const llvm::Argument &argument) {
         return argument.getType()->isPointerTy();
@@ -849,9 +859,9 @@ Importer::importFunction(llvm::Function &function,
     emitWarning(getFunctionLocation(function))
         << "--assume-distinct-arguments: function '" << function.getName()
         << "' has no pointer argument to mark, its loops keep their "
-           "dependences; import the kernel itself with --function=NAME, or "
-           "compile with -fno-inline-functions to keep it out of '"
-        << function.getName() << "'";
+           "dependences; to import a kernel with its own arguments, compile "
+           "with -finline-hint-functions (or -fno-inline-functions), do not "
+           "make it static, and select it with --function=NAME";
 
   for (llvm::Loop *loop : innermost) {
     std::string blockName = getBlockName(*loop->getHeader());
