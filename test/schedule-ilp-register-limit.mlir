@@ -1,9 +1,10 @@
 // ilp under a register limit. At max-registers=1 every II up to the list
 // schedule's is infeasible; its feasibility programs once had no objective,
 // on which CLP's primal simplex failed an assertion and aborted the process.
-// RUN: not ssp-opt %s --ssp-schedule="scheduler=ilp max-registers=1" --mlir-print-op-on-diagnostic=false -o /dev/null 2>&1 | FileCheck %s --check-prefix=ONE
-// RUN: ssp-opt %s --ssp-schedule="scheduler=ilp max-registers=2" --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=TWO
-// RUN: ssp-opt %s --ssp-schedule="scheduler=ilp max-registers=2 threads=4" --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=TWO
+// No time limit: the proofs must not depend on how loaded the machine is.
+// RUN: not ssp-opt %s --ssp-schedule="scheduler=ilp max-registers=1 time-limit=0" --mlir-print-op-on-diagnostic=false -o /dev/null 2>&1 | FileCheck %s --check-prefix=ONE
+// RUN: ssp-opt %s --ssp-schedule="scheduler=ilp max-registers=2 time-limit=0" --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=TWO
+// RUN: ssp-opt %s --ssp-schedule="scheduler=ilp max-registers=2 threads=4 time-limit=0" --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=TWO
 
 // ONE: error: cannot schedule: no modulo schedule exists within max-registers=1 with II from 4 to 7: CBC: proven infeasible
 // ONE-NOT: Assertion
