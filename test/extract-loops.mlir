@@ -46,7 +46,7 @@ func.func @dot(%a: memref<256xf32>, %b: memref<256xf32>) -> f32 {
 // a[i] = a[i-2] + x: the store feeds the load two iterations later, and
 // nothing else orders the two accesses.
 // CHECK-LABEL: ssp.instance @dist2_loop0
-// CHECK:         %[[L:.+]] = operation<@load> @load_0(@store_2 [dist<2>]) uses[@mem_arg0]{{ *$}}
+// CHECK:         %[[L:.+]] = operation<@load> @load_0(@store_2 [dist<2>]) uses[@mem_arg0] {ssp.proven = {store_2 = "affine analysis"}}{{ *$}}
 // CHECK-NEXT:    %[[S:.+]] = operation<@fadd> @addf_1(%[[L]])
 // CHECK-NEXT:    operation<@store> @store_2(%[[S]]) uses
 func.func @dist2(%a: memref<100xf32>, %x: f32) {

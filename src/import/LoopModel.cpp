@@ -72,6 +72,31 @@ std::string import::describeProvenance(DependenceOrigin origin,
   llvm_unreachable("unknown dependence origin");
 }
 
+std::string import::describeProvenDependence(const LoopDependence &dependence) {
+  std::string text;
+  switch (dependence.origin) {
+  case DependenceOrigin::Polyhedral:
+    text = "polyhedral";
+    break;
+  case DependenceOrigin::DependenceAnalysis:
+    text = "DependenceAnalysis";
+    break;
+  case DependenceOrigin::AffineAnalysis:
+    text = "affine analysis";
+    break;
+  case DependenceOrigin::Declared:
+  case DependenceOrigin::Assumed:
+    return describeProvenance(dependence.origin, dependence.reason);
+  }
+  if (dependence.maxDistance && *dependence.maxDistance != dependence.distance)
+    text += ", distances " + std::to_string(dependence.distance) + ".." +
+            std::to_string(*dependence.maxDistance);
+  else if (!dependence.maxDistance &&
+           dependence.origin == DependenceOrigin::Polyhedral)
+    text += ", distances " + std::to_string(dependence.distance) + " and up";
+  return text;
+}
+
 //===----------------------------------------------------------------------===//
 // The loop model
 //===----------------------------------------------------------------------===//
@@ -412,9 +437,17 @@ llvm::Expected<InstanceOp> import::materializeLoop(
   // Assumed memory dependences by target, in the order found.
   llvm::DenseMap<unsigned, llvm::SmallVector<const LoopDependence *, 2>>
       assumedInto;
-  for (const LoopDependence &dependence : model.dependences)
+  // Proven memory dependences by target: which analysis, and the range of a
+  // distance that varies.
+  llvm::DenseMap<unsigned, llvm::SmallVector<const LoopDependence *, 2>>
+      provenInto;
+  for (const LoopDependence &dependence : model.dependences) {
     if (dependence.isAssumed())
       assumedInto[dependence.target].push_back(&dependence);
+    else if (dependence.kind == LoopDependence::Kind::Memory &&
+             dependence.origin != DependenceOrigin::Declared)
+      provenInto[dependence.target].push_back(&dependence);
+  }
 
   sched::MaterializeOptions options;
   OperatorLibraryOp operators = target.getOperatorLibrary();
@@ -428,6 +461,15 @@ llvm::Expected<InstanceOp> import::materializeLoop(
   };
   llvm::SmallVector<NamedAttribute, 2> assumed;
   options.decorateOperation = [&](unsigned i, OperationOp operation) {
+    if (auto it = provenInto.find(i); it != provenInto.end()) {
+      llvm::SmallVector<NamedAttribute, 2> proven;
+      for (const LoopDependence *dependence : it->second)
+        proven.push_back(builder.getNamedAttr(
+            model.operations[dependence->source].name,
+            builder.getStringAttr(describeProvenDependence(*dependence))));
+      operation->setAttr(kProvenDependencesAttr,
+                         builder.getDictionaryAttr(proven));
+    }
     auto it = assumedInto.find(i);
     if (it == assumedInto.end())
       return;

@@ -12,8 +12,8 @@
 ; CHECK:       graph {
 ; CHECK-NEXT:    %[[X:.*]] = operation<@load> @x() uses[@mem_p]
 ; CHECK-NEXT:    %[[Y:.*]] = operation<@load> @y() uses[@mem_q]
-; CHECK-NEXT:    operation<@store> @store0(%[[Y]], @x) uses[@mem_p]
-; CHECK-NEXT:    operation<@store> @store1(%[[X]], @y, @store0) uses[@mem_q] {ssp.assumed = {store0 = "the arrays may alias"}}
+; CHECK-NEXT:    operation<@store> @store0(%[[Y]], @x) uses[@mem_p] {ssp.proven = {x = "DependenceAnalysis"}}
+; CHECK-NEXT:    operation<@store> @store1(%[[X]], @y, @store0) uses[@mem_q] {ssp.assumed = {store0 = "the arrays may alias"}, ssp.proven = {y = "DependenceAnalysis"}}
 ; CHECK-NEXT:  }
 define void @swap(ptr %p, ptr %q) {
   %x = load i32, ptr %p

@@ -83,6 +83,13 @@ enum class DependenceOrigin {
 /// analysis)", "declared (parallel accesses)" or "assumed: <reason>".
 std::string describeProvenance(DependenceOrigin origin, llvm::StringRef reason);
 
+/// The discardable attribute on an operation that names, per source
+/// operation, the analysis that proved each incoming memory dependence:
+/// "polyhedral", "DependenceAnalysis" or "affine analysis", with the range
+/// of a distance that varies ("polyhedral, distances 2..5", "polyhedral,
+/// distances 1 and up").
+constexpr llvm::StringLiteral kProvenDependencesAttr = "ssp.proven";
+
 /// Why a memory dependence was assumed, in the words `ssp.assumed` and the
 /// explanations use.
 namespace reason {
@@ -242,6 +249,9 @@ private:
   llvm::DenseMap<std::tuple<unsigned, unsigned, unsigned>, unsigned> indexOf;
   std::vector<bool> redundant;
 };
+
+/// What `ssp.proven` says of a proven memory dependence.
+std::string describeProvenDependence(const LoopDependence &dependence);
 
 //===----------------------------------------------------------------------===//
 // The target model
