@@ -552,6 +552,14 @@ void RegionImporter::addMemoryDependences() {
       return load->isVolatile();
     return llvm::cast<llvm::StoreInst>(inst)->isVolatile();
   };
+  std::vector<bool> declared(memoryOps.size(), false);
+  if (loop) {
+    std::vector<llvm::Instruction *> accesses;
+    accesses.reserve(memoryOps.size());
+    for (auto [access, op] : memoryOps)
+      accesses.push_back(access);
+    declared = getDeclaredParallelAccesses(*loop, accesses);
+  }
   for (size_t i = 0, e = memoryOps.size(); i < e; ++i) {
     auto [first, firstOp] = memoryOps[i];
     bool firstWrites = llvm::isa<llvm::StoreInst>(first);
@@ -571,8 +579,7 @@ void RegionImporter::addMemoryDependences() {
         if (whyUnknown.empty())
           whyUnknown = std::move(answer.whyUnknown);
       }
-      bool declaredParallel =
-          loop && areDeclaredParallel(*first, *second, *loop);
+      bool declaredParallel = declared[i] && declared[j];
       for (const MemoryDependence &found : answer.dependences) {
         // The program's declaration covers the loop's iterations, never
         // the order within one.

@@ -238,12 +238,12 @@ collectAccessGroups(const llvm::Instruction &inst,
       groups.insert(group);
 }
 
-bool import::areDeclaredParallel(const llvm::Instruction &first,
-                                 const llvm::Instruction &second,
-                                 const llvm::Loop &loop) {
+std::vector<bool> import::getDeclaredParallelAccesses(
+    const llvm::Loop &loop, llvm::ArrayRef<llvm::Instruction *> accesses) {
+  std::vector<bool> declared(accesses.size(), false);
   const llvm::MDNode *loopID = loop.getLoopID();
   if (!loopID)
-    return false;
+    return declared;
   llvm::SmallPtrSet<const llvm::MDNode *, 4> parallel;
   for (const llvm::MDOperand &operand : loopID->operands()) {
     auto *property = llvm::dyn_cast_or_null<llvm::MDNode>(operand.get());
@@ -257,13 +257,14 @@ bool import::areDeclaredParallel(const llvm::Instruction &first,
         parallel.insert(node);
   }
   if (parallel.empty())
-    return false;
-  auto inParallelGroup = [&](const llvm::Instruction &inst) {
-    llvm::SmallPtrSet<const llvm::MDNode *, 4> groups;
-    collectAccessGroups(inst, groups);
-    return llvm::any_of(groups, [&](const llvm::MDNode *group) {
+    return declared;
+  llvm::SmallPtrSet<const llvm::MDNode *, 4> groups;
+  for (auto [access, isDeclared] : llvm::zip(accesses, declared)) {
+    groups.clear();
+    collectAccessGroups(*access, groups);
+    isDeclared = llvm::any_of(groups, [&](const llvm::MDNode *group) {
       return parallel.contains(group);
     });
-  };
-  return inParallelGroup(first) && inParallelGroup(second);
+  }
+  return declared;
 }

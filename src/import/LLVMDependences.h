@@ -61,12 +61,12 @@ std::unique_ptr<MemoryDependenceSource>
 createDependenceAnalysisSource(llvm::DependenceInfo &info,
                                DependenceQueryCount &count);
 
-/// Whether both accesses belong to access groups that `loop` declares
-/// parallel (`llvm.loop.parallel_accesses`): no dependence between them is
-/// carried by that loop.
-bool areDeclaredParallel(const llvm::Instruction &first,
-                         const llvm::Instruction &second,
-                         const llvm::Loop &loop);
+/// For each of `accesses`, whether it belongs to an access group that `loop`
+/// declares parallel (`llvm.loop.parallel_accesses`): no dependence between
+/// two such accesses is carried by that loop.
+std::vector<bool>
+getDeclaredParallelAccesses(const llvm::Loop &loop,
+                            llvm::ArrayRef<llvm::Instruction *> accesses);
 
 } // namespace orvane::ssp::import
 
