@@ -4,6 +4,8 @@
 ; RUN: split-file %s %t
 ; RUN: ssp-translate --import-llvm-loops %t/sum3.ll | FileCheck %s --check-prefix=ARRAYS
 ; RUN: ssp-translate --import-llvm-loops %t/sum3.ll | ssp-opt --ssp-schedule --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=II1
+; The HTML report's resource table has a row per array.
+; RUN: ssp-translate --import-llvm-loops %t/sum3.ll | ssp-opt --ssp-schedule --ssp-verify-schedule | ssp-translate --ssp-to-html | FileCheck %s --check-prefix=HTML
 ; RUN: ssp-translate --import-llvm-loops --memory=shared %t/sum3.ll | ssp-opt --ssp-schedule --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=SHARED
 ; Ports per array, from the command line or from the target.
 ; RUN: ssp-translate --import-llvm-loops --memory-ports=a:1,out:4 %t/sum3.ll | FileCheck %s --check-prefix=PORTS
@@ -30,6 +32,11 @@
 ; ARRAYS:      operation<@load> @load1(%{{.*}}) uses[@mem_b]
 ; ARRAYS:      operation<@load> @load2(%{{.*}}) uses[@mem_c]
 ; ARRAYS:      operation<@store> @store0(%{{.*}}, %{{.*}}) uses[@mem_out]
+
+; HTML-DAG: <tr class="resource"><th>@mem_a</th><td>2</td><td>1</td>
+; HTML-DAG: <tr class="resource"><th>@mem_b</th><td>2</td><td>1</td>
+; HTML-DAG: <tr class="resource"><th>@mem_c</th><td>2</td><td>1</td>
+; HTML-DAG: <tr class="resource"><th>@mem_out</th><td>2</td><td>1</td>
 
 ; II1: @sum3_for_body (ModuloProblem): {{.*}}ResMII 1, RecMII 1, MII 1; solution: II 1,
 ; SHARED: @sum3_for_body (ModuloProblem): {{.*}}ResMII 2, RecMII 1, MII 2; solution: II 2,
