@@ -165,6 +165,169 @@ static std::string printReference(Attribute reference) {
   return text;
 }
 
+/// Records a reference of `op` (operation `index`, or kNone) that did not
+/// resolve, for the input check.
+static void addUnresolved(Problem &problem, mlir::Operation *op, unsigned index,
+                          std::string message) {
+  problem.unresolved.push_back({op, index, std::move(message)});
+}
+
+namespace {
+/// The operations of a graph, numbered in graph order.
+struct GraphNumbering {
+  SmallVector<OperationOp> ops;
+  llvm::DenseMap<mlir::Operation *, unsigned> indexOfOp;
+  /// The first operation of a name: the one symbol lookup finds.
+  llvm::DenseMap<Attribute, unsigned> indexOfName;
+};
+} // namespace
+
+/// Numbers the operations of `graph` into `problem` (auxiliary dependences
+/// may name later ones, so this comes before any dependence is read) and
+/// reserves room for their dependences.
+static GraphNumbering numberOperations(DependenceGraphOp graph,
+                                       Problem &problem) {
+  GraphNumbering numbering;
+  for (Region &body : graph->getRegions())
+    for (Block &block : body)
+      for (mlir::Operation &op : block)
+        if (auto operation = dyn_cast<OperationOp>(op))
+          numbering.ops.push_back(operation);
+  numbering.indexOfOp.reserve(numbering.ops.size());
+  numbering.indexOfName.reserve(numbering.ops.size());
+  problem.operations.reserve(numbering.ops.size());
+  size_t numDependences = 0;
+  for (OperationOp op : numbering.ops) {
+    numDependences += op->getNumOperands();
+    if (ArrayAttr dependences = op.getDependencesAttr())
+      numDependences += dependences.size();
+  }
+  problem.dependences.reserve(numDependences);
+  for (OperationOp op : numbering.ops) {
+    unsigned index = problem.operations.size();
+    sched::Operation operation;
+    operation.op = op;
+    if (StringAttr name = op.getSymNameAttr()) {
+      operation.name = name.getValue();
+      numbering.indexOfName.try_emplace(name, index);
+    }
+    problem.operations.push_back(std::move(operation));
+    numbering.indexOfOp[op] = index;
+  }
+  return numbering;
+}
+
+/// Reads the linked types and the solution of operation `target`.
+static void readOperationProperties(OperationOp op, unsigned target,
+                                    TypeResolver &types, Problem &problem) {
+  sched::Operation &operation = problem.operations[target];
+  // One scan of the properties; the first of each kind counts.
+  LinkedOperatorTypeAttr linkedType;
+  LinkedResourceTypesAttr linkedResources;
+  StartTimeAttr start;
+  StartTimeInCycleAttr startInCycle;
+  if (ArrayAttr properties = op.getSspPropertiesAttr()) {
+    for (Attribute element : properties) {
+      if (auto attr = dyn_cast<LinkedOperatorTypeAttr>(element)) {
+        if (!linkedType)
+          linkedType = attr;
+      } else if (auto attr = dyn_cast<LinkedResourceTypesAttr>(element)) {
+        if (!linkedResources)
+          linkedResources = attr;
+      } else if (auto attr = dyn_cast<StartTimeAttr>(element)) {
+        if (!start)
+          start = attr;
+      } else if (auto attr = dyn_cast<StartTimeInCycleAttr>(element)) {
+        if (!startInCycle)
+          startInCycle = attr;
+      }
+    }
+  }
+
+  if (auto linked = linkedType) {
+    SymbolRefAttr reference = linked.getValue();
+    operation.operatorType = types.resolveOperatorType(reference);
+    if (operation.operatorType == kNone)
+      addUnresolved(problem, op, target,
+                    "linked operator type " + printReference(reference) +
+                        " does not name an operator type");
+  }
+  if (auto linked = linkedResources) {
+    ArrayAttr references = linked.getValue();
+    for (Attribute element :
+         references ? references.getValue() : ArrayRef<Attribute>()) {
+      auto reference = dyn_cast<SymbolRefAttr>(element);
+      unsigned resource = reference ? types.resolveResource(reference) : kNone;
+      if (resource == kNone) {
+        addUnresolved(problem, op, target,
+                      "linked resource type " + printReference(element) +
+                          " does not name a resource type");
+        continue;
+      }
+      operation.resources.push_back(resource);
+    }
+  }
+  if (start)
+    operation.startTime = start.getValue();
+  if (startInCycle)
+    operation.startTimeInCycle = getFloatValue(startInCycle.getValue());
+}
+
+/// Reads the dependences into operation `target`: its operands first, in
+/// order, with the distances its dependence list gives them, then the
+/// auxiliary dependences of the list.
+static void readDependences(OperationOp op, unsigned target,
+                            const GraphNumbering &numbering, Problem &problem) {
+  unsigned numOperands = op->getNumOperands();
+  SmallVector<unsigned, 4> operandDistance(numOperands, 0);
+  ArrayAttr dependences = op.getDependencesAttr();
+  if (dependences) {
+    for (Attribute element : dependences) {
+      auto dependence = dyn_cast_or_null<DependenceAttr>(element);
+      if (!dependence || dependence.getSourceRef())
+        continue;
+      if (dependence.getOperandIdx() < numOperands)
+        if (auto dist =
+                getFirstPropertyOf<DistanceAttr>(dependence.getProperties()))
+          operandDistance[dependence.getOperandIdx()] = dist.getValue();
+    }
+  }
+  for (unsigned i = 0; i < numOperands; ++i) {
+    mlir::Operation *definingOp = op->getOperand(i).getDefiningOp();
+    auto it = definingOp ? numbering.indexOfOp.find(definingOp)
+                         : numbering.indexOfOp.end();
+    if (it == numbering.indexOfOp.end()) {
+      addUnresolved(problem, op, target,
+                    "operand " + std::to_string(i) +
+                        " is not the result of an operation of the graph");
+      continue;
+    }
+    problem.addDependence(it->second, target, operandDistance[i],
+                          /*isAuxiliary=*/false);
+  }
+  if (!dependences)
+    return;
+  for (Attribute element : dependences) {
+    auto dependence = dyn_cast_or_null<DependenceAttr>(element);
+    if (!dependence || !dependence.getSourceRef())
+      continue;
+    FlatSymbolRefAttr source = dependence.getSourceRef();
+    auto it = numbering.indexOfName.find(source.getAttr());
+    if (it == numbering.indexOfName.end()) {
+      addUnresolved(problem, op, target,
+                    "auxiliary dependence " + printReference(source) +
+                        " does not name an operation of the graph");
+      continue;
+    }
+    unsigned distance = 0;
+    if (auto dist =
+            getFirstPropertyOf<DistanceAttr>(dependence.getProperties()))
+      distance = dist.getValue();
+    problem.addDependence(it->second, target, distance,
+                          /*isAuxiliary=*/true);
+  }
+}
+
 std::unique_ptr<Problem> sched::buildProblem(InstanceOp instance) {
   auto problem = std::make_unique<Problem>();
   problem->instanceOp = instance;
@@ -182,147 +345,10 @@ std::unique_ptr<Problem> sched::buildProblem(InstanceOp instance) {
   DependenceGraphOp graph = instance.getDependenceGraph();
   if (!graph)
     return problem;
-
-  // Number the operations first: auxiliary dependences may name later ones.
-  llvm::DenseMap<mlir::Operation *, unsigned> indexOfOp;
-  llvm::DenseMap<Attribute, unsigned> indexOfName;
-  SmallVector<OperationOp> graphOps;
-  for (Region &body : graph->getRegions())
-    for (Block &block : body)
-      for (mlir::Operation &op : block)
-        if (auto operation = dyn_cast<OperationOp>(op))
-          graphOps.push_back(operation);
-  indexOfOp.reserve(graphOps.size());
-  indexOfName.reserve(graphOps.size());
-  problem->operations.reserve(graphOps.size());
-  size_t numDependences = 0;
-  for (OperationOp op : graphOps) {
-    numDependences += op->getNumOperands();
-    if (ArrayAttr dependences = op.getDependencesAttr())
-      numDependences += dependences.size();
-  }
-  problem->dependences.reserve(numDependences);
-  for (OperationOp op : graphOps) {
-    unsigned index = problem->operations.size();
-    Operation operation;
-    operation.op = op;
-    if (StringAttr name = op.getSymNameAttr()) {
-      operation.name = name.getValue();
-      // The first operation of a name is the one symbol lookup finds.
-      indexOfName.try_emplace(name, index);
-    }
-    problem->operations.push_back(std::move(operation));
-    indexOfOp[op] = index;
-  }
-
-  auto unresolved = [&](mlir::Operation *op, unsigned index,
-                        std::string message) {
-    problem->unresolved.push_back({op, index, std::move(message)});
-  };
-
-  for (unsigned target = 0, n = graphOps.size(); target < n; ++target) {
-    OperationOp op = graphOps[target];
-    Operation &operation = problem->operations[target];
-    // One scan of the properties; the first of each kind counts.
-    LinkedOperatorTypeAttr linkedType;
-    LinkedResourceTypesAttr linkedResources;
-    StartTimeAttr start;
-    StartTimeInCycleAttr startInCycle;
-    if (ArrayAttr properties = op.getSspPropertiesAttr()) {
-      for (Attribute element : properties) {
-        if (auto attr = dyn_cast<LinkedOperatorTypeAttr>(element)) {
-          if (!linkedType)
-            linkedType = attr;
-        } else if (auto attr = dyn_cast<LinkedResourceTypesAttr>(element)) {
-          if (!linkedResources)
-            linkedResources = attr;
-        } else if (auto attr = dyn_cast<StartTimeAttr>(element)) {
-          if (!start)
-            start = attr;
-        } else if (auto attr = dyn_cast<StartTimeInCycleAttr>(element)) {
-          if (!startInCycle)
-            startInCycle = attr;
-        }
-      }
-    }
-
-    if (auto linked = linkedType) {
-      SymbolRefAttr reference = linked.getValue();
-      operation.operatorType = types.resolveOperatorType(reference);
-      if (operation.operatorType == kNone)
-        unresolved(op, target,
-                   "linked operator type " + printReference(reference) +
-                       " does not name an operator type");
-    }
-    if (auto linked = linkedResources) {
-      ArrayAttr references = linked.getValue();
-      for (Attribute element :
-           references ? references.getValue() : ArrayRef<Attribute>()) {
-        auto reference = dyn_cast<SymbolRefAttr>(element);
-        unsigned resource =
-            reference ? types.resolveResource(reference) : kNone;
-        if (resource == kNone) {
-          unresolved(op, target,
-                     "linked resource type " + printReference(element) +
-                         " does not name a resource type");
-          continue;
-        }
-        operation.resources.push_back(resource);
-      }
-    }
-    if (start)
-      operation.startTime = start.getValue();
-    if (startInCycle)
-      operation.startTimeInCycle = getFloatValue(startInCycle.getValue());
-
-    // Distances of the def-use dependences, by operand index.
-    unsigned numOperands = op->getNumOperands();
-    SmallVector<unsigned, 4> operandDistance(numOperands, 0);
-    ArrayAttr dependences = op.getDependencesAttr();
-    if (dependences) {
-      for (Attribute element : dependences) {
-        auto dependence = dyn_cast_or_null<DependenceAttr>(element);
-        if (!dependence || dependence.getSourceRef())
-          continue;
-        if (dependence.getOperandIdx() < numOperands)
-          if (auto dist =
-                  getFirstPropertyOf<DistanceAttr>(dependence.getProperties()))
-            operandDistance[dependence.getOperandIdx()] = dist.getValue();
-      }
-    }
-    for (unsigned i = 0; i < numOperands; ++i) {
-      mlir::Operation *definingOp = op->getOperand(i).getDefiningOp();
-      auto it = definingOp ? indexOfOp.find(definingOp) : indexOfOp.end();
-      if (it == indexOfOp.end()) {
-        unresolved(op, target,
-                   "operand " + std::to_string(i) +
-                       " is not the result of an operation of the graph");
-        continue;
-      }
-      problem->addDependence(it->second, target, operandDistance[i],
-                             /*isAuxiliary=*/false);
-    }
-    if (dependences) {
-      for (Attribute element : dependences) {
-        auto dependence = dyn_cast_or_null<DependenceAttr>(element);
-        if (!dependence || !dependence.getSourceRef())
-          continue;
-        FlatSymbolRefAttr source = dependence.getSourceRef();
-        auto it = indexOfName.find(source.getAttr());
-        if (it == indexOfName.end()) {
-          unresolved(op, target,
-                     "auxiliary dependence " + printReference(source) +
-                         " does not name an operation of the graph");
-          continue;
-        }
-        unsigned distance = 0;
-        if (auto dist =
-                getFirstPropertyOf<DistanceAttr>(dependence.getProperties()))
-          distance = dist.getValue();
-        problem->addDependence(it->second, target, distance,
-                               /*isAuxiliary=*/true);
-      }
-    }
+  GraphNumbering numbering = numberOperations(graph, *problem);
+  for (auto [target, op] : llvm::enumerate(numbering.ops)) {
+    readOperationProperties(op, target, types, *problem);
+    readDependences(op, target, numbering, *problem);
   }
   problem->finalize();
   return problem;
@@ -395,16 +421,190 @@ void sched::writeSolution(InstanceOp instance, const Problem &problem) {
   }
 }
 
+/// Operator types with a limit are resources of the view but not of the IR.
+static bool isResourceType(const Resource &resource) {
+  return resource.operatorType == kNone;
+}
+
+/// The operator library with every operator type of `problem`, at the
+/// builder's insertion point.
+static void writeOperatorLibrary(OpBuilder &builder, Location loc,
+                                 const Problem &problem,
+                                 const MaterializeOptions &options) {
+  MLIRContext *context = builder.getContext();
+  Type f32 = Float32Type::get(context);
+  auto operators = OperatorLibraryOp::create(
+      builder, options.operatorLibraryLocation.value_or(loc));
+  if (!options.operatorLibraryName.empty())
+    operators.setSymName(options.operatorLibraryName);
+  OpBuilder::InsertionGuard guard(builder);
+  builder.setInsertionPointToStart(&operators.getBody().front());
+  SmallVector<Attribute, 4> properties;
+  for (const OperatorType &type : problem.operatorTypes) {
+    properties.clear();
+    if (type.latency)
+      properties.push_back(LatencyAttr::get(context, *type.latency));
+    if (type.incomingDelay)
+      properties.push_back(IncomingDelayAttr::get(
+          context, FloatAttr::get(f32, *type.incomingDelay)));
+    if (type.outgoingDelay)
+      properties.push_back(OutgoingDelayAttr::get(
+          context, FloatAttr::get(f32, *type.outgoingDelay)));
+    if (type.limit)
+      properties.push_back(LimitAttr::get(context, *type.limit));
+    OperatorTypeOp::create(builder, type.op ? type.op->getLoc() : loc,
+                           type.name, builder.getArrayAttr(properties));
+  }
+}
+
+/// The resource library with every resource type of `problem`, when there
+/// is one or the options ask for it.
+static void writeResourceLibrary(OpBuilder &builder, Location loc,
+                                 const Problem &problem,
+                                 const MaterializeOptions &options) {
+  if (!options.alwaysWriteResourceLibrary &&
+      !llvm::any_of(problem.resources, isResourceType))
+    return;
+  MLIRContext *context = builder.getContext();
+  auto resources = ResourceLibraryOp::create(
+      builder, options.resourceLibraryLocation.value_or(loc));
+  if (!options.resourceLibraryName.empty())
+    resources.setSymName(options.resourceLibraryName);
+  OpBuilder::InsertionGuard guard(builder);
+  builder.setInsertionPointToStart(&resources.getBody().front());
+  for (const Resource &resource : problem.resources) {
+    if (!isResourceType(resource))
+      continue;
+    ArrayAttr properties =
+        resource.limit
+            ? builder.getArrayAttr(LimitAttr::get(context, *resource.limit))
+            : builder.getArrayAttr({});
+    ResourceTypeOp::create(builder, resource.op ? resource.op->getLoc() : loc,
+                           resource.name, properties);
+  }
+}
+
+/// Whether each operation gets an SSA result.
+static std::vector<bool>
+getOperationsWithResult(const Problem &problem,
+                        const MaterializeOptions &options) {
+  std::vector<bool> hasResult(problem.size(), false);
+  if (options.operationHasResult) {
+    for (unsigned i = 0, n = problem.size(); i < n; ++i)
+      hasResult[i] = options.operationHasResult(i);
+  } else {
+    for (const Dependence &dependence : problem.dependences)
+      if (!dependence.isAuxiliary)
+        hasResult[dependence.source] = true;
+  }
+  return hasResult;
+}
+
+/// The operands of operation `i` (the results of its SSA-operand
+/// dependences' sources, in order) and its dependence list: the distances of
+/// those operands, then the auxiliary dependences.
+static void getOperationDependences(OpBuilder &builder, const Problem &problem,
+                                    unsigned i, ArrayRef<Value> resultOf,
+                                    SmallVectorImpl<Value> &operands,
+                                    SmallVectorImpl<Attribute> &dependences) {
+  MLIRContext *context = builder.getContext();
+  operands.clear();
+  dependences.clear();
+  SmallVector<unsigned, 4> auxiliary;
+  for (unsigned e : problem.getInEdges(i)) {
+    const Dependence &dependence = problem.dependences[e];
+    if (dependence.isAuxiliary) {
+      auxiliary.push_back(e);
+      continue;
+    }
+    // A def-use dependence across iterations keeps its distance on the
+    // operand.
+    if (dependence.distance)
+      dependences.push_back(
+          DependenceAttr::get(context, operands.size(), FlatSymbolRefAttr(),
+                              builder.getArrayAttr(DistanceAttr::get(
+                                  context, dependence.distance))));
+    operands.push_back(resultOf[dependence.source]);
+  }
+  for (auto [k, e] : llvm::enumerate(auxiliary)) {
+    const Dependence &dependence = problem.dependences[e];
+    ArrayAttr distance;
+    if (dependence.distance)
+      distance =
+          builder.getArrayAttr(DistanceAttr::get(context, dependence.distance));
+    dependences.push_back(DependenceAttr::get(
+        context, operands.size() + k,
+        FlatSymbolRefAttr::get(context,
+                               problem.operations[dependence.source].name),
+        distance));
+  }
+}
+
+/// The properties of operation `i`: its operator type, the resource types
+/// it uses, and its solution.
+static ArrayAttr getOperationProperties(OpBuilder &builder,
+                                        const Problem &problem, unsigned i) {
+  MLIRContext *context = builder.getContext();
+  const sched::Operation &operation = problem.operations[i];
+  SmallVector<Attribute, 4> properties;
+  if (operation.operatorType != kNone)
+    properties.push_back(LinkedOperatorTypeAttr::get(
+        context,
+        FlatSymbolRefAttr::get(
+            context, problem.operatorTypes[operation.operatorType].name)));
+  SmallVector<Attribute, 4> uses;
+  for (unsigned r : operation.resources)
+    if (isResourceType(problem.resources[r]))
+      uses.push_back(
+          FlatSymbolRefAttr::get(context, problem.resources[r].name));
+  if (!uses.empty())
+    properties.push_back(
+        LinkedResourceTypesAttr::get(context, builder.getArrayAttr(uses)));
+  if (operation.startTime)
+    properties.push_back(StartTimeAttr::get(context, *operation.startTime));
+  if (operation.startTimeInCycle)
+    properties.push_back(StartTimeInCycleAttr::get(
+        context, FloatAttr::get(Float32Type::get(context),
+                                *operation.startTimeInCycle)));
+  return builder.getArrayAttr(properties);
+}
+
+/// The dependence graph with one operation per operation of `problem`.
+static void writeDependenceGraph(OpBuilder &builder, Location loc,
+                                 const Problem &problem,
+                                 const MaterializeOptions &options) {
+  auto graph = DependenceGraphOp::create(builder, loc);
+  OpBuilder::InsertionGuard guard(builder);
+  builder.setInsertionPointToStart(&graph.getBody().front());
+  std::vector<bool> hasResult = getOperationsWithResult(problem, options);
+  std::vector<Value> resultOf(problem.size());
+  SmallVector<Value, 4> operands;
+  SmallVector<Attribute, 4> dependences;
+  for (unsigned i = 0, n = problem.size(); i < n; ++i) {
+    const sched::Operation &operation = problem.operations[i];
+    getOperationDependences(builder, problem, i, resultOf, operands,
+                            dependences);
+    Location opLoc = options.operationLocations.empty()
+                         ? loc
+                         : options.operationLocations[i];
+    auto op = OperationOp::create(
+        builder, opLoc, hasResult[i] ? 1 : 0, operands,
+        operation.name.empty() ? StringAttr()
+                               : builder.getStringAttr(operation.name),
+        dependences.empty() ? ArrayAttr() : builder.getArrayAttr(dependences),
+        getOperationProperties(builder, problem, i));
+    if (hasResult[i])
+      resultOf[i] = op->getResult(0);
+    if (options.decorateOperation)
+      options.decorateOperation(i, op);
+  }
+}
+
 InstanceOp sched::materializeProblem(OpBuilder &builder, Location loc,
                                      const Problem &problem,
                                      const MaterializeOptions &options) {
   MLIRContext *context = builder.getContext();
   OpBuilder::InsertionGuard guard(builder);
-  Type f32 = Float32Type::get(context);
-  auto symbol = [&](StringRef name) {
-    return FlatSymbolRefAttr::get(context, name);
-  };
-
   ArrayAttr instanceProperties;
   if (problem.kind && isCyclic(*problem.kind) && problem.initiationInterval)
     instanceProperties = builder.getArrayAttr(
@@ -415,133 +615,8 @@ InstanceOp sched::materializeProblem(OpBuilder &builder, Location loc,
   if (!problem.instanceName.empty())
     instance.setSymName(problem.instanceName);
   builder.setInsertionPointToStart(&instance.getBody().front());
-
-  auto operators = OperatorLibraryOp::create(
-      builder, options.operatorLibraryLocation.value_or(loc));
-  if (!options.operatorLibraryName.empty())
-    operators.setSymName(options.operatorLibraryName);
-  {
-    OpBuilder::InsertionGuard libraryGuard(builder);
-    builder.setInsertionPointToStart(&operators.getBody().front());
-    SmallVector<Attribute, 4> properties;
-    for (const OperatorType &type : problem.operatorTypes) {
-      properties.clear();
-      if (type.latency)
-        properties.push_back(LatencyAttr::get(context, *type.latency));
-      if (type.incomingDelay)
-        properties.push_back(IncomingDelayAttr::get(
-            context, FloatAttr::get(f32, *type.incomingDelay)));
-      if (type.outgoingDelay)
-        properties.push_back(OutgoingDelayAttr::get(
-            context, FloatAttr::get(f32, *type.outgoingDelay)));
-      if (type.limit)
-        properties.push_back(LimitAttr::get(context, *type.limit));
-      OperatorTypeOp::create(builder, type.op ? type.op->getLoc() : loc,
-                             type.name, builder.getArrayAttr(properties));
-    }
-  }
-  builder.setInsertionPointAfter(operators);
-
-  // Operator types with a limit are resources of the view but not of the IR.
-  auto isResourceType = [](const Resource &resource) {
-    return resource.operatorType == kNone;
-  };
-  if (options.alwaysWriteResourceLibrary ||
-      llvm::any_of(problem.resources, isResourceType)) {
-    auto resources = ResourceLibraryOp::create(
-        builder, options.resourceLibraryLocation.value_or(loc));
-    if (!options.resourceLibraryName.empty())
-      resources.setSymName(options.resourceLibraryName);
-    OpBuilder::InsertionGuard libraryGuard(builder);
-    builder.setInsertionPointToStart(&resources.getBody().front());
-    for (const Resource &resource : problem.resources) {
-      if (!isResourceType(resource))
-        continue;
-      ArrayAttr properties =
-          resource.limit
-              ? builder.getArrayAttr(LimitAttr::get(context, *resource.limit))
-              : builder.getArrayAttr({});
-      ResourceTypeOp::create(builder, resource.op ? resource.op->getLoc() : loc,
-                             resource.name, properties);
-    }
-    builder.setInsertionPointAfter(resources);
-  }
-
-  auto graph = DependenceGraphOp::create(builder, loc);
-  builder.setInsertionPointToStart(&graph.getBody().front());
-  size_t numOperations = problem.size();
-  std::vector<bool> hasResult(numOperations, false);
-  if (options.operationHasResult) {
-    for (unsigned i = 0; i < numOperations; ++i)
-      hasResult[i] = options.operationHasResult(i);
-  } else {
-    for (const Dependence &dependence : problem.dependences)
-      if (!dependence.isAuxiliary)
-        hasResult[dependence.source] = true;
-  }
-  std::vector<Value> resultOf(numOperations);
-  SmallVector<Value, 4> operands;
-  SmallVector<Attribute, 4> dependences, properties, uses;
-  SmallVector<unsigned, 4> auxiliary;
-  for (unsigned i = 0; i < numOperations; ++i) {
-    const Operation &operation = problem.operations[i];
-    operands.clear();
-    auxiliary.clear();
-    dependences.clear();
-    for (unsigned e : problem.getInEdges(i)) {
-      const Dependence &dependence = problem.dependences[e];
-      if (dependence.isAuxiliary) {
-        auxiliary.push_back(e);
-        continue;
-      }
-      // A def-use dependence across iterations keeps its distance on the
-      // operand.
-      if (dependence.distance)
-        dependences.push_back(
-            DependenceAttr::get(context, operands.size(), FlatSymbolRefAttr(),
-                                builder.getArrayAttr(DistanceAttr::get(
-                                    context, dependence.distance))));
-      operands.push_back(resultOf[dependence.source]);
-    }
-    for (auto [k, e] : llvm::enumerate(auxiliary)) {
-      const Dependence &dependence = problem.dependences[e];
-      ArrayAttr distance;
-      if (dependence.distance)
-        distance = builder.getArrayAttr(
-            DistanceAttr::get(context, dependence.distance));
-      dependences.push_back(DependenceAttr::get(
-          context, operands.size() + k,
-          symbol(problem.operations[dependence.source].name), distance));
-    }
-    properties.clear();
-    if (operation.operatorType != kNone)
-      properties.push_back(LinkedOperatorTypeAttr::get(
-          context, symbol(problem.operatorTypes[operation.operatorType].name)));
-    uses.clear();
-    for (unsigned r : operation.resources)
-      if (isResourceType(problem.resources[r]))
-        uses.push_back(symbol(problem.resources[r].name));
-    if (!uses.empty())
-      properties.push_back(
-          LinkedResourceTypesAttr::get(context, builder.getArrayAttr(uses)));
-    if (operation.startTime)
-      properties.push_back(StartTimeAttr::get(context, *operation.startTime));
-    if (operation.startTimeInCycle)
-      properties.push_back(StartTimeInCycleAttr::get(
-          context, FloatAttr::get(f32, *operation.startTimeInCycle)));
-    Location opLoc = options.operationLocations.empty()
-                         ? loc
-                         : options.operationLocations[i];
-    auto op = OperationOp::create(
-        builder, opLoc, hasResult[i] ? 1 : 0, operands,
-        operation.name.empty() ? StringAttr()
-                               : builder.getStringAttr(operation.name),
-        dependences.empty() ? ArrayAttr() : builder.getArrayAttr(dependences),
-        builder.getArrayAttr(properties));
-    if (hasResult[i])
-      resultOf[i] = op->getResult(0);
-    if (options.decorateOperation)
-      options.decorateOperation(i, op);
-  }
+  writeOperatorLibrary(builder, loc, problem, options);
+  writeResourceLibrary(builder, loc, problem, options);
+  writeDependenceGraph(builder, loc, problem, options);
   return instance;
 }
