@@ -426,6 +426,9 @@ struct QualityResult {
   sched::ScheduleOutcome outcome;
   /// The outcome as the schedule pass records it, read back from the IR.
   sched::RecordedOutcome recorded;
+  /// Verified runs: what checkLatencyChain found wrong in the explanation's
+  /// latency chain (empty when every link holds).
+  std::string chainError;
   double seconds = 0;
   // Filled after all runs.
   std::optional<unsigned> optimum;
@@ -628,6 +631,7 @@ std::optional<unsigned> boundOf(const QualityInstance &instance) {
 
 void addExactModuloTargets(const Options &o, QualityData &data);
 void addLatencyOutcomeTargets(QualityData &data);
+void addLatencyChainTargets(QualityData &data);
 
 /// Per loop family (the generated ones, and the imported loops together):
 /// each modulo scheduler's length against the proven shortest at the same
@@ -844,6 +848,17 @@ void runQuality(const Options &o, QualityData &data) {
       result.latency = sched::getScheduleLatency(*task.view);
       result.ii = task.view->initiationInterval;
       result.registers = sched::computeRegisterPressure(*task.view);
+      if (result.verified) {
+        sched::RecordedOutcome limit;
+        limit.maxRegisters = options.maxRegisters;
+        sched::Explanation why =
+            sched::explainSchedule(*task.view, instance.bounds, limit);
+        if (!why.pathFromSolution)
+          result.chainError = "no chain of the solution";
+        else if (std::optional<std::string> broken =
+                     sched::checkLatencyChain(*task.view, why))
+          result.chainError = *broken;
+      }
       task.view.reset();
     }
   };
@@ -1044,7 +1059,37 @@ void runQuality(const Options &o, QualityData &data) {
     data.targets["exact_modulo_seconds"] = total;
   }
   addLatencyOutcomeTargets(data);
+  addLatencyChainTargets(data);
   addExactModuloTargets(o, data);
+}
+
+/// The latency chain of every verified schedule covers [0, latency], each
+/// link checked against the schedule; generated and imported apart.
+void addLatencyChainTargets(QualityData &data) {
+  std::string text = "latency chain covering [0, latency], every link checked "
+                     "against the schedule:";
+  for (bool imported : {false, true}) {
+    unsigned runs = 0, sound = 0;
+    std::string firstMiss;
+    for (const QualityResult &r : data.results) {
+      const QualityInstance &instance = data.instances[r.instance];
+      if (!r.verified || (instance.set != "generated") != imported)
+        continue;
+      ++runs;
+      if (r.chainError.empty())
+        ++sound;
+      else if (firstMiss.empty())
+        firstMiss =
+            instance.name + " (" + r.scheduler + ": " + r.chainError + ")";
+    }
+    std::string key = imported ? "imported" : "generated";
+    text += (imported ? "; " : " ") + key + " " + std::to_string(sound) + "/" +
+            std::to_string(runs) +
+            (firstMiss.empty() ? "" : " (first miss: " + firstMiss + ")");
+    data.targets["latency_chain_sound_" + key] = sound;
+    data.targets["latency_chain_runs_" + key] = runs;
+  }
+  data.targetLines.push_back(text + " (target all)");
 }
 
 /// The latency outcome in the IR: present and in agreement with the run's

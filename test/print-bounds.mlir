@@ -153,7 +153,7 @@ ssp.instance @wide of "CyclicProblem" {
 // A bound that reaches the II proves it, whatever the solver said of its
 // search; the time limit then belongs to the figure it stopped.
 // TEXT: @bound_met (ModuloProblem): 3 operations, 3 dependences; bounds: critical path 4, ResMII 3, RecMII 4, MII 4; solution: II 4 (optimal), latency 4 (optimal), stages 1, registers 1 (lifetime sum 1 (bound 0: time limit reached))
-// TEXT-NEXT: why: II 4: recurrence @b -> @a -> @b (latency 4, distance 1); latency 4: @a at 0 -> @b at 2, done at 4
+// TEXT-NEXT: why: II 4: recurrence @b -> @a -> @b (latency 4, distance 1); latency 4: @a at 0 -> @c at 3 (waits from 2 for @port, taken by @b), done at 4
 // JSON:          "name": "bound_met",
 // JSON:          "II": 4,
 // JSON-NEXT:     "optimal": true,

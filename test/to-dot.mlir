@@ -1,4 +1,12 @@
 // RUN: ssp-translate --ssp-to-dot --ssp-cycle-time=1.0 -split-input-file %s | FileCheck %s
+// A modulo schedule of more than 300 operations: one cluster per stage, no
+// ranks of start times, and a pointer to the HTML report.
+// RUN: %python %S/gen-chain.py 301 | sed -e 's/SharedOperatorsProblem/CyclicProblem/' -e 's/ uses\[@unit\]//' -e 's/ \[t<[0-9]*>\]//' | ssp-opt --ssp-schedule=scheduler=ims --ssp-verify-schedule | ssp-translate --ssp-to-dot | FileCheck %s --check-prefix=LARGE
+// LARGE: graph [label="@chain: CyclicProblem, 301 operations{{.*}}\none box per stage (more than 300 operations); --ssp-to-html draws large loops better"
+// LARGE-NOT: rank=same
+// LARGE: subgraph cluster_stage0 { label="stage 0"; style=rounded; color="#999999"; "op0"; }
+// LARGE: subgraph cluster_stage300 { label="stage 300"; {{.*}}"op300"; }
+// LARGE-NOT: rank=same
 
 // Latencies a 1, b 3, c 1, d 1: the longest path a -> b -> d has length
 // 1 + 3 + 1 = 5, so its edges and operations are red; a -> c -> d (length 3)
@@ -6,10 +14,10 @@
 
 // CHECK-LABEL: digraph "@diamond" {
 // CHECK-NEXT: graph [label="@diamond: Problem, 4 operations, 4 dependences\nbounds: critical path 5\nunscheduled\nred: critical path (length 5)"
-// CHECK: "op0" [label="@a\nfast (1)", fillcolor="#86cbbd", color="#d62728", penwidth=2];
-// CHECK-NEXT: "op1" [label="@b\nslow (3)", fillcolor="#e56ce5", color="#d62728", penwidth=2];
-// CHECK-NEXT: "op2" [label="@c\nfast (1)", fillcolor="#86cbbd"];
-// CHECK-NEXT: "op3" [label="@d\nfast (1)", fillcolor="#86cbbd", color="#d62728", penwidth=2];
+// CHECK: "op0" [label="@a\nfast (1){{.*}}", fillcolor="#86cbbd", color="#d62728", penwidth=2];
+// CHECK-NEXT: "op1" [label="@b\nslow (3){{.*}}", fillcolor="#e56ce5", color="#d62728", penwidth=2];
+// CHECK-NEXT: "op2" [label="@c\nfast (1){{.*}}", fillcolor="#86cbbd"];
+// CHECK-NEXT: "op3" [label="@d\nfast (1){{.*}}", fillcolor="#86cbbd", color="#d62728", penwidth=2];
 // CHECK-NEXT: "op0" -> "op1" [color="#d62728", fontcolor="#d62728", penwidth=2.5];
 // CHECK-NEXT: "op0" -> "op2";
 // CHECK-NEXT: "op1" -> "op3" [color="#d62728", fontcolor="#d62728", penwidth=2.5];
@@ -42,10 +50,10 @@ ssp.instance @diamond of "Problem" {
 // CHECK-NEXT: "t0" -> "t1" [style=invis];
 // CHECK-NEXT: "t4" [label="t=4", shape=plaintext
 // CHECK-NEXT: "t1" -> "t4" [style=invis];
-// CHECK-NEXT: "op0" [label="@a\nfast (1)\nt=0"
-// CHECK-NEXT: "op1" [label="@b\nslow (3)\nt=1"
-// CHECK-NEXT: "op2" [label="#2\nfast (1)\nt=1"
-// CHECK-NEXT: "op3" [label="@d\nfast (1)\nt=4"
+// CHECK-NEXT: "op0" [label="@a\nfast (1)\nt=0{{.*}}"
+// CHECK-NEXT: "op1" [label="@b\nslow (3)\nt=1{{.*}}"
+// CHECK-NEXT: "op2" [label="#2\nfast (1)\nt=1{{.*}}"
+// CHECK-NEXT: "op3" [label="@d\nfast (1)\nt=4{{.*}}"
 // CHECK: "op2" -> "op3";
 // CHECK-NEXT: "op1" -> "op3" [style=dashed, xlabel="dist 0", color="#d62728", fontcolor="#d62728", penwidth=2.5];
 // CHECK-NEXT: { rank=same; "t0"; "op0"; }
@@ -74,9 +82,9 @@ ssp.instance @diamond_scheduled of "Problem" {
 
 // CHECK-LABEL: digraph "@two_recurrences" {
 // CHECK-NEXT: graph [label="{{.*}}\nbounds: {{.*}}RecMII 3{{.*}}\nunscheduled\nMII 3: recurrence @q -> @p -> @q (latency 5, distance 2)\nred: recurrence (latency 5, distance 2)"
-// CHECK: "op0" [label="@p\ntwo (2)", fillcolor="{{.*}}", color="#d62728", penwidth=2];
-// CHECK-NEXT: "op1" [label="@q\nthree (3)", fillcolor="{{.*}}", color="#d62728", penwidth=2];
-// CHECK-NEXT: "op2" [label="@r\none (1)", fillcolor="{{[^"]*}}"];
+// CHECK: "op0" [label="@p\ntwo (2){{.*}}", fillcolor="{{.*}}", color="#d62728", penwidth=2];
+// CHECK-NEXT: "op1" [label="@q\nthree (3){{.*}}", fillcolor="{{.*}}", color="#d62728", penwidth=2];
+// CHECK-NEXT: "op2" [label="@r\none (1){{.*}}", fillcolor="{{[^"]*}}"];
 // CHECK-NEXT: "op1" -> "op0" [style=dashed, xlabel="dist 2", constraint=false, color="#d62728", fontcolor="#d62728", penwidth=2.5];
 // CHECK-NEXT: "op0" -> "op1" [color="#d62728", fontcolor="#d62728", penwidth=2.5];
 // CHECK-NEXT: "op1" -> "op2";
@@ -125,8 +133,8 @@ ssp.instance @no_recurrence of "CyclicProblem" [II<1>] {
 
 // CHECK-LABEL: digraph "@in\"st\\N<&>" {
 // CHECK-NEXT: graph [label="@in\"st\\N<&>: Problem,
-// CHECK: "op0" [label="@q\"uo\\te␊\nt<y>pe&\" (1)\nt=0"
-// CHECK-NEXT: "op1" [label="@�'x\nt<y>pe&\" (1)\nt=1"
+// CHECK: "op0" [label="@q\"uo\\te␊\nt<y>pe&\" (1)\nt=0{{.*}}"
+// CHECK-NEXT: "op1" [label="@�'x\nt<y>pe&\" (1)\nt=1{{.*}}"
 ssp.instance @"in\"st\\N<&>" of "Problem" {
   library {
     operator_type @"t<y>pe&\"" [latency<1>]
@@ -142,8 +150,8 @@ ssp.instance @"in\"st\\N<&>" of "Problem" {
 // A chaining solution shows the start within the cycle too.
 
 // CHECK-LABEL: digraph "@chained" {
-// CHECK: "op0" [label="@a\ncomb (0)\nt=0, z=0"
-// CHECK-NEXT: "op1" [label="@b\ncomb (0)\nt=0, z=0.5"
+// CHECK: "op0" [label="@a\ncomb (0)\nt=0, z=0\n{{.*}}"
+// CHECK-NEXT: "op1" [label="@b\ncomb (0)\nt=0, z=0.5\n{{.*}}"
 ssp.instance @chained of "ChainingProblem" {
   library {
     operator_type @comb [latency<0>, incDelay<0.0 : f32>, outDelay<0.5 : f32>]

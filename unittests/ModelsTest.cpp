@@ -425,7 +425,10 @@ TEST_P(InstanceTableTest, OneErrorIRUnchanged) {
       createSSPVerifySchedule(SSPVerifyScheduleOptions{"1"}));
   EXPECT_TRUE(mlir::failed(pm.run(*module)));
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], c.message);
+  // The pass's error is the function's, naming the instance.
+  EXPECT_TRUE(llvm::StringRef(errors[0]).starts_with(std::string(c.message) +
+                                                     " (in @i"))
+      << errors[0];
   std::string after;
   llvm::raw_string_ostream(after) << *module;
   EXPECT_EQ(before, after);

@@ -103,6 +103,7 @@
 #include "llvm/IRReader/IRReader.h"
 #include "llvm/Passes/PassBuilder.h"
 #include "llvm/Support/CommandLine.h"
+#include "llvm/Support/Path.h"
 #include "llvm/Support/SourceMgr.h"
 
 #include <chrono>
@@ -730,6 +731,14 @@ LogicalResult Importer::buildInstance(LoopModel &model,
   for (const Array &array : model.arrays)
     arrayNames.insert(array.name);
   builder.setInsertionPointToEnd(module->getBody());
+  // The loop a remark is about: its instance and, where known, its line.
+  std::string inLoop = " (in @" + model.instanceName;
+  if (auto loc = model.location->findInstanceOf<FileLineColLoc>();
+      loc && loc.getLine() != 0)
+    inLoop += " at " +
+              llvm::sys::path::filename(loc.getFilename().strref()).str() +
+              ":" + std::to_string(loc.getLine());
+  inLoop += ")";
   auto remark = [&](const LoopDependence &dependence) {
     if (getImportOptions().remarks)
       emitRemark(model.operations[dependence.target].location)
@@ -737,7 +746,7 @@ LogicalResult Importer::buildInstance(LoopModel &model,
           << " -> @" << model.operations[dependence.target].name
           << " (distance " << dependence.distance << ", "
           << describeDependenceArrays(model, dependence)
-          << ") assumed: " << dependence.reason;
+          << ") assumed: " << dependence.reason << inLoop;
   };
   llvm::Expected<InstanceOp> instance =
       materializeLoop(builder, model, *target, remark);

@@ -16,6 +16,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "InstanceDiagnostics.h"
 #include "SchedulerPassOptions.h"
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Models.h"
@@ -93,8 +94,10 @@ struct SchedulePass
       if (job.outcome)
         continue;
       anyFailed = true;
-      InFlightDiagnostic diag = job.instance.emitError("cannot schedule: ")
-                                << job.error;
+      InFlightDiagnostic diag =
+          job.instance.emitError("cannot schedule: ")
+          << job.error
+          << sched::describeEnclosingInstance(job.instance, job.instance);
       if (job.errorOp && job.errorOp != job.instance.getOperation())
         diag.attachNote(job.errorOp->getLoc())
             << "see " << job.errorOp->getName();

@@ -7,6 +7,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "InstanceDiagnostics.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/ProblemIR.h"
@@ -91,7 +92,8 @@ struct VerifySchedulePass
     for (Finding &finding : findings) {
       if (!finding.at)
         continue;
-      finding.at->emitError(finding.message);
+      finding.at->emitError(finding.message)
+          << sched::describeEnclosingInstance(finding.instance, finding.at);
       anyFailed = true;
     }
     if (anyFailed)

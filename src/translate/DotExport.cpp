@@ -1,14 +1,16 @@
 //===- DotExport.cpp - ssp instances as Graphviz digraphs -----------------===//
 //
 // `--ssp-to-dot`: one digraph per instance. Nodes are the operations (name,
-// operator type, start time), solid edges the def-use dependences, dashed
-// ones the auxiliary dependences, dotted ones those that were assumed rather
-// than proven. A scheduled instance puts the operations of one start time
-// into one rank, along an axis of the start times; what binds is drawn in
-// red: the critical path (acyclic), the users of the resource that sets the
-// II, or the recurrence that gives RecMII (cyclic). Dependences with a
+// operator type, start time, resources, source line), solid edges the def-use
+// dependences, dashed ones the auxiliary dependences, dotted ones those that
+// were assumed rather than proven. A scheduled instance puts the operations of
+// one start time into one rank, along an axis of the start times; what binds is
+// drawn in red: the critical path (acyclic), the users of the resource that
+// sets the II, or the recurrence that gives RecMII (cyclic). Dependences with a
 // distance do not constrain the ranks, so a loop-carried edge may point back
-// up.
+// up. A modulo schedule of more than `kMaxRankedOperations` operations is
+// drawn as one cluster per stage instead, which keeps its picture within
+// reach; the HTML report draws large loops better.
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,6 +18,7 @@
 #include "ViewSupport.h"
 
 #include "ssp/SSPDialect.h"
+#include "ssp/Scheduling/ProblemIR.h"
 #include "ssp/Translate/Translations.h"
 
 #include "mlir/IR/BuiltinOps.h"
@@ -30,6 +33,7 @@ using namespace orvane::ssp;
 using namespace orvane::ssp::view;
 
 static constexpr llvm::StringLiteral kHighlight = "#d62728";
+static constexpr size_t kMaxRankedOperations = 300;
 
 /// The graph's caption, one line each: what the instance is, its bounds, its
 /// schedule, what binds the II, what is red.
@@ -102,11 +106,20 @@ static void writeInstance(raw_ostream &os, const InstanceView &view) {
   for (const sched::AssumedDependence &dependence : view.assumed)
     assumed[dependence.dependence] = &dependence;
 
+  std::optional<unsigned> ii = problem.initiationInterval;
+  bool byStage =
+      view.scheduled && ii && *ii > 0 && problem.size() > kMaxRankedOperations;
+  std::vector<std::string> caption = getCaption(view, critical);
+  if (byStage)
+    caption.push_back("one box per stage (more than " +
+                      std::to_string(kMaxRankedOperations) +
+                      " operations); --ssp-to-html draws large loops better");
+
   os << "digraph " << dotString(view.title) << " {\n"
      << "  graph [label=\"";
   llvm::interleave(
-      getCaption(view, critical), os,
-      [&](const std::string &line) { os << dotText(line); }, "\\n");
+      caption, os, [&](const std::string &line) { os << dotText(line); },
+      "\\n");
   os << "\", labelloc=t, fontname=\"Helvetica\", nodesep=0.3, ranksep=0.4];\n"
      << "  node [shape=box, style=\"rounded,filled\", fontname=\"Helvetica\", "
         "fontsize=11];\n"
@@ -115,7 +128,7 @@ static void writeInstance(raw_ostream &os, const InstanceView &view) {
   // The axis goes first so that it ends up on the left.
   std::vector<unsigned> byStart;
   std::vector<TimeGroup> groups;
-  if (view.scheduled) {
+  if (view.scheduled && !byStage) {
     byStart.resize(problem.size());
     for (unsigned i = 0, n = problem.size(); i < n; ++i)
       byStart[i] = i;
@@ -156,6 +169,12 @@ static void writeInstance(raw_ostream &os, const InstanceView &view) {
       if (chaining && operation.startTimeInCycle)
         os << ", z=" << llvm::format("%g", *operation.startTimeInCycle);
     }
+    if (!operation.resources.empty())
+      os << "\\n" << dotText(getResourceList(problem, i, ""));
+    std::string location =
+        sched::describeLocation(problem, i, /*column=*/false);
+    if (!location.empty())
+      os << "\\n" << dotText(location);
     os << "\", fillcolor=\"" << getOperationColor(view, i) << '"';
     if (critical.onOperation[i])
       os << ", color=\"" << kHighlight << "\", penwidth=2";
@@ -195,6 +214,27 @@ static void writeInstance(raw_ostream &os, const InstanceView &view) {
     if (!first)
       os << ']';
     os << ";\n";
+  }
+
+  if (byStage) {
+    std::vector<std::vector<unsigned>> stages;
+    for (unsigned i = 0, n = problem.size(); i < n; ++i) {
+      unsigned stage = *problem.operations[i].startTime / *ii;
+      if (stage >= stages.size())
+        stages.resize(stage + 1);
+      stages[stage].push_back(i);
+    }
+    for (auto [stage, members] : llvm::enumerate(stages)) {
+      if (members.empty())
+        continue;
+      os << "  subgraph cluster_stage" << stage << " { label=\"stage " << stage
+         << "\"; style=rounded; color=\"#999999\"";
+      for (unsigned op : members) {
+        os << "; ";
+        writeNodeId(os, op);
+      }
+      os << "; }\n";
+    }
   }
 
   // One rank per start time, beside an axis of the start times in use.

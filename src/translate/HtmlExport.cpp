@@ -132,20 +132,6 @@ static StringRef getTypeName(const Problem &problem, unsigned op) {
   return type == kNone ? StringRef("?") : problem.operatorTypes[type].name;
 }
 
-/// "@mem_port, @dsp" for the units an operation takes, or `none`.
-static std::string getResourceList(const Problem &problem, unsigned op,
-                                   StringRef none) {
-  const auto &resources = problem.operations[op].resources;
-  if (resources.empty())
-    return none.str();
-  std::string text;
-  llvm::raw_string_ostream os(text);
-  llvm::interleaveComma(resources, os, [&](unsigned resource) {
-    os << '@' << problem.resources[resource].name;
-  });
-  return text;
-}
-
 namespace {
 /// One instance as the report's sections see it.
 struct InstanceReport {

@@ -267,6 +267,19 @@ std::string view::describeBindingConstraint(const InstanceView &view) {
   return text;
 }
 
+std::string view::getResourceList(const sched::Problem &problem, unsigned op,
+                                  llvm::StringRef none) {
+  const auto &resources = problem.operations[op].resources;
+  if (resources.empty())
+    return none.str();
+  std::string text;
+  llvm::raw_string_ostream os(text);
+  llvm::interleaveComma(resources, os, [&](unsigned resource) {
+    os << '@' << problem.resources[resource].name;
+  });
+  return text;
+}
+
 std::string view::describeSourceLocation(const InstanceView &view,
                                          unsigned operation) {
   return sched::describeLocation(*view.problem, operation);

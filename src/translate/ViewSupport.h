@@ -109,6 +109,10 @@ mlir::LogicalResult collectInstances(mlir::Operation *root,
 /// nothing to say.
 std::string describeBindingConstraint(const InstanceView &view);
 
+/// "@mem_port, @dsp" for the units an operation takes, or `none`.
+std::string getResourceList(const sched::Problem &problem, unsigned op,
+                            llvm::StringRef none);
+
 /// Where an operation comes from ("fir.c:12:5"), empty when unknown.
 std::string describeSourceLocation(const InstanceView &view,
                                    unsigned operation);

@@ -15,7 +15,7 @@
 
 ; The load of x[i] waits for the store to y[i - 1], and the store for the
 ; load of its own iteration: both only because the arrays may alias.
-; REMARK: saxpy.c:6:16: remark: dependence @store0 -> @load0 (distance 1, arrays 'y' and 'x') assumed: the arrays may alias
+; REMARK: saxpy.c:6:16: remark: dependence @store0 -> @load0 (distance 1, arrays 'y' and 'x') assumed: the arrays may alias (in @saxpy_l5 at saxpy.c:5)
 ; REMARK: saxpy.c:6:10: remark: dependence @load0 -> @store0 (distance 0, arrays 'x' and 'y') assumed: the arrays may alias
 
 ; Operations are at their C source locations, the instance at its loop's.
@@ -56,6 +56,9 @@
 ; dependences, and the DOT's dotted edges.
 ; RUN: ssp-opt %t.mlir --ssp-schedule --mlir-print-debuginfo | ssp-translate --ssp-to-html | FileCheck %s --check-prefix=HTML
 ; RUN: ssp-opt %t.mlir --ssp-schedule | ssp-translate --ssp-to-dot | FileCheck %s --check-prefix=DOT
+; With the locations kept, a node shows its resource and C source line.
+; RUN: ssp-opt %t.mlir --ssp-schedule --mlir-print-debuginfo | ssp-translate --ssp-to-dot | FileCheck %s --check-prefix=DOT-NODE
+; DOT-NODE: [label="@load0\nload (2)\nt=1\n@mem_x\nsaxpy.c:6"
 ; HTML: <p class="why">II 10: recurrence @store0 -&gt; @load0 -&gt; @fmuladd0_mul -&gt; @fmuladd0 -&gt; @store0 (latency 10, distance 1), through a dependence assumed because the arrays may alias (saxpy.c:6).
 ; HTML: <td class="assumed">2: @store0 &rarr; @load0 (the arrays may alias, saxpy.c:6:16); @load0 &rarr; @store0 (the arrays may alias, saxpy.c:6:10)</td>
 ; DOT: [style=dotted, xlabel="dist 1, assumed", tooltip="assumed: the arrays may alias", constraint=false, color="#d62728"

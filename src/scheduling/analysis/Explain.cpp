@@ -129,8 +129,10 @@ static void explainLatency(const Problem &problem,
     return int64_t(start[v]) + problem.getLatency(v);
   };
   unsigned last = 0;
+  // Of the operations that finish last, the one that starts last: the
+  // chain then accounts for the most.
   for (unsigned v = 1; v < n; ++v)
-    if (end(v) > end(last))
+    if (end(v) > end(last) || (end(v) == end(last) && start[v] > start[last]))
       last = v;
   result.pathLength = uint64_t(end(last));
 
@@ -657,8 +659,11 @@ orvane::ssp::sched::checkLatencyChain(const Problem &problem,
       return fail(i, "a gap before the next link");
     if (link.operation != current || link.shift != shift)
       return fail(i, "not about the operation the chain has reached");
-    bool isDependence = link.kind == LatencyLink::Kind::Dependence;
-    if (link.begin > link.end || (!isDependence && link.begin == link.end))
+    // A dependence on a zero-latency operation, and the run of one, cover
+    // no step.
+    bool mayBeEmpty = link.kind == LatencyLink::Kind::Dependence ||
+                      link.kind == LatencyLink::Kind::Runs;
+    if (link.begin > link.end || (!mayBeEmpty && link.begin == link.end))
       return fail(i, "covers no step");
     if (link.kind == LatencyLink::Kind::Runs) {
       if (i + 1 != links.size() || link.begin + shift != start(current) ||
