@@ -161,14 +161,20 @@ struct PolyhedralDependences::Model {
   std::unique_ptr<polly::ScopInfo> info;
   llvm::AAResults *aliases = nullptr;
   llvm::RegionInfo *regions = nullptr;
-  /// Per loop: its SCoP, or why there is none to use.
+  llvm::DominatorTree *dominators = nullptr;
+  llvm::ScalarEvolution *evolution = nullptr;
+  /// Per loop: its SCoP and the parameters it runs with, or why there is
+  /// none to use.
   struct LoopEntry {
     polly::Scop *scop = nullptr;
+    isl::set parameters;
     std::string reason;
   };
   llvm::DenseMap<const llvm::Loop *, LoopEntry> loops;
 
   const LoopEntry &getLoop(const llvm::Loop *loop);
+  /// The parameters for which the branches before its region lead into it.
+  isl::set getEntryConditions(polly::Scop &scop);
 };
 
 PolyhedralDependences::PolyhedralDependences(
@@ -221,8 +227,12 @@ PolyhedralDependences::Model::getLoop(const llvm::Loop *loop) {
     return entry;
   }
   // Dependences are only exact for every call when the model needs no
-  // run-time check: all of the context must be assumed and none invalid.
+  // run-time check: all of the context must be assumed and none invalid,
+  // for the parameters the region is entered with.
+  isl::set entered = getEntryConditions(*scop);
   isl::set context = scop->getContext();
+  if (!context.is_null())
+    context = context.intersect(entered);
   bool unconditional =
       !context.is_null() &&
       isl_set_is_subset(context.get(), scop->getAssumedContext().get()) ==
@@ -235,7 +245,135 @@ PolyhedralDependences::Model::getLoop(const llvm::Loop *loop) {
     return entry;
   }
   entry.scop = scop;
+  // Not the context itself: it bounds the parameters by their types, which
+  // would bound a distance that grows with one.
+  entry.parameters = entered;
   return entry;
+}
+
+namespace {
+/// An affine function of the SCoP's parameters that equals `scev` (a
+/// constant, a parameter, and sums and constant multiples of those that do
+/// not wrap); null otherwise.
+isl_aff *toParameterAff(polly::Scop &scop, isl_space *space,
+                        const llvm::SCEV *scev) {
+  if (auto *constant = llvm::dyn_cast<llvm::SCEVConstant>(scev)) {
+    if (constant->getAPInt().getSignificantBits() > 62)
+      return nullptr;
+    return isl_aff_val_on_domain_space(
+        isl_space_copy(space),
+        isl_val_int_from_si(isl_space_get_ctx(space),
+                            constant->getAPInt().getSExtValue()));
+  }
+  if (llvm::isa<llvm::SCEVUnknown>(scev)) {
+    if (!scop.isParam(scev))
+      return nullptr;
+    isl::id id = scop.getIdForParam(scev);
+    int position = isl_space_find_dim_by_id(space, isl_dim_param, id.get());
+    if (position < 0)
+      return nullptr;
+    return isl_aff_var_on_domain(
+        isl_local_space_from_space(isl_space_copy(space)), isl_dim_param,
+        position);
+  }
+  auto *nary = llvm::dyn_cast<llvm::SCEVNAryExpr>(scev);
+  if (!nary || !nary->hasNoSignedWrap() ||
+      !llvm::isa<llvm::SCEVAddExpr, llvm::SCEVMulExpr>(nary))
+    return nullptr;
+  bool sum = llvm::isa<llvm::SCEVAddExpr>(nary);
+  isl_aff *result = nullptr;
+  for (const llvm::SCEV *operand : nary->operands()) {
+    isl_aff *term = toParameterAff(scop, space, operand);
+    if (!term) {
+      isl_aff_free(result);
+      return nullptr;
+    }
+    if (!result) {
+      result = term;
+    } else if (sum) {
+      result = isl_aff_add(result, term);
+    } else if (isl_aff_is_cst(result) == isl_bool_true ||
+               isl_aff_is_cst(term) == isl_bool_true) {
+      result = isl_aff_mul(result, term);
+    } else {
+      isl_aff_free(result);
+      isl_aff_free(term);
+      return nullptr;
+    }
+  }
+  return result;
+}
+} // namespace
+
+isl::set PolyhedralDependences::Model::getEntryConditions(polly::Scop &scop) {
+  // Polly models a region as if it were entered; the branches around it
+  // that lead there hold whenever it is. A rotated loop's guard (`n > 1`)
+  // is what keeps the parameters where its model is invalid from running it.
+  isl::space params = scop.getParamSpace();
+  isl::set conditions = isl::set::universe(params);
+  llvm::BasicBlock *entry = scop.getEntry();
+  for (llvm::DomTreeNode *node = dominators->getNode(entry);
+       node && node->getIDom(); node = node->getIDom()) {
+    llvm::BasicBlock *block = node->getIDom()->getBlock();
+    auto *branch = llvm::dyn_cast<llvm::BranchInst>(block->getTerminator());
+    if (!branch || !branch->isConditional() ||
+        branch->getSuccessor(0) == branch->getSuccessor(1))
+      continue;
+    auto *compare = llvm::dyn_cast<llvm::ICmpInst>(branch->getCondition());
+    if (!compare)
+      continue;
+    for (unsigned taken = 0; taken < 2; ++taken) {
+      if (!dominators->dominates(
+              llvm::BasicBlockEdge(block, branch->getSuccessor(taken)), entry))
+        continue;
+      llvm::CmpInst::Predicate predicate =
+          taken == 0 ? compare->getPredicate() : compare->getInversePredicate();
+      // Signed comparisons only, or unsigned ones of operands with the same
+      // sign.
+      if (llvm::ICmpInst::isUnsigned(predicate)) {
+        if (!compare->hasSameSign())
+          continue;
+        predicate = llvm::ICmpInst::getSignedPredicate(predicate);
+      }
+      isl_aff *lhs = toParameterAff(scop, params.get(),
+                                    evolution->getSCEV(compare->getOperand(0)));
+      isl_aff *rhs = toParameterAff(scop, params.get(),
+                                    evolution->getSCEV(compare->getOperand(1)));
+      if (!lhs || !rhs) {
+        isl_aff_free(lhs);
+        isl_aff_free(rhs);
+        continue;
+      }
+      isl_set *holds = nullptr;
+      switch (predicate) {
+      case llvm::ICmpInst::ICMP_EQ:
+        holds = isl_aff_eq_set(lhs, rhs);
+        break;
+      case llvm::ICmpInst::ICMP_NE:
+        holds = isl_aff_ne_set(lhs, rhs);
+        break;
+      case llvm::ICmpInst::ICMP_SGT:
+        holds = isl_aff_gt_set(lhs, rhs);
+        break;
+      case llvm::ICmpInst::ICMP_SGE:
+        holds = isl_aff_ge_set(lhs, rhs);
+        break;
+      case llvm::ICmpInst::ICMP_SLT:
+        holds = isl_aff_lt_set(lhs, rhs);
+        break;
+      case llvm::ICmpInst::ICMP_SLE:
+        holds = isl_aff_le_set(lhs, rhs);
+        break;
+      default:
+        isl_aff_free(lhs);
+        isl_aff_free(rhs);
+        break;
+      }
+      if (holds)
+        conditions = conditions.intersect(isl::manage(holds));
+    }
+  }
+  return conditions;
 }
 
 std::optional<std::string>
@@ -256,6 +394,8 @@ PolyhedralDependences::whyNotAnalyzed(const llvm::Loop *loop) {
         am.getResult<llvm::OptimizationRemarkEmitterAnalysis>(*function);
     model->aliases = &aliases;
     model->regions = &regionInfo;
+    model->dominators = &dominators;
+    model->evolution = &evolution;
     model->detection = std::make_unique<polly::ScopDetection>(
         dominators, evolution, loopInfo, regionInfo, aliases, remarks);
     model->detection->detect(*function);
@@ -370,6 +510,10 @@ PolyhedralAnswer PolyhedralDependences::query(const llvm::Loop *loop,
       isl_map_intersect_domain(b.access->getLatestAccessRelation().release(),
                                b.statement->getDomain().release());
   isl_map *pairs = isl_map_apply_range(accessA, isl_map_reverse(accessB));
+  // Only the parameters the region runs with: elsewhere the model need not
+  // hold.
+  pairs =
+      isl_map_intersect_params(pairs, model->getLoop(loop).parameters.copy());
   // One space for both ends, so that the differences can be taken.
   pairs = isl_map_reset_tuple_id(pairs, isl_dim_in);
   pairs = isl_map_reset_tuple_id(pairs, isl_dim_out);

@@ -13,7 +13,9 @@
 // not only the last writer), so they order every conflicting pair, and hold
 // for every value of the parameters the function can be called with. A SCoP
 // whose model holds only under run-time assumptions (that Polly would check
-// before running its own code) is not used.
+// before running its own code) is not used, unless the branches that lead
+// into its region already rule out the parameters it is not valid for (the
+// guard of a rotated loop).
 //
 // The analysis is an LLVM function analysis: Polly's model of a function is
 // built once, on the first query, and each pair is answered from it.

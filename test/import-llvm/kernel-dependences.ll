@@ -6,9 +6,10 @@
 ; REQUIRES: clang-22
 ; RUN: %python %S/../../bench/kernel-dependences.py --check --clang clang-22 --translate ssp-translate --opt ssp-opt | FileCheck %s
 ; CHECK: kernels: 13 innermost loops
-; CHECK: assumed dependences: 7 of the 36
-; CHECK: @triangle_l{{[0-9]+}}: @store0 -> @load0: the distance is unknown (not a static control part: {{.*}})
+; CHECK: assumed dependences: 0 of the 36
 ; CHECK: @trsv_l{{[0-9]+}}: 10 -> 4
 ; CHECK: @lu_l{{[0-9]+}}: 10 -> 2
+; The rotated loop's guard, n > 1, keeps Polly's model valid.
+; CHECK: @triangle_l{{[0-9]+}}: 4 -> 3
 ; CHECK-NOT: dropped
 ; CHECK-NOT: unmatched
