@@ -187,13 +187,14 @@ TEST(ExactILPTest, TimeLimitKeepsBestSchedule) {
 }
 
 // A deadline that has already passed when the run starts: no solve runs,
-// for either model, and the result is the heuristic schedule with the
-// bound proved so far, marked as stopped by the time limit.
+// for either model, and the result is the heuristic schedule (one try per
+// II for iterative modulo scheduling) with the bound proved so far, marked
+// as stopped by the time limit.
 TEST(ExactILPTest, PassedDeadlineReturnsTheHeuristicSchedule) {
   for (ProblemKind kind :
        {ProblemKind::SharedOperatorsProblem, ProblemKind::ModuloProblem}) {
     unsigned stopped = 0;
-    for (uint64_t seed = 0; seed < 8; ++seed) {
+    for (uint64_t seed = 0; seed < 40; ++seed) {
       std::unique_ptr<Problem> problem = makeRandom(kind, 12, seed);
       SchedulerOptions options;
       options.scheduler = "ilp";

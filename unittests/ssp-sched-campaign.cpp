@@ -11,8 +11,9 @@
 // * an exact scheduler that claims an optimum other than the exhaustive
 //   search's, proves a bound above it, or disagrees with another exact
 //   scheduler on a figure both prove;
-// * an exact scheduler that fails where the heuristic found a schedule, or
-//   where the exhaustive search finds one, without a time limit to blame.
+// * an exact scheduler that fails where the heuristic found a schedule (its
+//   fallback), or where the exhaustive search finds one, without a time
+//   limit to blame.
 //
 //   ssp-sched-campaign [--seed=N] [--count=N] [--seconds=S] [--jobs=N]
 //                      [--time-limit=S] [--print]
@@ -263,12 +264,12 @@ bool runSeed(uint64_t seed, const CampaignOptions &campaign) {
 
   for (const RunResult &run : exact) {
     if (!run.ok) {
-      if (run.error.find("time limit") != std::string::npos)
-        continue;
+      // The heuristic's schedule is the exact schedulers' fallback, so
+      // only where it has none may a time limit end a run in failure.
       if (heuristic.ok)
         findings.add(run.name + " fails where " + heuristic.name +
                      " schedules: " + run.error);
-      else if (optimum)
+      else if (optimum && run.error.find("time limit") == std::string::npos)
         findings.add(run.name + " fails where the exhaustive search finds " +
                      std::to_string(*optimum) + ": " + run.error);
       continue;

@@ -395,18 +395,27 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
     return llvm::createStringError(
         "the dependences of distance 0 form a cycle");
   Schedule incumbent = formulation.listSchedule();
-  if (std::optional<Schedule> seed =
-          heuristicSeed(problem, options, scheduleIterativeModulo))
-    if (std::make_pair(seed->ii, formulation.length(*seed)) <
-        std::make_pair(incumbent.ii, formulation.length(incumbent)))
-      incumbent = std::move(*seed);
-  // Under a register limit the list schedule may need too many; then every
-  // II up to the limit is searched.
   bool minimiseLifetimes = options.objective == Objective::Registers;
   std::optional<unsigned> maxLive = options.maxRegisters;
-  bool incumbentFits =
-      !maxLive ||
-      getMaxLive(problem, incumbent).value_or(UINT64_MAX) <= *maxLive;
+  auto fits = [&](const Schedule &schedule) {
+    return !maxLive ||
+           getMaxLive(problem, schedule).value_or(UINT64_MAX) <= *maxLive;
+  };
+  // A schedule within the register limit first, then the least II and
+  // length.
+  auto rank = [&](const Schedule &schedule) {
+    return std::make_tuple(!fits(schedule), schedule.ii,
+                           formulation.length(schedule));
+  };
+  // The heuristic's schedule is what a run stopped by the limit falls back
+  // to; past the deadline it hurries to one.
+  if (std::optional<Schedule> seed =
+          heuristicSeed(problem, options, scheduleIterativeModulo))
+    if (rank(*seed) < rank(incumbent))
+      incumbent = std::move(*seed);
+  // Under a register limit the list schedule may need too many and the
+  // heuristic find none; then every II up to the limit is searched.
+  bool incumbentFits = fits(incumbent);
 
   // RecMII is at most the II of any schedule.
   unsigned mii = std::max(getResMII(problem).value_or(1),

@@ -588,7 +588,11 @@ scheduleModulo(Problem &problem, const Loop &loop,
     ii = mii;
     iiProven = true;
   } else {
-    auto seed = heuristicSeed(problem, options, scheduleIterativeModulo);
+    // The heuristic's schedule is the fallback at the limit; past the
+    // deadline it hurries to one.
+    SchedulerOptions seedOptions = options;
+    seedOptions.deadline = deadline;
+    auto seed = heuristicSeed(problem, seedOptions, scheduleIterativeModulo);
     for (uint64_t candidate = mii;; ++candidate) {
       if (seed && candidate >= seed->ii) {
         start = seed->start;

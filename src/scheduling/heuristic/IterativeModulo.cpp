@@ -519,9 +519,24 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   std::optional<std::vector<int64_t>> found;
   uint64_t foundII = 0;
   uint64_t lastTried = ii;
+  // Past a caller's deadline (an exact scheduler's seed, its fallback) the
+  // search hurries to some schedule: one try per II, and II climbs in
+  // doubling steps towards the serial schedule's, which always succeeds.
+  auto pastDeadline = [&] {
+    return options.deadline &&
+           std::chrono::steady_clock::now() >= *options.deadline;
+  };
+  uint64_t hurriedStep = 1;
   // The steps may pass the largest II allowed; that one is tried last.
   auto advance = [&](uint64_t ii) {
-    return ii == maxII ? maxII + 1 : std::min(nextII(ii, mii), maxII);
+    if (ii == maxII)
+      return maxII + 1;
+    uint64_t next = nextII(ii, mii);
+    if (pastDeadline()) {
+      next = std::max(next, ii + hurriedStep);
+      hurriedStep *= 2;
+    }
+    return std::min(next, maxII);
   };
   for (bool first = true; ii <= maxII; ii = advance(ii), first = false) {
     if (ii >= static_cast<uint64_t>(serialII)) {
@@ -548,11 +563,8 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
       attempts.push_back({0, 8 * base, false, /*bySlack=*/true});
     IterativeScheduler scheduler(loop, ii, height, order);
     for (const Attempt &attempt : attempts) {
-      // A caller's deadline (the exact schedulers seed from this one).
-      if (options.deadline &&
-          std::chrono::steady_clock::now() >= *options.deadline)
-        return llvm::createStringError("the time limit was reached at II " +
-                                       std::to_string(ii));
+      if (&attempt != &attempts.front() && pastDeadline())
+        break;
       found = scheduler.run(attempt);
       if (found && accept(*found, ii))
         break;

@@ -2,10 +2,10 @@
 //
 // The program goes to CBC's standalone driver (presolve, cuts, heuristics,
 // branch and bound) with its log switched off, a fixed seed and the thread
-// count asked for. The driver keeps some state outside the model, so solves
-// are serialised. Each solve runs in a child process (IsolatedRun.h): a
-// failed assertion in CBC or CLP fails that solve only, and a step that does
-// not watch the time is stopped at the deadline.
+// count asked for, in CBC's repeatable mode. The driver keeps some state
+// outside the model, so solves are serialised. Each solve runs in a child
+// process (IsolatedRun.h): a failed assertion in CBC or CLP fails that solve
+// only, and a step that does not watch the time is stopped at the deadline.
 //
 //===----------------------------------------------------------------------===//
 
@@ -157,6 +157,8 @@ static MipSolution solveHere(const LinearProgram &program,
   if (options.light) {
     model.setMaximumSeconds(seconds);
     model.setNumberThreads(static_cast<int>(options.threads));
+    if (options.threads > 1)
+      model.setThreadMode(1);
     model.setRandomSeed(1);
     if (options.firstSolution)
       model.setMaximumSolutions(1);
@@ -166,7 +168,10 @@ static MipSolution solveHere(const LinearProgram &program,
     model.setLogLevel(0);
 
     std::string secondsText = std::to_string(seconds);
-    std::string threads = std::to_string(options.threads);
+    // 100 + n: n threads in CBC's repeatable mode, the same search on
+    // every run.
+    std::string threads = std::to_string(
+        options.threads > 1 ? 100 + options.threads : options.threads);
     std::vector<const char *> args = {"ssp",
                                       "-log",
                                       "0",
