@@ -20,7 +20,10 @@ dependence, an access the run cannot be matched with, or an import that
 assumes more than a quarter of what DependenceAnalysis alone assumes, an
 error.
 
-  bench/kernel-dependences.py [--check] [--json out.json]
+With --timing, also the import time of the shipped C examples, the kernels
+and a generated loop of 10^4 instructions, against DependenceAnalysis alone.
+
+  bench/kernel-dependences.py [--check] [--timing] [--json out.json]
       [--translate build/bin/ssp-translate] [--opt build/bin/ssp-opt]
 """
 
@@ -34,6 +37,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 KERNELS = os.path.join(HERE, "kernels", "loop-kernels.c")
@@ -215,6 +219,48 @@ def schedule(ssp_opt, mlir, work, tag):
                 for i in json.load(f)["instances"]}
 
 
+def time_imports(args, work, ir):
+    """Import time with the polyhedral dependences against DependenceAnalysis
+    alone: the shipped C examples, the kernels and a generated loop of 10^4
+    instructions, the best of five runs each."""
+    inputs = []
+    examples = os.path.join(HERE, "..", "examples", "c")
+    for name in sorted(os.listdir(examples)):
+        if name.endswith(".c"):
+            out = os.path.join(work, name[:-2] + ".ll")
+            run([args.clang, *CFLAGS, "-S", "-emit-llvm",
+                 os.path.join(examples, name), "-o", out])
+            inputs.append((name, out))
+    inputs.append(("loop-kernels.c", ir))
+    large = os.path.join(work, "large.ll")
+    with open(large, "w") as f:
+        subprocess.run([sys.executable, os.path.join(
+            HERE, "..", "test", "import-llvm", "gen-large-loop.py"), "10000"],
+            check=True, stdout=f)
+    inputs.append(("gen-large-loop 10^4", large))
+
+    def best(command):
+        times = []
+        for _ in range(5):
+            start = time.perf_counter()
+            run(command)
+            times.append(time.perf_counter() - start)
+        return min(times)
+
+    print("import time, best of 5 (DependenceAnalysis alone -> polyhedral):")
+    worst = 0
+    for name, path in inputs:
+        for extra in ([], ["--assume-distinct-arguments"]):
+            command = [args.translate, "--import-llvm-loops", *extra, path,
+                       "-o", os.devnull]
+            before = best(command + ["--polyhedral-dependences=false"])
+            after = best(command)
+            worst = max(worst, after / before)
+            print(f"  {name}{' (distinct)' if extra else ''}: "
+                  f"{before:.3f} s -> {after:.3f} s ({after / before:.2f}x)")
+    print(f"  largest ratio {worst:.2f}x")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     tools = os.path.join(HERE, "..", "build", "bin")
@@ -225,6 +271,8 @@ def main():
                         "/usr/lib/llvm-22/bin/clang")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--json")
+    parser.add_argument("--timing", action="store_true",
+                        help="also time the imports (not with --check)")
     args = parser.parse_args()
     translate, ssp_opt = args.translate, args.opt
 
@@ -255,6 +303,8 @@ def main():
                 "dropped": dropped,
                 "problems": problems,
             }
+        if args.timing:
+            time_imports(args, work, ir)
 
     exact, baseline = results["polyhedral"], results["DependenceAnalysis"]
     assumed, before = len(exact["assumed"]), len(baseline["assumed"])
