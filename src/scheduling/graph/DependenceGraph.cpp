@@ -5,6 +5,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/LabelCorrectingPasses.h"
 
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/Sequence.h"
@@ -258,7 +259,7 @@ public:
     }
     label.assign(k, 0);
     parent.assign(k, kNone);
-    queued.assign(k, 0);
+    passes.reset(k);
     cycles.reset(k);
   }
 
@@ -271,8 +272,8 @@ public:
     for (size_t i = 0, k = nodes.size(); i < k; ++i) {
       label[i] = initial.empty() ? 0 : initial[i];
       parent[i] = kNone;
-      queued[i] = 0;
     }
+    passes.reset(nodes.size());
   }
 
   /// Longest paths from the seeded labels at `ii`. Returns false with a
@@ -293,36 +294,15 @@ public:
     labelBound = bound > INT64_MAX / 2 ? INT64_MAX / 2 : (int64_t)bound;
     checkEvery = nodes.size() + 16;
     sinceCheck = 0;
-    current.clear();
-    next.clear();
-
-    for (unsigned u = 0, k = nodes.size(); u < k; ++u)
-      if (!relaxOut(u, /*firstPass=*/true, cycle))
-        return false;
-    while (!next.empty()) {
-      std::swap(current, next);
-      next.clear();
-      std::make_heap(current.begin(), current.end(), std::greater<>());
-      for (unsigned v : current)
-        queued[v] = kInCurrent | (queued[v] & ~kInNext);
-      while (!current.empty()) {
-        std::pop_heap(current.begin(), current.end(), std::greater<>());
-        unsigned u = current.back();
-        current.pop_back();
-        queued[u] &= ~kInCurrent;
-        if (!relaxOut(u, /*firstPass=*/false, cycle))
-          return false;
-      }
-    }
-    return true;
+    return passes.run(llvm::seq<unsigned>(0, nodes.size()), /*maxPasses=*/0,
+                      [&](unsigned u) { return relaxOut(u, cycle); }) ==
+           LabelCorrectingPasses::Result::Settled;
   }
 
   int64_t getLabel(unsigned i) const { return label[i]; }
 
 private:
-  static constexpr uint8_t kInCurrent = 1, kInNext = 2;
-
-  bool relaxOut(unsigned u, bool firstPass, std::vector<unsigned> &cycle) {
+  bool relaxOut(unsigned u, std::vector<unsigned> &cycle) {
     __int128 base = (__int128)label[u] + latencies[u];
     for (unsigned j = offsets[u], end = offsets[u + 1]; j < end; ++j) {
       unsigned v = targets[j];
@@ -333,17 +313,7 @@ private:
         continue;
       label[v] = (int64_t)candidate;
       parent[v] = j;
-      if (v > u) {
-        // Later in this pass; the first pass visits everything anyway.
-        if (!firstPass && !(queued[v] & kInCurrent)) {
-          queued[v] |= kInCurrent;
-          current.push_back(v);
-          std::push_heap(current.begin(), current.end(), std::greater<>());
-        }
-      } else if (!(queued[v] & kInNext)) {
-        queued[v] |= kInNext;
-        next.push_back(v);
-      }
+      passes.push(u, v);
       if (++sinceCheck >= checkEvery || label[v] > labelBound) {
         sinceCheck = 0;
         if (findParentCycle(cycle))
@@ -421,14 +391,12 @@ private:
   std::vector<int64_t> label;
   /// Local edge (index into `targets`) that set the label.
   std::vector<unsigned> parent;
-  std::vector<uint8_t> queued;
+  LabelCorrectingPasses passes;
   ParentCycleFinder cycles;
 
   uint64_t ii = 0;
   int64_t labelBound = 0;
   size_t checkEvery = 0, sinceCheck = 0;
-  /// Local indices waiting in this pass (a min-heap) and for the next one.
-  std::vector<unsigned> current, next;
 };
 } // namespace
 

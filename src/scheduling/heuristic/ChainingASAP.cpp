@@ -22,11 +22,10 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "ssp/Scheduling/HeuristicSchedulers.h"
-#include "ssp/Scheduling/Models.h"
-
 #include "ssp/Scheduling/DependenceGraph.h"
-
+#include "ssp/Scheduling/HeuristicSchedulers.h"
+#include "ssp/Scheduling/LabelCorrectingPasses.h"
+#include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/StartTimes.h"
 
 #include <algorithm>
@@ -54,8 +53,9 @@ static double roundUpToFloat(double value) {
 
 namespace {
 /// The least chaining schedule at a given II, component by component in
-/// topological order; within a component, passes in topological order of
-/// its distance-0 dependences until nothing changes.
+/// topological order; within a component, the library's label-correcting
+/// passes in topological order of its distance-0 dependences until nothing
+/// changes, with (step, z) as the label.
 class ChainingSolver {
 public:
   enum class Result { Settled, NotSettled };
@@ -91,7 +91,7 @@ public:
     step.assign(n, 0);
     inCycle.assign(n, 0.0);
     parent.assign(n, kNone);
-    queued.assign(n, 0);
+    passes.reset(n);
     cycles.reset(n);
     if (!cyclic) {
       for (unsigned v : order)
@@ -111,8 +111,6 @@ public:
   double getInCycle(unsigned v) const { return inCycle[v]; }
 
 private:
-  static constexpr uint8_t kInCurrent = 1, kInNext = 2;
-
   /// The (step, time) operation `v` may start at after `edge`'s source, in
   /// its current place; the step may be negative.
   std::pair<__int128, double> afterEdge(const Dependence &edge,
@@ -169,26 +167,13 @@ private:
       return Result::Settled;
     }
     size_t checkEvery = nodes.size() + 16, sinceCheck = 0;
-    current.clear();
-    next.clear();
-    auto visit = [&](unsigned v, bool firstPass) {
+    auto visit = [&](unsigned r) {
+      unsigned v = order[r];
       if (!update(v))
         return true;
-      for (unsigned e : problem.getOutEdges(v)) {
-        unsigned w = edges[e].target;
-        if (component[w] != c)
-          continue;
-        if (rank[w] > rank[v]) {
-          if (!firstPass && !(queued[w] & kInCurrent)) {
-            queued[w] |= kInCurrent;
-            current.push_back(rank[w]);
-            std::push_heap(current.begin(), current.end(), std::greater<>());
-          }
-        } else if (!(queued[w] & kInNext)) {
-          queued[w] |= kInNext;
-          next.push_back(rank[w]);
-        }
-      }
+      for (unsigned e : problem.getOutEdges(v))
+        if (component[edges[e].target] == c)
+          passes.push(r, rank[edges[e].target]);
       if (++sinceCheck >= checkEvery) {
         sinceCheck = 0;
         if (hasGrowingCycle(c, nodes))
@@ -196,27 +181,11 @@ private:
       }
       return true;
     };
-    for (unsigned v : nodes)
-      if (!visit(v, /*firstPass=*/true))
-        return Result::NotSettled;
-    for (size_t pass = 1; !next.empty(); ++pass) {
-      if (maxPasses && pass > maxPasses)
-        return Result::NotSettled;
-      std::swap(current, next);
-      next.clear();
-      std::make_heap(current.begin(), current.end(), std::greater<>());
-      for (unsigned r : current)
-        queued[order[r]] = kInCurrent | (queued[order[r]] & ~kInNext);
-      while (!current.empty()) {
-        std::pop_heap(current.begin(), current.end(), std::greater<>());
-        unsigned v = order[current.back()];
-        current.pop_back();
-        queued[v] &= ~kInCurrent;
-        if (!visit(v, /*firstPass=*/false))
-          return Result::NotSettled;
-      }
-    }
-    return Result::Settled;
+    auto ranks = llvm::map_range(nodes, [&](unsigned v) { return rank[v]; });
+    return passes.run(ranks, maxPasses, visit) ==
+                   LabelCorrectingPasses::Result::Settled
+               ? Result::Settled
+               : Result::NotSettled;
   }
 
   /// Is there a cycle in the parent graph of component `c` that proves the
@@ -272,9 +241,9 @@ private:
   std::vector<double> inCycle;
   /// The dependence that decided each operation's place.
   std::vector<unsigned> parent;
-  std::vector<uint8_t> queued;
+  LabelCorrectingPasses passes;
   ParentCycleFinder cycles;
-  std::vector<unsigned> current, next, cycleEdges;
+  std::vector<unsigned> cycleEdges;
 };
 } // namespace
 

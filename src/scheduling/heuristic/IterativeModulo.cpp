@@ -123,12 +123,13 @@ private:
   unsigned count = 0;
 };
 
-/// HeightR at `ii`: height[v] = max(latency(v), max over v -> w of
-/// height[w] + latency(v) - distance * ii). False when a cycle has positive
-/// weight, i.e. `ii` is below the recurrence bound.
-static bool computeHeights(const Problem &problem, uint64_t ii,
-                           const std::vector<unsigned> &order,
-                           std::vector<int64_t> &height) {
+/// HeightR at `ii`, the graph library's tails over every dependence:
+/// height[v] = max(latency(v), max over v -> w of height[w] + latency(v) -
+/// distance * ii). False when a cycle has positive weight, i.e. `ii` is
+/// below the recurrence bound.
+static bool computeModuloHeights(const Problem &problem, uint64_t ii,
+                                 const std::vector<unsigned> &order,
+                                 std::vector<int64_t> &height) {
   return graph::computeTails(problem, ii, order, /*ignoreDistances=*/false,
                              height)
       .feasible;
@@ -470,22 +471,22 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   // The first II the recurrences allow, in case the bound was low.
   std::vector<int64_t> height;
   uint64_t ii = mii;
-  if (!computeHeights(problem, ii, order, height)) {
+  if (!computeModuloHeights(problem, ii, order, height)) {
     uint64_t low = ii + 1, high = maxII;
     std::vector<int64_t> scratch;
-    if (!computeHeights(problem, high, order, scratch))
+    if (!computeModuloHeights(problem, high, order, scratch))
       return llvm::createStringError("the recurrences allow no II up to " +
                                      std::to_string(maxII));
     while (low < high) {
       uint64_t mid = low + (high - low) / 2;
-      if (computeHeights(problem, mid, order, scratch))
+      if (computeModuloHeights(problem, mid, order, scratch))
         high = mid;
       else
         low = mid + 1;
     }
     ii = low;
     mii = low;
-    computeHeights(problem, ii, order, height);
+    computeModuloHeights(problem, ii, order, height);
   }
 
   // Every schedule found is compacted; with a register limit, one whose
@@ -546,7 +547,7 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
         found.reset();
       break;
     }
-    if (!first && !computeHeights(problem, ii, order, height))
+    if (!first && !computeModuloHeights(problem, ii, order, height))
       continue;
     lastTried = ii;
     llvm::SmallVector<Attempt, 12> attempts = {
