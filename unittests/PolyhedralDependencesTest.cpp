@@ -173,6 +173,17 @@ void dp(Trace &t, int n, int) {
     }
 }
 
+void spans(Trace &t, int n, int) {
+  static int D[16][16];
+  for (int i = n - 2; i >= 0; i--)
+    for (int j = i + 1; j < n; j++) {
+      t.setIteration({i}, j);
+      t.read("Ddiagonal", &D[i + 1][j - 1]);
+      t.read("Dbelow", &D[i + 1][j]);
+      t.write("Dspan", &D[i][j]);
+    }
+}
+
 /// The answer for a pair as text: "independent", or each direction with its
 /// kind and range ("*": unbounded), or "? <reason>".
 std::string render(const PolyhedralAnswer &answer) {
@@ -345,6 +356,13 @@ TEST_F(PolyhedralKernels, AnswersCoverTheCSemantics) {
         {"Dleft:R Dij:W", "backward RAW 2..2"},
         {"w:R Dij:W", "independent"},
         {"Dij:W Dij:W", "independent"}}},
+      // The row below meets this one only past the end of a row.
+      {"spans",
+       spans,
+       {0},
+       {{"Ddiagonal:R Dspan:W", "forward WAR 15..15"},
+        {"Dbelow:R Dspan:W", "forward WAR 16..16"},
+        {"Dspan:W Dspan:W", "independent"}}},
   };
 
   for (const KernelCase &kernelCase : cases) {

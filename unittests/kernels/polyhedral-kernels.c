@@ -73,6 +73,16 @@ void dp(int n, int D[restrict 16][16], const int *restrict w) {
           w[j]; // @w
 }
 
+// Spans of a triangle, shortest first: a rotated loop whose model is valid
+// only for n > 1, which its guard ensures.
+void spans(int n, int D[restrict 16][16]) {
+  for (int i = n - 2; i >= 0; i--)
+    for (int j = i + 1; j < n; j++)
+      D[i][j] = // @Dspan
+          D[i + 1][j - 1] + // @Ddiagonal
+          D[i + 1][j]; // @Dbelow
+}
+
 // An indirect subscript is not affine: no static control part.
 void histogram(int n, const int *restrict key, int *restrict count) {
   for (int i = 0; i < n; i++)
