@@ -4,8 +4,8 @@
 // The result reads back and verifies on its own.
 // RUN: ssp-opt --ssp-schedule %s | ssp-opt --ssp-verify-schedule | FileCheck %s
 // The same schedule on one thread as on many.
-// RUN: ssp-opt --ssp-schedule %s > %t.threads
-// RUN: ssp-opt --ssp-schedule --mlir-disable-threading %s > %t.single
+// RUN: ssp-opt --ssp-schedule --ssp-verify-schedule %s > %t.threads
+// RUN: ssp-opt --ssp-schedule --ssp-verify-schedule --mlir-disable-threading %s > %t.single
 // RUN: diff %t.threads %t.single
 // Through the packaged mlir-opt and the plugins; the pass runs on the
 // module, not nested on each instance.

@@ -5,8 +5,8 @@
 // A limit that has passed before the first solve leaves MII undecided.
 // RUN: ssp-opt %s --ssp-schedule="scheduler=sat time-limit=0.000001" --ssp-verify-schedule --ssp-print-bounds | FileCheck %s --check-prefix=LIMIT
 // The same result without the pass's threads.
-// RUN: ssp-opt %s --ssp-schedule=scheduler=sat > %t.one
-// RUN: ssp-opt %s --ssp-schedule=scheduler=sat --mlir-disable-threading > %t.two
+// RUN: ssp-opt %s --ssp-schedule=scheduler=sat --ssp-verify-schedule > %t.one
+// RUN: ssp-opt %s --ssp-schedule=scheduler=sat --ssp-verify-schedule --mlir-disable-threading > %t.two
 // RUN: diff %t.one %t.two
 
 // @a and @b form a recurrence of latency 4 over distance 2 and share the one

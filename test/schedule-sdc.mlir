@@ -5,8 +5,8 @@
 // RUN: ssp-opt -split-input-file %s --ssp-schedule="scheduler=sdc cycle-time=5 objective=sum" --ssp-verify-schedule=cycle-time=5 | FileCheck %s --check-prefixes=CHECK,EARLY
 // RUN: ssp-opt -split-input-file %s --ssp-schedule="scheduler=sdc cycle-time=5 objective=asap" --ssp-verify-schedule=cycle-time=5 | FileCheck %s --check-prefixes=CHECK,EARLY
 // RUN: for objective in latency sum asap; do \
-// RUN:   ssp-opt -split-input-file %s --ssp-schedule="scheduler=sdc cycle-time=5 objective=$objective solver=clp" > %t.clp && \
-// RUN:   ssp-opt -split-input-file %s --ssp-schedule="scheduler=sdc cycle-time=5 objective=$objective solver=lemon" > %t.lemon && \
+// RUN:   ssp-opt -split-input-file %s --ssp-schedule="scheduler=sdc cycle-time=5 objective=$objective solver=clp" --ssp-verify-schedule=cycle-time=5 > %t.clp && \
+// RUN:   ssp-opt -split-input-file %s --ssp-schedule="scheduler=sdc cycle-time=5 objective=$objective solver=lemon" --ssp-verify-schedule=cycle-time=5 > %t.lemon && \
 // RUN:   diff %t.clp %t.lemon || exit 1; done
 
 // The makespan is 2 + 3 + 1 = 6 either way. `latency` starts everything as

@@ -8,7 +8,7 @@
 ; RUN: FileCheck %s --check-prefix=REMARK < %t.remarks
 ; RUN: FileCheck %s --check-prefix=LOC < %t.mlir
 ; RUN: ssp-opt %t.mlir --ssp-schedule --ssp-verify-schedule --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=TEXT
-; RUN: ssp-opt %t.mlir --ssp-schedule --ssp-print-bounds=format=json -o /dev/null | FileCheck %s --check-prefix=JSON
+; RUN: ssp-opt %t.mlir --ssp-schedule --ssp-verify-schedule --ssp-print-bounds=format=json -o /dev/null | FileCheck %s --check-prefix=JSON
 ; RUN: ssp-translate --import-llvm-loops --assume-distinct-arguments --import-remarks --mlir-print-debuginfo %t.ll -o %t.distinct.mlir 2> %t.distinct.remarks
 ; RUN: FileCheck %s --check-prefix=DISTINCT-REMARK --allow-empty < %t.distinct.remarks
 ; RUN: ssp-opt %t.distinct.mlir --ssp-schedule --ssp-verify-schedule --ssp-print-bounds=format=json -o /dev/null | FileCheck %s --check-prefix=DISTINCT
