@@ -12,6 +12,7 @@
 
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Explain.h"
+#include "ssp/Scheduling/InstanceAnalysis.h"
 #include "ssp/Scheduling/LoopNest.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Outcome.h"
@@ -47,20 +48,14 @@ struct Report {
   /// Set when the input check fails; nothing else below is then filled.
   std::optional<std::string> inputError;
   bool cyclic = false;
-  sched::Bounds bounds;
   size_t numScheduled = 0;
-  std::optional<unsigned> latency;
   std::optional<unsigned> ii;
   bool solved = false;
-  /// Recorded by ssp-schedule for exact schedulers: about II for the cyclic
-  /// models, about latency for the others.
-  sched::RecordedOutcome outcome;
-  /// Why (set when the input check passes), on the view it explains.
+  /// The view and its analyses (set when the input check passes): bounds,
+  /// latency, registers, why, and what ssp-schedule recorded for exact
+  /// schedulers (about II for the cyclic models, latency for the others).
   std::unique_ptr<sched::Problem> problem;
-  sched::Explanation why;
-  std::vector<sched::AssumedDependence> assumed;
-  /// Cyclic models with a complete solution.
-  std::optional<sched::RegisterPressure> registers;
+  std::unique_ptr<sched::InstanceAnalysis> analysis;
   /// The source loop of an imported instance, and its cycles when it has a
   /// schedule.
   std::optional<sched::SourceLoop> loop;
@@ -81,22 +76,18 @@ Report makeReport(InstanceOp instance, unsigned position) {
     return report;
   }
   report.cyclic = sched::isCyclic(*problem->kind);
-  report.bounds = sched::computeBounds(*problem);
   report.numScheduled = sched::getNumScheduled(*problem);
   report.solved = sched::hasSolution(*problem);
-  report.latency = sched::getScheduleLatency(*problem);
-  if (report.cyclic) {
+  if (report.cyclic)
     report.ii = problem->initiationInterval;
-    report.registers = sched::computeRegisterPressure(*problem);
-  }
-  report.outcome = sched::readOutcome(instance);
-  report.assumed = sched::readAssumedDependences(*problem);
-  report.why = sched::explainSchedule(*problem, report.bounds, report.outcome,
-                                      report.assumed);
+  report.analysis = std::make_unique<sched::InstanceAnalysis>(
+      *problem, sched::readOutcome(instance),
+      sched::readAssumedDependences(*problem));
   report.loop = sched::readSourceLoop(*problem);
-  if (report.loop && report.solved && report.ii && report.latency)
-    report.cycles = sched::computeLoopCycles(report.loop->trip, *report.ii,
-                                             *report.latency);
+  std::optional<unsigned> latency = report.analysis->getLatency();
+  if (report.loop && report.solved && report.ii && latency)
+    report.cycles =
+        sched::computeLoopCycles(report.loop->trip, *report.ii, *latency);
   report.problem = std::move(problem);
   return report;
 }
@@ -111,7 +102,7 @@ buildLoopNests(const std::vector<Report> &reports) {
     sched::PipelinedLoop loop{report.name, *report.loop, {}, {}};
     if (report.solved) {
       loop.ii = report.ii;
-      loop.latency = report.latency;
+      loop.latency = report.analysis->getLatency();
     }
     loops.push_back(std::move(loop));
   }
@@ -206,7 +197,8 @@ void printText(llvm::raw_ostream &os, const Report &report) {
     return;
   }
 
-  SmallVector<std::string, 4> bounds = sched::describeBounds(report.bounds);
+  SmallVector<std::string, 4> bounds =
+      sched::describeBounds(report.analysis->getBounds());
   os << "; bounds: ";
   if (bounds.empty())
     os << "none";
@@ -217,9 +209,10 @@ void printText(llvm::raw_ostream &os, const Report &report) {
     return;
   }
   os << "; solution: ";
-  const sched::RecordedOutcome &recorded = report.outcome;
-  std::string outcome =
-      describeOutcome(recorded, report.cyclic ? report.ii : report.latency);
+  const sched::RecordedOutcome &recorded =
+      report.analysis->getRecordedOutcome();
+  std::string outcome = describeOutcome(
+      recorded, report.cyclic ? report.ii : report.analysis->getLatency());
   if (report.cyclic) {
     if (report.ii)
       os << "II " << *report.ii << outcome;
@@ -230,15 +223,15 @@ void printText(llvm::raw_ostream &os, const Report &report) {
   std::string latencyOutcome =
       recorded.latency ? " " + sched::describeFigureProof(*recorded.latency)
                        : (report.cyclic ? std::string() : outcome);
-  if (report.latency)
-    os << "latency " << *report.latency << latencyOutcome;
+  if (report.analysis->getLatency())
+    os << "latency " << *report.analysis->getLatency() << latencyOutcome;
   else if (report.numScheduled == report.numOperations)
     os << "latency beyond 32 bits";
   else
     os << "partial (" << report.numScheduled << " of " << report.numOperations
        << " operations have a start time)";
   if (const std::optional<sched::RegisterPressure> &registers =
-          report.registers) {
+          report.analysis->getRegisters()) {
     os << ", stages " << registers->stages << ", registers "
        << registers->maxLive;
     if (recorded.maxRegisters)
@@ -255,8 +248,10 @@ void printWhy(llvm::raw_ostream &os, const Report &report) {
   if (!report.problem)
     return;
   std::string ii =
-      sched::describeII(*report.problem, report.why, report.assumed);
-  std::string latency = sched::describeLatency(*report.problem, report.why);
+      sched::describeII(*report.problem, report.analysis->getExplanation(),
+                        report.analysis->getAssumed());
+  std::string latency = sched::describeLatency(
+      *report.problem, report.analysis->getExplanation());
   if (ii.empty() && latency.empty())
     return;
   os << "  why: " << ii << (ii.empty() || latency.empty() ? "" : "; ")
@@ -313,7 +308,7 @@ void printWhyJSON(llvm::json::OStream &json, const Report &report) {
   if (!report.problem)
     return;
   const sched::Problem &problem = *report.problem;
-  const sched::Explanation &why = report.why;
+  const sched::Explanation &why = report.analysis->getExplanation();
   auto names = [&](llvm::ArrayRef<unsigned> operations) {
     json.array([&] {
       for (unsigned operation : operations)
@@ -360,7 +355,7 @@ void printWhyJSON(llvm::json::OStream &json, const Report &report) {
         json.attribute("distance", int64_t(why.cycleDistance));
         json.attributeArray("assumed", [&] {
           for (unsigned index : why.assumedOnCycle)
-            assumed(report.assumed[index], /*withLoc=*/false);
+            assumed(report.analysis->getAssumed()[index], /*withLoc=*/false);
         });
       });
       break;
@@ -422,7 +417,8 @@ void printWhyJSON(llvm::json::OStream &json, const Report &report) {
       });
   });
   json.attributeArray("assumedDependences", [&] {
-    for (const sched::AssumedDependence &dependence : report.assumed)
+    for (const sched::AssumedDependence &dependence :
+         report.analysis->getAssumed())
       assumed(dependence, /*withLoc=*/true);
   });
 }
@@ -457,16 +453,17 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
       json.attribute("error", *report.inputError);
       return;
     }
+    const sched::Bounds &bounds = report.analysis->getBounds();
     json.attributeObject("bounds", [&] {
-      optional("criticalPath", report.bounds.criticalPath);
-      optional("ResMII", report.bounds.resMII);
-      optional("RecMII", report.bounds.recMII);
-      optional("MII", report.bounds.mii);
-      if (report.bounds.criticalPathTooLarge || report.bounds.recMIITooLarge)
+      optional("criticalPath", bounds.criticalPath);
+      optional("ResMII", bounds.resMII);
+      optional("RecMII", bounds.recMII);
+      optional("MII", bounds.mii);
+      if (bounds.criticalPathTooLarge || bounds.recMIITooLarge)
         json.attributeArray("aboveMaxValue", [&] {
-          if (report.bounds.criticalPathTooLarge)
+          if (bounds.criticalPathTooLarge)
             json.value("criticalPath");
-          if (report.bounds.recMIITooLarge) {
+          if (bounds.recMIITooLarge) {
             json.value("RecMII");
             json.value("MII");
           }
@@ -479,14 +476,16 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
     }
     json.attributeObject("solution", [&] {
       json.attribute("scheduled", int64_t(report.numScheduled));
-      optional("latency", report.latency);
+      optional("latency", report.analysis->getLatency());
       if (report.cyclic)
         optional("II", report.ii);
-      const sched::RecordedOutcome &outcome = report.outcome;
+      const sched::RecordedOutcome &outcome =
+          report.analysis->getRecordedOutcome();
       if (outcome.optimal)
-        json.attribute("optimal",
-                       outcome.isProvenOptimal(report.cyclic ? report.ii
-                                                             : report.latency));
+        json.attribute(
+            "optimal",
+            outcome.isProvenOptimal(
+                report.cyclic ? report.ii : report.analysis->getLatency()));
       if (outcome.bound)
         json.attribute("bound", *outcome.bound);
       if (outcome.timeLimitReached)
@@ -505,7 +504,7 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
       if (outcome.maxRegisters)
         json.attribute("maxRegisters", int64_t(*outcome.maxRegisters));
       if (const std::optional<sched::RegisterPressure> &registers =
-              report.registers) {
+              report.analysis->getRegisters()) {
         json.attribute("stages", int64_t(registers->stages));
         json.attributeObject("registers", [&] {
           json.attribute("maxLive", registers->maxLive);

@@ -13,14 +13,12 @@ using sched::kNone;
 using sched::Problem;
 
 /// Marks the edges on a longest latency path over the forward edges (see
-/// graph::isForward); false when those edges have a cycle.
-static bool markCriticalPath(const Problem &problem, bool ignoreDistances,
+/// graph::isForward) in `order`, a topological order of them.
+static void markCriticalPath(const Problem &problem,
+                             llvm::ArrayRef<unsigned> order,
                              CriticalEdges &result) {
   size_t n = problem.size();
-  std::vector<unsigned> order;
-  if (!sched::graph::topologicalOrder(problem, ignoreDistances, order))
-    return false;
-
+  bool ignoreDistances = sched::graph::ignoresDistances(problem);
   // Earliest start from the sources, and the longest path from each start to
   // the end (its own latency included).
   std::vector<uint64_t> head, tail;
@@ -41,27 +39,23 @@ static bool markCriticalPath(const Problem &problem, bool ignoreDistances,
         head[dep.source] + problem.getLatency(dep.source) + tail[dep.target] ==
             length;
   }
-  return true;
 }
 
 /// Marks a cycle whose latency / distance ratio rounds up to RecMII: the
 /// witness of the RecMII computation, or, where no cycle is tighter than
 /// II = 1, one of positive latency. False when there is none.
-static bool markRecurrence(const Problem &problem, CriticalEdges &result) {
-  sched::graph::RecMIIResult recMII =
-      sched::graph::computeRecurrenceMII(problem);
-  if (recMII.status != sched::graph::RecMIIResult::Status::Ok)
-    return false;
-  std::vector<unsigned> cycle = std::move(recMII.witness);
+static bool markRecurrence(const sched::InstanceAnalysis &analysis,
+                           CriticalEdges &result) {
+  const Problem &problem = analysis.getProblem();
+  std::vector<unsigned> cycle = analysis.getBounds().recurrence;
   if (cycle.empty()) {
     // At II 0 every cycle of positive latency is a positive cycle.
-    std::vector<unsigned> order;
-    std::vector<int64_t> start;
-    if (!sched::graph::topologicalOrder(problem, /*ignoreDistances=*/false,
-                                        order))
+    const std::optional<std::vector<unsigned>> &order = analysis.getOrder();
+    if (!order)
       return false;
+    std::vector<int64_t> start;
     sched::graph::LongestPathResult paths = sched::graph::computeLongestPaths(
-        problem, 0, order, /*ignoreDistances=*/false, start);
+        problem, 0, *order, /*ignoreDistances=*/false, start);
     if (paths.feasible)
       return false;
     cycle = std::move(paths.cycle);
@@ -78,33 +72,38 @@ static bool markRecurrence(const Problem &problem, CriticalEdges &result) {
   return true;
 }
 
-CriticalEdges view::findCriticalEdges(const Problem &problem,
-                                      std::optional<unsigned> recMII) {
+CriticalEdges view::findCriticalEdges(const sched::InstanceAnalysis &analysis) {
+  const Problem &problem = analysis.getProblem();
   CriticalEdges result;
   result.onEdge.assign(problem.dependences.size(), false);
   result.onOperation.assign(problem.size(), false);
+  const std::optional<std::vector<unsigned>> &order = analysis.getOrder();
   bool cyclic = problem.kind && sched::isCyclic(*problem.kind);
   if (!cyclic) {
-    if (!markCriticalPath(problem, /*ignoreDistances=*/true, result))
+    if (order)
+      markCriticalPath(problem, *order, result);
+    else
       result.note = "the dependences have a cycle";
     return result;
   }
-  if (recMII && *recMII >= 1 && markRecurrence(problem, result))
+  std::optional<unsigned> recMII = analysis.getBounds().recMII;
+  if (recMII && *recMII >= 1 && markRecurrence(analysis, result))
     return result;
   // No recurrence bounds the II: show the critical path of an iteration.
-  std::string note = std::move(result.note);
   result.onEdge.assign(problem.dependences.size(), false);
-  if (!markCriticalPath(problem, /*ignoreDistances=*/false, result))
-    note = "the distance-0 dependences have a cycle";
-  result.note = std::move(note);
+  if (order)
+    markCriticalPath(problem, *order, result);
+  else
+    result.note = "the distance-0 dependences have a cycle";
   return result;
 }
 
-CriticalEdges view::findBindingElements(const Problem &problem,
-                                        const sched::Explanation &why,
-                                        std::optional<unsigned> recMII) {
+CriticalEdges
+view::findBindingElements(const sched::InstanceAnalysis &analysis) {
+  const sched::Explanation &why = analysis.getExplanation();
   if (why.iiBound != sched::Explanation::IIBound::ResMII)
-    return findCriticalEdges(problem, recMII);
+    return findCriticalEdges(analysis);
+  const Problem &problem = analysis.getProblem();
   CriticalEdges result;
   result.kind = CriticalEdges::Kind::Resource;
   result.resource = why.resource;

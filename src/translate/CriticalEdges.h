@@ -10,7 +10,7 @@
 #ifndef SSP_TRANSLATE_CRITICALEDGES_H
 #define SSP_TRANSLATE_CRITICALEDGES_H
 
-#include "ssp/Scheduling/Explain.h"
+#include "ssp/Scheduling/InstanceAnalysis.h"
 #include "ssp/Scheduling/Problem.h"
 
 #include <optional>
@@ -47,18 +47,14 @@ struct CriticalEdges {
   std::string note;
 };
 
-/// The critical edges of `problem`. `recMII` is the instance's RecMII (for
-/// the cyclic models; nothing for the acyclic ones); the recurrence shown
-/// is the witness of the RecMII computation. Near-linear in the size of the
-/// graph, on the routines of DependenceGraph.h.
-CriticalEdges findCriticalEdges(const sched::Problem &problem,
-                                std::optional<unsigned> recMII);
+/// The critical edges of the analysed instance; the recurrence shown is the
+/// witness of its RecMII. Near-linear in the size of the graph, on the
+/// routines of DependenceGraph.h.
+CriticalEdges findCriticalEdges(const sched::InstanceAnalysis &analysis);
 
-/// What binds, by the explanation `why` of `problem`: the users of the
-/// resource that sets the II, else `findCriticalEdges`.
-CriticalEdges findBindingElements(const sched::Problem &problem,
-                                  const sched::Explanation &why,
-                                  std::optional<unsigned> recMII);
+/// What binds, by the instance's explanation: the users of the resource
+/// that sets the II, else `findCriticalEdges`.
+CriticalEdges findBindingElements(const sched::InstanceAnalysis &analysis);
 
 } // namespace orvane::ssp::view
 

@@ -47,7 +47,7 @@ static std::vector<std::string> getCaption(const InstanceView &view,
   };
   line() << view.title << ": " << problem.problemName << ", "
          << sched::describeSize(problem);
-  SmallVector<std::string, 4> bounds = sched::describeBounds(view.bounds);
+  SmallVector<std::string, 4> bounds = sched::describeBounds(view.getBounds());
   if (!bounds.empty())
     line() << "bounds: " << llvm::join(bounds, ", ");
   if (!view.scheduled) {
@@ -55,13 +55,14 @@ static std::vector<std::string> getCaption(const InstanceView &view,
   } else {
     auto schedule = line();
     schedule << "schedule:";
-    if (view.latency)
-      schedule << " latency " << *view.latency;
+    if (view.getLatency())
+      schedule << " latency " << *view.getLatency();
     if (problem.initiationInterval)
-      schedule << (view.latency ? ", " : " ") << "II "
+      schedule << (view.getLatency() ? ", " : " ") << "II "
                << *problem.initiationInterval;
   }
-  std::string ii = sched::describeII(problem, view.why, view.assumed);
+  std::string ii =
+      sched::describeII(problem, view.getExplanation(), view.getAssumed());
   if (!ii.empty())
     line() << ii;
   switch (critical.kind) {
@@ -98,12 +99,11 @@ static void writeNodeId(raw_ostream &os, unsigned op) {
 
 static void writeInstance(raw_ostream &os, const InstanceView &view) {
   const sched::Problem &problem = *view.problem;
-  CriticalEdges critical =
-      findBindingElements(problem, view.why, view.bounds.recMII);
+  CriticalEdges critical = findBindingElements(*view.analysis);
   bool chaining = problem.kind && sched::isChaining(*problem.kind);
   std::vector<const sched::AssumedDependence *> assumed(
       problem.dependences.size(), nullptr);
-  for (const sched::AssumedDependence &dependence : view.assumed)
+  for (const sched::AssumedDependence &dependence : view.getAssumed())
     assumed[dependence.dependence] = &dependence;
 
   std::optional<unsigned> ii = problem.initiationInterval;

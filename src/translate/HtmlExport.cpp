@@ -146,12 +146,12 @@ struct InstanceReport {
     if (view.scheduled && problem.kind && sched::isCyclic(*problem.kind) &&
         problem.initiationInterval && *problem.initiationInterval > 0) {
       ii = problem.initiationInterval;
-      // An iteration spans ceil(latency / II) initiations; a zero-latency
-      // operation that starts as the last one ends opens one more.
-      uint64_t latency = std::max<uint64_t>(view.latency.value_or(0), 1);
-      numStages = std::max<uint64_t>((latency + *ii - 1) / *ii, 1);
-      for (unsigned op = 0, n = problem.size(); op < n; ++op)
-        numStages = std::max(numStages, getStage(op) + 1);
+      // The pictures span the stages and ceil(latency / II) initiations,
+      // where an iteration's last results arrive.
+      uint64_t latency = std::max<uint64_t>(view.getLatency().value_or(0), 1);
+      numStages =
+          std::max<uint64_t>({(latency + *ii - 1) / *ii,
+                              view.analysis->getStageCount().value_or(1)});
       stageSizes.assign(numStages, 0);
       for (unsigned op = 0, n = problem.size(); op < n; ++op)
         ++stageSizes[getStage(op)];
@@ -231,42 +231,41 @@ static void writeSummary(raw_ostream &os, const InstanceReport &report) {
        << html(sched::describeSourceLoop(*loop)) << "</td></tr>\n"
        << "<tr><th>Trip count</th><td class=\"trip\">"
        << html(loop->trip.describe()) << "</td></tr>\n";
-    if (view.scheduled && problem.initiationInterval && view.latency) {
+    if (view.scheduled && problem.initiationInterval && view.getLatency()) {
       sched::LoopCount cycles = sched::computeLoopCycles(
-          loop->trip, *problem.initiationInterval, *view.latency);
+          loop->trip, *problem.initiationInterval, *view.getLatency());
       if (cycles.isKnown())
         os << "<tr><th>Cycles</th><td class=\"cycles\">"
            << html(cycles.describe()) << " ((trip &minus; 1) &middot; II + "
            << "latency)</td></tr>\n";
     }
   }
-  const sched::Bounds &bounds = view.bounds;
+  const sched::Bounds &bounds = view.getBounds();
   writeSummaryRow(os, "Critical path", "critical-path", bounds.criticalPath);
   writeSummaryRow(os, "ResMII", "resmii", bounds.resMII);
   writeSummaryRow(os, "RecMII", "recmii", bounds.recMII);
   writeSummaryRow(os, "MII", "mii", bounds.mii);
   if (view.scheduled) {
-    writeSummaryRow(os, "Latency", "latency", view.latency);
+    writeSummaryRow(os, "Latency", "latency", view.getLatency());
     writeSummaryRow(os, "II", "ii", problem.initiationInterval);
   }
-  // The stages counted as --ssp-print-bounds counts them (the stage of the
-  // last start, plus one); the pictures below also show where an
-  // iteration's last results arrive.
-  std::optional<sched::RegisterPressure> registers =
-      sched::computeRegisterPressure(problem);
+  // The stage count of the bounds report; the pictures below also show
+  // where an iteration's last results arrive.
+  const std::optional<sched::RegisterPressure> &registers =
+      view.analysis->getRegisters();
   if (report.ii)
     writeSummaryRow(os, "Stages", "stages",
-                    registers ? registers->stages : report.numStages);
+                    view.analysis->getStageCount().value_or(report.numStages));
   if (registers)
     os << "<tr><th>Registers</th><td class=\"registers\">" << registers->maxLive
        << " (lifetime sum " << registers->lifetimeSum << ")</td></tr>\n";
   // The dependences that were assumed, the first few by name.
-  if (!view.assumed.empty()) {
+  if (!view.getAssumed().empty()) {
     constexpr size_t kShown = 4;
     os << "<tr><th>Assumed dependences</th><td class=\"assumed\">"
-       << view.assumed.size();
-    for (size_t i = 0; i < view.assumed.size() && i < kShown; ++i) {
-      const sched::AssumedDependence &assumed = view.assumed[i];
+       << view.getAssumed().size();
+    for (size_t i = 0; i < view.getAssumed().size() && i < kShown; ++i) {
+      const sched::AssumedDependence &assumed = view.getAssumed()[i];
       const sched::Dependence &dep = problem.dependences[assumed.dependence];
       std::string location = describeSourceLocation(view, dep.target);
       os << (i ? "; " : ": ") << html(problem.describeOperation(dep.source))
@@ -276,7 +275,7 @@ static void writeSummary(raw_ostream &os, const InstanceReport &report) {
         os << ", " << html(location);
       os << ")";
     }
-    if (view.assumed.size() > kShown)
+    if (view.getAssumed().size() > kShown)
       os << "; &hellip;";
     os << "</td></tr>\n";
   }
@@ -421,7 +420,7 @@ static void writeGantt(raw_ostream &os, const InstanceReport &report) {
   }
 
   // The latency chain: its operations' rows, and the steps they waited.
-  const sched::Explanation &why = report.view.why;
+  const sched::Explanation &why = report.view.getExplanation();
   std::vector<char> onChain(n, 0);
   if (why.pathFromSolution)
     for (unsigned op : why.path)
@@ -612,7 +611,8 @@ static std::string describeTypes(const InstanceReport &report,
 /// which operator types.
 static void writeTimeSummary(raw_ostream &os, const InstanceReport &report) {
   const Problem &problem = report.problem;
-  uint64_t latency = std::max<uint64_t>(report.view.latency.value_or(1), 1);
+  uint64_t latency =
+      std::max<uint64_t>(report.view.getLatency().value_or(1), 1);
   uint64_t period =
       report.ii ? *report.ii : (latency + kTimeWindows - 1) / kTimeWindows;
   uint64_t numRows =
@@ -665,7 +665,7 @@ static void writeResourceSummary(raw_ostream &os,
     return;
   uint64_t period =
       report.ii ? *report.ii
-                : std::max<uint64_t>(report.view.latency.value_or(1), 1);
+                : std::max<uint64_t>(report.view.getLatency().value_or(1), 1);
   os << "<table class=\"resources\">\n<caption>units per resource"
      << (report.ii ? " and iteration; busy: units / (limit &#215; II)"
                    : "; busy: units / (limit &#215; latency)")
@@ -829,8 +829,8 @@ static void writeGraph(raw_ostream &os, const InstanceView &view,
   // Depth in edges over the forward edges; the input check rules out a
   // cycle of them, on which the operations keep what their predecessors
   // before it give.
-  std::vector<unsigned> order;
-  sched::graph::topologicalOrder(problem, /*ignoreDistances=*/!cyclic, order);
+  std::vector<unsigned> order =
+      view.analysis->getOrder().value_or(std::vector<unsigned>());
   std::vector<uint64_t> depth;
   sched::graph::computeEarliestStarts(problem, order,
                                       /*ignoreDistances=*/!cyclic, depth,
@@ -871,7 +871,7 @@ static void writeGraph(raw_ostream &os, const InstanceView &view,
         "L10,5 L0,10 z\" fill=\"#777\"/></marker></defs>\n";
   std::vector<const sched::AssumedDependence *> assumedOf(
       problem.dependences.size(), nullptr);
-  for (const sched::AssumedDependence &assumed : view.assumed)
+  for (const sched::AssumedDependence &assumed : view.getAssumed())
     assumedOf[assumed.dependence] = &assumed;
   size_t drawnEdges = 0, skippedEdges = 0;
   for (unsigned e = 0, m = problem.dependences.size(); e < m; ++e) {
@@ -968,7 +968,7 @@ static void writeSchedule(raw_ostream &os, const InstanceReport &report) {
     os << "<details class=\"usage\"><summary>"
        << (report.ii ? "Modulo reservation table" : "Resource usage per step")
        << "</summary>\n";
-  writeUsage(os, problem, report.ii, report.view.latency);
+  writeUsage(os, problem, report.ii, report.view.getLatency());
   if (report.folded)
     os << "</details>\n";
 }
@@ -976,8 +976,7 @@ static void writeSchedule(raw_ostream &os, const InstanceReport &report) {
 static void writeInstance(raw_ostream &os, const InstanceView &view,
                           unsigned index) {
   const Problem &problem = *view.problem;
-  CriticalEdges critical =
-      findBindingElements(problem, view.why, view.bounds.recMII);
+  CriticalEdges critical = findBindingElements(*view.analysis);
   InstanceReport report(view, critical, index);
   os << "<section class=\"instance\" id=\"instance-" << index
      << "\" data-problem=\"" << html(problem.problemName)
@@ -1061,7 +1060,7 @@ static void writeLoopTable(raw_ostream &os,
     sched::PipelinedLoop pipelined{view.problem->instanceName, *loop, {}, {}};
     if (view.scheduled) {
       pipelined.ii = view.problem->initiationInterval;
-      pipelined.latency = view.latency;
+      pipelined.latency = view.getLatency();
     }
     instanceIndex.try_emplace(pipelined.instance, index);
     loops.push_back(std::move(pipelined));

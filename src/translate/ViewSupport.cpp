@@ -235,14 +235,10 @@ LogicalResult view::collectInstances(Operation *root,
       continue;
     }
     view.title = titles[index];
-    view.bounds = sched::computeBounds(problem);
     view.scheduled = solved && sched::isSolutionComplete(problem);
-    if (view.scheduled)
-      view.latency = sched::getScheduleLatency(problem);
-    sched::RecordedOutcome outcome = sched::readOutcome(instance);
-    view.assumed = sched::readAssumedDependences(problem);
-    view.why =
-        sched::explainSchedule(problem, view.bounds, outcome, view.assumed);
+    view.analysis = std::make_unique<sched::InstanceAnalysis>(
+        problem, sched::readOutcome(instance),
+        sched::readAssumedDependences(problem));
     view.typeColors = assignOperatorTypeColors(problem);
     view.numUsedTypes =
         llvm::count_if(view.typeColors,
@@ -254,8 +250,9 @@ LogicalResult view::collectInstances(Operation *root,
 
 std::string view::describeBindingConstraint(const InstanceView &view) {
   const sched::Problem &problem = *view.problem;
-  std::string ii = sched::describeII(problem, view.why, view.assumed);
-  std::string latency = sched::describeLatency(problem, view.why);
+  std::string ii =
+      sched::describeII(problem, view.getExplanation(), view.getAssumed());
+  std::string latency = sched::describeLatency(problem, view.getExplanation());
   std::string text;
   llvm::raw_string_ostream os(text);
   if (!ii.empty())

@@ -12,6 +12,7 @@
 
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Explain.h"
+#include "ssp/Scheduling/InstanceAnalysis.h"
 #include "ssp/Scheduling/Problem.h"
 
 #include "mlir/Support/LLVM.h"
@@ -65,9 +66,12 @@ std::string truncateText(llvm::StringRef text, size_t maxCodePoints);
 /// One instance of the module, ready to draw.
 struct InstanceView {
   std::unique_ptr<sched::Problem> problem;
+  /// Its analyses: bounds, latency, stages, registers, what binds the II
+  /// and the latency (or MII and the critical path without a solution), and
+  /// the dependences that were assumed.
+  std::unique_ptr<sched::InstanceAnalysis> analysis;
   /// "@name", or "instance #k" for an unnamed one.
   std::string title;
-  sched::Bounds bounds;
   /// Fill colour per operator type (see `assignOperatorTypeColors`).
   std::vector<std::string> typeColors;
   /// Operator types the operations use.
@@ -75,11 +79,18 @@ struct InstanceView {
   /// Every operation has a start time (and a cyclic model an II), and the
   /// solution verified.
   bool scheduled = false;
-  std::optional<unsigned> latency;
-  /// What binds the II and the latency (or MII and the critical path
-  /// without a solution), and the dependences that were assumed.
-  sched::Explanation why;
-  std::vector<sched::AssumedDependence> assumed;
+
+  const sched::Bounds &getBounds() const { return analysis->getBounds(); }
+  /// The latency of a complete solution.
+  std::optional<unsigned> getLatency() const {
+    return scheduled ? analysis->getLatency() : std::nullopt;
+  }
+  const sched::Explanation &getExplanation() const {
+    return analysis->getExplanation();
+  }
+  llvm::ArrayRef<sched::AssumedDependence> getAssumed() const {
+    return analysis->getAssumed();
+  }
 };
 
 /// Options both exports take from the command line.

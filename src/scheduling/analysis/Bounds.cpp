@@ -19,21 +19,31 @@ using namespace orvane::ssp::sched::graph;
 // Bounds
 //===----------------------------------------------------------------------===//
 
-/// The critical path in full width; nothing when the distance-0 dependences
-/// have a cycle.
-static std::optional<uint64_t> getWideCriticalPath(const Problem &problem) {
-  bool ignore = ignoresDistances(problem);
-  std::vector<unsigned> order;
-  if (!topologicalOrder(problem, ignore, order))
+/// The critical path in full width over `order`, a topological order of
+/// the forward dependences; nothing without one (they form a cycle).
+static std::optional<uint64_t>
+getWideCriticalPath(const Problem &problem,
+                    const std::optional<std::vector<unsigned>> &order) {
+  if (!order)
     return std::nullopt;
   std::vector<uint64_t> height;
-  computeHeights(problem, ignore, order, height);
+  computeHeights(problem, ignoresDistances(problem), *order, height);
   return height.empty() ? 0 : *llvm::max_element(height);
+}
+
+/// A topological order of the forward dependences, if they have one.
+static std::optional<std::vector<unsigned>>
+getForwardOrder(const Problem &problem) {
+  std::vector<unsigned> order;
+  if (!topologicalOrder(problem, ignoresDistances(problem), order))
+    return std::nullopt;
+  return order;
 }
 
 std::optional<unsigned>
 orvane::ssp::sched::getCriticalPathLength(const Problem &problem) {
-  std::optional<uint64_t> length = getWideCriticalPath(problem);
+  std::optional<uint64_t> length =
+      getWideCriticalPath(problem, getForwardOrder(problem));
   if (!length || *length > kMaxValue)
     return std::nullopt;
   return *length;
@@ -79,10 +89,20 @@ orvane::ssp::sched::getScheduleLatency(const Problem &problem) {
 }
 
 Bounds orvane::ssp::sched::computeBounds(const Problem &problem) {
+  std::optional<RecMIIResult> recurrence;
+  if (problem.kind && isCyclic(*problem.kind))
+    recurrence = computeRecurrenceMII(problem);
+  return computeBounds(problem, getForwardOrder(problem),
+                       recurrence ? &*recurrence : nullptr);
+}
+
+Bounds orvane::ssp::sched::computeBounds(
+    const Problem &problem, const std::optional<std::vector<unsigned>> &order,
+    const RecMIIResult *recurrence) {
   Bounds bounds;
   // The latency bound holds for every model: for the cyclic ones it bounds
   // the latency of one iteration.
-  if (std::optional<uint64_t> length = getWideCriticalPath(problem)) {
+  if (std::optional<uint64_t> length = getWideCriticalPath(problem, order)) {
     if (*length > kMaxValue)
       bounds.criticalPathTooLarge = true;
     else
@@ -98,13 +118,13 @@ Bounds orvane::ssp::sched::computeBounds(const Problem &problem) {
     bounds.resMII = getResMII(problem);
   else if (isCyclic(kind))
     bounds.resMII = 1;
-  if (isCyclic(kind)) {
-    RecMIIResult recurrence = computeRecurrenceMII(problem);
-    if (recurrence.status == RecMIIResult::Status::Ok) {
-      bounds.recMII = recurrence.recMII;
-      bounds.recurrence = std::move(recurrence.witness);
+  if (isCyclic(kind) && recurrence) {
+    if (recurrence->status == RecMIIResult::Status::Ok) {
+      bounds.recMII = recurrence->recMII;
+      bounds.recurrence = recurrence->witness;
     }
-    bounds.recMIITooLarge = recurrence.status == RecMIIResult::Status::TooLarge;
+    bounds.recMIITooLarge =
+        recurrence->status == RecMIIResult::Status::TooLarge;
     if (bounds.resMII && bounds.recMII)
       bounds.mii = std::max(*bounds.resMII, *bounds.recMII);
   }

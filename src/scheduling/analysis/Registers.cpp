@@ -47,15 +47,18 @@ std::optional<std::vector<uint64_t>> orvane::ssp::sched::computeLifetimes(
   return lifetimes;
 }
 
+uint64_t orvane::ssp::sched::countStages(llvm::ArrayRef<uint64_t> time,
+                                         uint64_t ii) {
+  uint64_t latest = time.empty() ? 0 : *llvm::max_element(time);
+  return latest / ii + 1;
+}
+
 RegisterPressure orvane::ssp::sched::computeRegisterPressure(
     const Problem &problem, llvm::ArrayRef<uint64_t> time,
     llvm::ArrayRef<uint64_t> lifetimes, uint64_t ii) {
   RegisterPressure pressure;
   unsigned n = problem.size();
-  uint64_t latest = 0;
-  for (unsigned i = 0; i < n; ++i)
-    latest = std::max(latest, time[i]);
-  pressure.stages = latest / ii + 1;
+  pressure.stages = countStages(time, ii);
 
   // Values live in every slot, and the partial wraps as [begin, end) slot
   // intervals with end <= II.

@@ -11,6 +11,8 @@
 #include "ssp/Scheduling/HeuristicSchedulers.h"
 #include "ssp/Scheduling/Problem.h"
 
+#include "llvm/ADT/STLFunctionalExtras.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -23,9 +25,9 @@ struct Schedule {
   unsigned ii = 0;
 };
 
-/// A scheduler entry point of HeuristicSchedulers.h.
-using HeuristicScheduler =
-    llvm::Expected<ScheduleOutcome> (*)(Problem &, const SchedulerOptions &);
+/// A scheduler entry point of HeuristicSchedulers.h, or a call of one.
+using HeuristicScheduler = llvm::function_ref<llvm::Expected<ScheduleOutcome>(
+    Problem &, const SchedulerOptions &)>;
 
 /// Runs `heuristic` on the problem and keeps its schedule when it verifies;
 /// the problem's solution is cleared either way.

@@ -124,12 +124,6 @@ public:
   Schedule listSchedule() const;
 };
 
-/// Runs the heuristic of the model on the problem (list scheduling, or
-/// iterative modulo scheduling when `cyclic`) and keeps its result when it
-/// verifies; the problem's solution is cleared either way.
-std::optional<Schedule>
-heuristicSeed(Problem &problem, const SchedulerOptions &options, bool cyclic);
-
 /// Replaces the problem's solution by `schedule` (with its II when
 /// `cyclic`), when its start times fit.
 llvm::Error writeSchedule(Problem &problem, const Schedule &schedule,

@@ -395,6 +395,11 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
     return llvm::createStringError(
         "the dependences of distance 0 form a cycle");
   Schedule incumbent = formulation.listSchedule();
+  // One RecMII for the run, for the seed and the search.
+  InstanceAnalysis analysis(problem);
+  auto ims = [&](Problem &problem, const SchedulerOptions &options) {
+    return scheduleIterativeModulo(problem, options, analysis);
+  };
   bool minimiseLifetimes = options.objective == Objective::Registers;
   std::optional<unsigned> maxLive = options.maxRegisters;
   auto fits = [&](const Schedule &schedule) {
@@ -409,8 +414,7 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
   };
   // The heuristic's schedule is what a run stopped by the limit falls back
   // to; past the deadline it hurries to one.
-  if (std::optional<Schedule> seed =
-          heuristicSeed(problem, options, scheduleIterativeModulo))
+  if (std::optional<Schedule> seed = heuristicSeed(problem, options, ims))
     if (rank(*seed) < rank(incumbent))
       incumbent = std::move(*seed);
   // Under a register limit the list schedule may need too many and the
@@ -418,8 +422,11 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
   bool incumbentFits = fits(incumbent);
 
   // RecMII is at most the II of any schedule.
-  unsigned mii = std::max(getResMII(problem).value_or(1),
-                          getRecMII(problem).value_or(incumbent.ii));
+  const graph::RecMIIResult &recurrence = analysis.getRecurrence();
+  unsigned mii = std::max<uint64_t>(
+      getResMII(problem).value_or(1),
+      recurrence.status == graph::RecMIIResult::Status::Ok ? recurrence.recMII
+                                                           : incumbent.ii);
   unsigned limit = incumbent.ii;
   if (options.maxII)
     limit = incumbentFits ? std::min(limit, *options.maxII) : *options.maxII;

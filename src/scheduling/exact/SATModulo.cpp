@@ -557,7 +557,9 @@ static llvm::Expected<ScheduleOutcome>
 scheduleModulo(Problem &problem, const Loop &loop,
                const SchedulerOptions &options,
                std::optional<Deadline> deadline) {
-  graph::RecMIIResult recurrence = graph::computeRecurrenceMII(problem);
+  // One RecMII for the run: the seed reads it from the same analysis.
+  InstanceAnalysis analysis(problem);
+  const graph::RecMIIResult &recurrence = analysis.getRecurrence();
   if (recurrence.status != graph::RecMIIResult::Status::Ok)
     return graph::recMIIError(problem, recurrence);
   uint64_t mii = recurrence.recMII;
@@ -592,7 +594,11 @@ scheduleModulo(Problem &problem, const Loop &loop,
     // deadline it hurries to one.
     SchedulerOptions seedOptions = options;
     seedOptions.deadline = deadline;
-    auto seed = heuristicSeed(problem, seedOptions, scheduleIterativeModulo);
+    auto seed = heuristicSeed(
+        problem, seedOptions,
+        [&](Problem &problem, const SchedulerOptions &options) {
+          return scheduleIterativeModulo(problem, options, analysis);
+        });
     for (uint64_t candidate = mii;; ++candidate) {
       if (seed && candidate >= seed->ii) {
         start = seed->start;

@@ -444,6 +444,14 @@ static uint64_t nextII(uint64_t ii, uint64_t mii) {
 llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
                                             const SchedulerOptions &options) {
+  InstanceAnalysis analysis(problem);
+  return scheduleIterativeModulo(problem, options, analysis);
+}
+
+llvm::Expected<ScheduleOutcome>
+orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
+                                            const SchedulerOptions &options,
+                                            const InstanceAnalysis &analysis) {
   Loop loop{problem};
   loop.size = problem.size();
   if (llvm::Error error = collectLoopDemands(loop))
@@ -459,8 +467,9 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   // The demands passed, so no resource in use has limit 0. RecMII is
   // checked below.
   uint64_t mii = getResMII(problem).value_or(1);
-  if (std::optional<unsigned> recMII = getRecMII(problem))
-    mii = std::max<uint64_t>(mii, *recMII);
+  const graph::RecMIIResult &recurrence = analysis.getRecurrence();
+  if (recurrence.status == graph::RecMIIResult::Status::Ok)
+    mii = std::max(mii, recurrence.recMII);
 
   uint64_t maxII = options.maxII ? *options.maxII : serialII;
   if (maxII < mii)

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace orvane::ssp::sched::graph {
+struct RecMIIResult;
+} // namespace orvane::ssp::sched::graph
+
 namespace orvane::ssp::sched {
 
 /// The length of the longest latency path over the distance-0 dependences,
@@ -57,6 +61,13 @@ struct Bounds {
 /// number of distinct steps its busiest resource needs, but no MII: it has
 /// no II. A view without a known model gets the critical path only.
 Bounds computeBounds(const Problem &problem);
+
+/// The same from analyses already made: `order`, a topological order of the
+/// forward dependences (nothing when they form a cycle), and `recurrence`,
+/// the RecMII computation (the cyclic models; null for the others).
+Bounds computeBounds(const Problem &problem,
+                     const std::optional<std::vector<unsigned>> &order,
+                     const graph::RecMIIResult *recurrence);
 
 /// The bounds that are known, "critical path 5", "ResMII 2", "RecMII 1",
 /// "MII 2", in this order, and "RecMII above 4294967295" for one too large:

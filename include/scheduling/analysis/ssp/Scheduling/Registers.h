@@ -27,9 +27,13 @@ struct RegisterPressure {
   uint64_t maxLive = 0;
   /// The sum of the lifetimes.
   uint64_t lifetimeSum = 0;
-  /// floor(max start time / II) + 1.
+  /// countStages of the start times.
   uint64_t stages = 0;
 };
+
+/// The stage count of start times `time` at `ii` (ii >= 1): the stage of
+/// the last start, floor(max time / II), plus one; 1 without operations.
+uint64_t countStages(llvm::ArrayRef<uint64_t> time, uint64_t ii);
 
 /// The lifetime of each operation's value under start times `time` and `ii`
 /// (ii >= 1); nothing when one exceeds 2^64 - 1.

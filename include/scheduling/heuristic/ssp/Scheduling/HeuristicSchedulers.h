@@ -12,6 +12,7 @@
 #ifndef SSP_SCHEDULING_HEURISTICSCHEDULERS_H
 #define SSP_SCHEDULING_HEURISTICSCHEDULERS_H
 
+#include "ssp/Scheduling/InstanceAnalysis.h"
 #include "ssp/Scheduling/Outcome.h"
 #include "ssp/Scheduling/Problem.h"
 #include "ssp/Scheduling/SchedulerOptions.h"
@@ -36,6 +37,11 @@ llvm::Expected<ScheduleOutcome> scheduleList(Problem &problem,
 /// Iterative modulo scheduling for ModuloProblem (and CyclicProblem).
 llvm::Expected<ScheduleOutcome>
 scheduleIterativeModulo(Problem &problem, const SchedulerOptions &options);
+/// The same reading RecMII from `analysis`, the instance's bundle (an exact
+/// scheduler that seeds with it has one already).
+llvm::Expected<ScheduleOutcome>
+scheduleIterativeModulo(Problem &problem, const SchedulerOptions &options,
+                        const InstanceAnalysis &analysis);
 
 /// Moves operations of the view's modulo schedule (cyclic models; it must
 /// verify) to shorten it and then the lifetimes of its values, at the same
