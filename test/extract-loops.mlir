@@ -28,7 +28,7 @@
 // CHECK-NEXT:      %[[P:.+]] = operation<@fmul> @mulf_2(%[[X]], %[[Y]]) uses[@dsp]
 // CHECK-NEXT:      operation<@fadd> @addf_3(%[[P]], @addf_3 [dist<1>]){{ *$}}
 // CHECK-NEXT:    }
-// CHECK-NEXT:  } {ssp.loop = {depth = 1 : i64, function = "dot", name = "dot_loop0", trip = 256 : i64}}
+// CHECK-NEXT:  } {ssp.loop = {depth = 1 : i64, function = "dot", line = [[#@LINE+3]] : i64, name = "dot:[[#@LINE+3]]", trip = 256 : i64}}
 func.func @dot(%a: memref<256xf32>, %b: memref<256xf32>) -> f32 {
   %zero = arith.constant 0.0 : f32
   %sum = affine.for %i = 0 to 256 iter_args(%acc = %zero) -> (f32) {
@@ -127,9 +127,11 @@ func.func @same(%a: memref<4xf32>, %x: f32) {
 // its depth: a[i-1][j] was written by an earlier iteration of the outer
 // loop, which is over when the inner loop runs; a[i][j-1] was written one
 // inner iteration back.
+// The loop knows the one around it.
 // CHECK-LABEL: ssp.instance @nest_loop0
 // CHECK:         operation<@load> @load_0() uses
 // CHECK-NEXT:    operation<@load> @load_1(@store_3 [dist<1>])
+// CHECK:       } {ssp.loop = {depth = 2 : i64, function = "nest", line = [[#@LINE+4]] : i64, name = "nest:[[#@LINE+4]]", outer = [{line = [[#@LINE+3]] : i64, name = "nest:[[#@LINE+3]]", trip = 9 : i64}], parent = "nest:[[#@LINE+3]]", trip = 9 : i64}}
 // CHECK-NOT:   ssp.instance
 func.func @nest(%a: memref<10x10xf32>) {
   affine.for %i = 1 to 10 {
@@ -287,4 +289,18 @@ module @b {
     }
     return
   }
+}
+
+// -----
+
+// Loops without a file location are named by their place in the function.
+// CHECK-LABEL: ssp.instance @unlocated_loop0 of
+// CHECK:       } {ssp.loop = {depth = 2 : i64, function = "unlocated", name = "unlocated_loop0", outer = [{name = "unlocated:loop0", trip = 3 : i64}], parent = "unlocated:loop0", trip = 4 : i64}}
+func.func @unlocated(%x: f32) {
+  affine.for %i = 0 to 3 {
+    affine.for %j = 0 to 4 {
+      %s = arith.addf %x, %x : f32
+    } loc(unknown)
+  } loc(unknown)
+  return
 }

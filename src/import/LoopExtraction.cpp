@@ -570,17 +570,50 @@ void LoopAnalyzer::addMemoryDependences() {
   }
 }
 
+/// The source line of an op's file location; 0 without one.
+static unsigned getSourceLine(mlir::Operation *op) {
+  auto loc = op->getLoc()->findInstanceOf<FileLineColLoc>();
+  return loc ? loc.getLine() : 0;
+}
+
 void LoopAnalyzer::setIdentity(StringRef name) {
   LoopModel &model = result.model;
   model.instanceName = name.str();
   model.tripCount = getTripCount(result.loop);
   LoopIdentity identity;
-  identity.function = getEnclosingSymbol(result.loop).second.str();
-  identity.name = model.instanceName;
+  auto [function, functionName] = getEnclosingSymbol(result.loop);
+  identity.function = functionName.str();
+  // A loop is `<function>:<line>` where it has a file location, else the
+  // k-th loop of its function in pre-order, so that loops of one nest
+  // name the same parent.
+  auto nameOf = [&](mlir::Operation *loop, unsigned line) {
+    if (line)
+      return (functionName + ":" + Twine(line)).str();
+    unsigned index = 0, found = 0;
+    if (function)
+      function->walk<WalkOrder::PreOrder>([&](LoopLikeOpInterface other) {
+        if (other.getOperation() == loop)
+          found = index;
+        ++index;
+      });
+    return (functionName + ":loop" + Twine(found)).str();
+  };
+  identity.line = getSourceLine(result.loop);
+  identity.name =
+      identity.line ? nameOf(result.loop, identity.line) : model.instanceName;
   for (mlir::Operation *outer = result.loop->getParentOp(); outer;
-       outer = outer->getParentOp())
-    if (isa<LoopLikeOpInterface>(outer))
-      ++identity.depth;
+       outer = outer->getParentOp()) {
+    if (!isa<LoopLikeOpInterface>(outer))
+      continue;
+    ++identity.depth;
+    LoopIdentity::OuterLoop around;
+    around.line = getSourceLine(outer);
+    around.name = nameOf(outer, around.line);
+    around.tripCount = getTripCount(outer);
+    identity.outer.push_back(std::move(around));
+  }
+  if (!identity.outer.empty())
+    identity.parent = identity.outer.front().name;
   model.identity = std::move(identity);
 }
 
