@@ -212,7 +212,8 @@ TEST(IterativeModulo, Errors) {
 
 // Compaction of schedules with slack: everything reachable from a random
 // operation delayed by whole IIs, which keeps every constraint. The result
-// verifies at the same II and is neither longer nor holds values longer.
+// verifies at the same II, is not longer and, at the same length, holds
+// values no longer.
 TEST(ModuloCompaction, NeverLengthensAndVerifies) {
   for (LoopShape shape : {LoopShape{12, 1, 5}, LoopShape{40, 2, 8},
                           LoopShape{80, 3, 12}, LoopShape{40, 0, 9}}) {
@@ -252,9 +253,14 @@ TEST(ModuloCompaction, NeverLengthensAndVerifies) {
       violation = verifySolution(*problem);
       ASSERT_FALSE(violation) << "seed " << seed << ": " << violation->message;
       EXPECT_EQ(problem->initiationInterval, ii);
-      EXPECT_LE(test::makespan(*problem), length) << "seed " << seed;
-      EXPECT_LE(computeRegisterPressure(*problem)->lifetimeSum, lifetimeSum)
-          << "seed " << seed;
+      unsigned compacted = test::makespan(*problem);
+      EXPECT_LE(compacted, length) << "seed " << seed;
+      // A shorter schedule may hold values longer; at the same length the
+      // lifetimes only shrink.
+      if (compacted == length) {
+        EXPECT_LE(computeRegisterPressure(*problem)->lifetimeSum, lifetimeSum)
+            << "seed " << seed;
+      }
     }
   }
 }

@@ -28,7 +28,10 @@
 //   at that II) that schedule is taken. The default largest II is that length.
 //
 // Each schedule found is compacted (ModuloCompaction.h); with a register
-// limit, one that needs more registers counts as not found.
+// limit, one that needs more registers counts as not found. At the II found,
+// runs with deadlines for one step less than the best length so far (the
+// length less each operation's height) look for shorter schedules while they
+// succeed, in a bounded number of steps.
 //
 // The instance's own `II` is ignored: it is part of the solution.
 //
@@ -148,6 +151,8 @@ struct Attempt {
   /// and preferably before its latest: near RecMII the critical recurrences
   /// have no slack, and placing them by height alone breaks them apart.
   bool bySlack = false;
+  /// Latest start per operation (a length to stay within), or none.
+  const std::vector<int64_t> *deadline = nullptr;
 };
 
 /// One run of the iterative scheduler at a fixed II.
@@ -170,6 +175,7 @@ public:
       tieBreak[i] = attempt.seed == 0 ? i : splitMix(i ^ (attempt.seed << 32));
     recurrencesFirst = attempt.recurrencesFirst;
     bySlack = attempt.bySlack;
+    deadline = attempt.deadline;
     if (bySlack && asap.empty()) {
       // Earliest starts at `ii` from the dependences alone (no positive
       // cycle at or above the recurrence bound).
@@ -196,15 +202,18 @@ public:
     for (unsigned r = 0; r < n; ++r)
       queue.push(r);
 
-    uint64_t budget = attempt.budget;
+    stepsUsed = 0;
     while (!queue.empty()) {
-      if (budget == 0)
+      if (stepsUsed == attempt.budget)
         return std::nullopt;
-      --budget;
+      ++stepsUsed;
       scheduleOne(opOfRank[queue.pop()]);
     }
     return time;
   }
+
+  /// Scheduling steps the last run took.
+  uint64_t getStepsUsed() const { return stepsUsed; }
 
 private:
   /// Whether `a` is scheduled before `b`.
@@ -294,6 +303,8 @@ private:
     if (bySlack)
       earliest = std::max(earliest, asap[op]);
     int64_t latest = earliest + static_cast<int64_t>(ii) - 1;
+    if (deadline)
+      latest = std::min(latest, (*deadline)[op]);
     // The latest step that keeps every scheduled successor in place.
     int64_t keep = kFar;
     for (const graph::Adjacency::Edge &edge : loop.edges.getOut(op)) {
@@ -314,6 +325,10 @@ private:
     if (!step)
       step = (previous[op] < 0 || earliest > previous[op]) ? earliest
                                                            : previous[op] + 1;
+    // Past its deadline an operation goes in at it, and the predecessors
+    // that now start too late make way.
+    if (deadline && *step > (*deadline)[op])
+      step = (*deadline)[op];
 
     // Make room: resource conflicts first, then broken dependences.
     uint64_t slot = static_cast<uint64_t>(*step) % ii;
@@ -358,6 +373,8 @@ private:
   const std::vector<int64_t> &height;
   const std::vector<unsigned> &order;
   std::vector<int64_t> time, previous;
+  const std::vector<int64_t> *deadline = nullptr;
+  uint64_t stepsUsed = 0;
   /// Earliest start and slack from the dependences alone, for bySlack.
   std::vector<int64_t> asap, slack;
   bool bySlack = false;
@@ -428,6 +445,47 @@ static std::vector<int64_t> serialSchedule(const Problem &problem,
         std::max(length, step + std::max<int64_t>(1, problem.getLatency(op)));
   }
   return time;
+}
+
+/// Scheduling steps the search for shorter schedules may take beyond half
+/// of those that finding the first one took: small loops, where a table
+/// nearly full makes the length hard to reach, get a search many times
+/// their size, large ones none (a run needs a step per operation).
+constexpr uint64_t kDeadlineSteps = 2000;
+
+/// Shorter schedules at the same II: runs under deadlines for one step less
+/// than the best length so far (each operation done by then, by its
+/// height), while they succeed, within `steps` scheduling steps in all. A
+/// schedule found is taken only when `accept` (which compacts it) keeps it and
+/// it is shorter.
+template <typename Accept>
+static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
+                                 const std::vector<int64_t> &height,
+                                 uint64_t steps, std::vector<int64_t> &best,
+                                 Accept &accept) {
+  auto lengthOf = [&](const std::vector<int64_t> &time) {
+    int64_t length = 0;
+    for (unsigned i = 0, n = time.size(); i < n; ++i)
+      length = std::max(length, time[i] + height[i]);
+    return length;
+  };
+  if (steps < best.size())
+    return;
+  int64_t floor = height.empty() ? 0 : *llvm::max_element(height);
+  int64_t length = lengthOf(best);
+  std::vector<int64_t> deadline(best.size());
+  while (steps > 0 && length - 1 >= floor) {
+    for (unsigned i = 0, n = best.size(); i < n; ++i)
+      deadline[i] = length - 1 - height[i];
+    Attempt attempt{0, steps};
+    attempt.deadline = &deadline;
+    std::optional<std::vector<int64_t>> shorter = scheduler.run(attempt);
+    steps -= std::min(steps, scheduler.getStepsUsed());
+    if (!shorter || !accept(*shorter, ii) || lengthOf(*shorter) >= length)
+      return;
+    best = std::move(*shorter);
+    length = lengthOf(best);
+  }
 }
 
 /// The II after `ii` to try: one by one near the bound, then faster. Steps
@@ -582,6 +640,9 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     }
     if (found) {
       foundII = ii;
+      shortenWithDeadlines(scheduler, ii, height,
+                           scheduler.getStepsUsed() / 2 + kDeadlineSteps,
+                           *found, accept);
       break;
     }
   }

@@ -28,9 +28,11 @@
 //    is later at the same sum (its producers may then follow). Rounds
 //    repeat while operations move.
 //
-// Phases 2 and 3 keep their result only when it is shorter, and phase 3
-// judges a bounded number of row sets, about 2 * 10^5 operations and
-// dependences' worth.
+// Phases 2 and 3 keep their result only when it is shorter and run on small
+// loops only (where a table nearly full makes the length hard to reach and
+// their cost is small beside the iterative scheduler's); phase 3 judges a
+// bounded number of row sets.
+//
 // Finding room looks at a bounded number of steps and then at the steps in
 // the operation's own slot, which always have room, so a round is linear in
 // the size of the loop.
@@ -59,6 +61,13 @@ constexpr int64_t kFar = int64_t(1) << 60;
 /// operation's own slot.
 constexpr int64_t kSearchSteps = 32;
 constexpr unsigned kMaxRounds = 4;
+/// The rebuilds of phase 2 sort and place the whole loop a few times: on
+/// loops of up to this many operations and dependences.
+constexpr uint64_t kRebuildSize = 20000;
+/// Operations and dependences the row search may visit in all (each row set
+/// judged visits every one), and the fewest row sets worth judging.
+constexpr uint64_t kRowSearchWork = 20000;
+constexpr uint64_t kMinEvaluations = 10;
 
 /// The best and second best read time of a value, from distinct readers.
 struct LastReads {
@@ -146,7 +155,8 @@ public:
   /// shrinks; a round that strands an operation (a recurrence without room
   /// in its window) ends the search.
   void justify() {
-    if (n == 0 || limits.empty())
+    if (n == 0 || limits.empty() ||
+        n + problem.dependences.size() > kRebuildSize)
       return;
     std::vector<unsigned> rank(n);
     for (unsigned i = 0; i < n; ++i)
@@ -191,7 +201,8 @@ public:
   /// taken when the best stages for the rows it gives end earlier, or as
   /// early with less time in all. The result is kept only when shorter.
   void searchRows() {
-    if (n == 0 || limits.empty())
+    uint64_t size = n + problem.dependences.size();
+    if (n == 0 || limits.empty() || size > kRowSearchWork / kMinEvaluations)
       return;
     std::vector<int64_t> rows(n), staged;
     // The dependences alone: nothing can be shorter.
@@ -209,8 +220,7 @@ public:
     acceptStaged(staged);
     computeRows(rows);
     Score best = score(time, length);
-    uint64_t edges = problem.dependences.size();
-    evaluationsLeft = 16 + 200000 / (n + edges + 1);
+    evaluationsLeft = kRowSearchWork / size;
     std::vector<int64_t> candidate;
     while (best.length > floor && evaluationsLeft > 0) {
       bool improved = false;
