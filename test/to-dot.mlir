@@ -128,13 +128,14 @@ ssp.instance @no_recurrence of "CyclicProblem" [II<1>] {
 // -----
 
 // Names may hold any character: quotes and backslashes are escaped (so `\N`
-// stays text), a control character shows as its picture, an invalid UTF-8
-// byte as U+FFFD.
+// stays text); a name with a control character or invalid UTF-8 is quoted
+// with MLIR's escapes, so that names differing in those bytes stay apart.
 
 // CHECK-LABEL: digraph "@in\"st\\N<&>" {
 // CHECK-NEXT: graph [label="@in\"st\\N<&>: Problem,
-// CHECK: "op0" [label="@q\"uo\\te␊\nt<y>pe&\" (1)\nt=0{{.*}}"
-// CHECK-NEXT: "op1" [label="@�'x\nt<y>pe&\" (1)\nt=1{{.*}}"
+// CHECK: "op0" [label="@\"q\\22uo\\\\te\\0A\"\nt<y>pe&\" (1)\nt=0{{.*}}"
+// CHECK-NEXT: "op1" [label="@\"\\FF'x\"\nt<y>pe&\" (1)\nt=1{{.*}}"
+// CHECK-NEXT: "op2" [label="@\"\\FE'x\"\nt<y>pe&\" (1)\nt=1{{.*}}"
 ssp.instance @"in\"st\\N<&>" of "Problem" {
   library {
     operator_type @"t<y>pe&\"" [latency<1>]
@@ -142,6 +143,7 @@ ssp.instance @"in\"st\\N<&>" of "Problem" {
   graph {
     %a = operation<@"t<y>pe&\""> @"q\"uo\\te\0A"() [t<0>]
     operation<@"t<y>pe&\""> @"\FF'x"(%a) [t<1>]
+    operation<@"t<y>pe&\""> @"\FE'x"(%a) [t<1>]
   }
 }
 

@@ -126,7 +126,7 @@ void printNest(llvm::raw_ostream &os, const sched::LoopNest &nest,
     os << ", line " << nest.line;
   os << ": ";
   if (!nest.instance.empty())
-    os << "@" << nest.instance << ", ";
+    os << "@" << sched::formatName(nest.instance) << ", ";
   os << "trip " << nest.trip.describe();
   if (nest.ii)
     os << ", II " << *nest.ii;
@@ -155,7 +155,7 @@ void printNestJSON(llvm::json::OStream &json, const sched::LoopNest &nest) {
       json.attribute("line", int64_t(nest.line));
     printCount(json, "trip", nest.trip);
     if (!nest.instance.empty())
-      json.attribute("instance", nest.instance);
+      json.attribute("instance", sched::formatName(nest.instance));
     if (nest.ii)
       json.attribute("II", int64_t(*nest.ii));
     if (nest.latency)
@@ -190,7 +190,7 @@ void printText(llvm::raw_ostream &os, const Report &report) {
   if (report.name.empty())
     os << "instance #" << report.position;
   else
-    os << "@" << report.name;
+    os << "@" << sched::formatName(report.name);
   os << " (" << report.problemName << "): " << report.size;
   if (report.inputError) {
     os << "; input check failed: " << *report.inputError << "\n";
@@ -277,8 +277,9 @@ void printLinkJSON(llvm::json::OStream &json, const sched::Problem &problem,
     case Kind::Resource:
       json.attribute("kind", "resource");
       json.attribute("operation", problem.describeOperation(link.operation));
-      json.attribute("resource",
-                     "@" + problem.resources[link.resource].name.str());
+      json.attribute(
+          "resource",
+          "@" + sched::formatName(problem.resources[link.resource].name));
       json.attribute("slot", int64_t(link.slot));
       json.attributeArray("holders", [&] {
         for (unsigned holder : link.holders)
@@ -339,8 +340,9 @@ void printWhyJSON(llvm::json::OStream &json, const Report &report) {
     case IIBound::ResMII:
       json.attributeObject("II", [&] {
         json.attribute("bound", "ResMII");
-        json.attribute("resource",
-                       "@" + problem.resources[why.resource].name.str());
+        json.attribute(
+            "resource",
+            "@" + sched::formatName(problem.resources[why.resource].name));
         json.attribute("users", int64_t(why.users));
         json.attribute("limit", int64_t(why.limit));
       });
@@ -379,8 +381,8 @@ void printWhyJSON(llvm::json::OStream &json, const Report &report) {
         json.attribute("bound", "smallest");
         if (why.resource == sched::kNone)
           return;
-        json.attribute("full",
-                       "@" + problem.resources[why.resource].name.str());
+        json.attribute("full", "@" + sched::formatName(
+                                         problem.resources[why.resource].name));
         json.attribute("users", int64_t(why.users));
         json.attribute("limit", int64_t(why.limit));
       });
@@ -432,7 +434,7 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
     if (report.name.empty())
       json.attribute("name", nullptr);
     else
-      json.attribute("name", report.name);
+      json.attribute("name", sched::formatName(report.name));
     json.attribute("problem", report.problemName);
     json.attribute("operations", int64_t(report.numOperations));
     json.attribute("dependences", int64_t(report.numDependences));

@@ -75,7 +75,7 @@ static std::vector<std::string> getCaption(const InstanceView &view,
     break;
   case CriticalEdges::Kind::Resource:
     line() << "red: the users of @"
-           << problem.resources[critical.resource].name;
+           << sched::formatName(problem.resources[critical.resource].name);
     break;
   case CriticalEdges::Kind::None:
     break;

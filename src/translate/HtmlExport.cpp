@@ -1039,7 +1039,7 @@ static void writeLoopRows(raw_ostream &os, const sched::LoopNest &nest,
       os << "<a href=\"#instance-" << it->second << "\">@"
          << html(nest.instance) << "</a>";
     else
-      os << "@" << html(nest.instance);
+      os << "@" << html(sched::formatName(nest.instance));
   }
   os << "</td></tr>\n";
   for (const sched::LoopNest &inner : nest.inner)

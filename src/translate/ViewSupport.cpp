@@ -165,7 +165,7 @@ ViewOptions view::getViewOptions() {
 /// "@name", or "instance #k" for an unnamed one.
 static std::string getTitle(InstanceOp instance, unsigned index) {
   std::optional<StringRef> name = instance.getSymName();
-  return name && !name->empty() ? ("@" + *name).str()
+  return name && !name->empty() ? "@" + sched::formatName(*name)
                                 : "instance #" + std::to_string(index);
 }
 
@@ -272,7 +272,7 @@ std::string view::getResourceList(const sched::Problem &problem, unsigned op,
   std::string text;
   llvm::raw_string_ostream os(text);
   llvm::interleaveComma(resources, os, [&](unsigned resource) {
-    os << '@' << problem.resources[resource].name;
+    os << '@' << sched::formatName(problem.resources[resource].name);
   });
   return text;
 }

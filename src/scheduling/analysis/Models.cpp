@@ -80,7 +80,7 @@ static std::string num(uint64_t value) { return std::to_string(value); }
 
 static std::string describeType(const Problem &problem, unsigned type) {
   llvm::StringRef name = problem.operatorTypes[type].name;
-  return name.empty() ? "#" + std::to_string(type) : ("@" + name).str();
+  return name.empty() ? "#" + std::to_string(type) : "@" + formatName(name);
 }
 
 /// "resource @mem_port", or "operator type @mul" for an operator type with a
@@ -91,7 +91,7 @@ static std::string describeResource(const Problem &problem, unsigned index) {
       resource.operatorType == kNone ? "resource " : "operator type ";
   if (resource.name.empty())
     return what + "#" + std::to_string(index);
-  return what + "@" + resource.name.str();
+  return what + "@" + formatName(resource.name);
 }
 
 /// Messages list at most this many operations.

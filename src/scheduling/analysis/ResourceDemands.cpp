@@ -27,7 +27,8 @@ orvane::ssp::sched::collectDemands(const Problem &problem,
     }
     for (const Demand &demand : own) {
       unsigned limit = *problem.resources[demand.resource].limit;
-      std::string name = ("@" + problem.resources[demand.resource].name).str();
+      std::string name =
+          "@" + formatName(problem.resources[demand.resource].name);
       if (limit == 0)
         return llvm::createStringError(
             "resource " + name + " has limit 0 but " +

@@ -3,6 +3,9 @@
 #include "ssp/Scheduling/Problem.h"
 
 #include "llvm/ADT/STLExtras.h"
+#include "llvm/ADT/StringExtras.h"
+#include "llvm/Support/ConvertUTF.h"
+#include "llvm/Support/raw_ostream.h"
 
 using namespace orvane::ssp;
 using namespace orvane::ssp::sched;
@@ -112,10 +115,26 @@ double Problem::getOutgoingDelay(unsigned operation) const {
   return type == kNone ? 0.0 : operatorTypes[type].outgoingDelay.value_or(0.0);
 }
 
+std::string orvane::ssp::sched::formatName(StringRef name) {
+  const auto *bytes = reinterpret_cast<const llvm::UTF8 *>(name.data());
+  // Only a quoted name starts with a quote, so the two forms never meet.
+  bool plain = llvm::isLegalUTF8String(&bytes, bytes + name.size()) &&
+               !name.starts_with("\"") && llvm::none_of(name, [](char c) {
+                 return (unsigned char)c < 0x20 || c == 0x7F;
+               });
+  if (plain)
+    return name.str();
+  std::string text = "\"";
+  llvm::raw_string_ostream os(text);
+  llvm::printEscapedString(name, os);
+  os << '"';
+  return text;
+}
+
 std::string Problem::describeOperation(unsigned operation) const {
   StringRef name = operations[operation].name;
   if (!name.empty())
-    return ("@" + name).str();
+    return "@" + formatName(name);
   return "#" + std::to_string(operation);
 }
 

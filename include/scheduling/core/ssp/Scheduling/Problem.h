@@ -40,6 +40,13 @@ enum class ProblemKind {
 /// The model of a problem name, or nothing for an unknown name.
 std::optional<ProblemKind> parseProblemKind(llvm::StringRef name);
 llvm::StringRef getProblemKindName(ProblemKind kind);
+
+/// A name as messages and reports write it: unchanged when it is valid
+/// UTF-8 without control characters and does not start with `"`; otherwise
+/// quoted with the escapes MLIR prints such a symbol with (`"\FFx"` for the
+/// bytes FF 78, `"a\0Ab"` for a newline). Distinct names stay distinct, and
+/// each fits on one line.
+std::string formatName(llvm::StringRef name);
 /// "Problem, CyclicProblem, ...": for the message about an unknown name.
 std::string getKnownProblemNames();
 
@@ -179,7 +186,7 @@ public:
   double getIncomingDelay(unsigned operation) const;
   double getOutgoingDelay(unsigned operation) const;
 
-  /// "@name" or "operation #i" for messages.
+  /// "@name" (written by `formatName`) or "#i" for messages and reports.
   std::string describeOperation(unsigned operation) const;
 
   /// Clears the solution (start times, in-cycle starts, II).
