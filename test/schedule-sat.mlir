@@ -17,9 +17,11 @@
 // CHECK: @recurrence (ModuloProblem): 3 operations, 3 dependences; bounds: critical path 5, ResMII 2, RecMII 2, MII 2; solution: II 3 (optimal), latency 5 (optimal),
 // CHECK-LABEL: ssp.instance @recurrence of "ModuloProblem" [II<3>]
 // CHECK:       } {ssp.bound = 3 : i64, ssp.latency_bound = 5 : i64, ssp.latency_optimal = true, ssp.optimal = true}
-// LIMIT: @recurrence (ModuloProblem): 3 operations, 3 dependences; bounds: critical path 5, ResMII 2, RecMII 2, MII 2; solution: II 3 (feasible, bound 2, time limit reached), latency 5 (bound 5: not searched, the heuristic's schedule at an II not proven minimal),
+// LIMIT: @recurrence (ModuloProblem): 3 operations, 3 dependences; bounds: critical path 5, ResMII 2, RecMII 2, MII 2; solution: II 3 (feasible, bound 2, time limit reached), latency 5 (optimal),
 // LIMIT-LABEL: ssp.instance @recurrence of "ModuloProblem" [II<3>]
-// LIMIT:       } {ssp.bound = 2 : i64, ssp.latency_bound = 5 : i64, ssp.latency_optimal = false, ssp.latency_unproven = "not searched, the heuristic's schedule at an II not proven minimal", ssp.optimal = false, ssp.time_limit_reached}
+// The heuristic's length meets the lower bound at its II: proven all the
+// same.
+// LIMIT:       } {ssp.bound = 2 : i64, ssp.latency_bound = 5 : i64, ssp.latency_optimal = true, ssp.optimal = false, ssp.time_limit_reached}
 ssp.instance @recurrence of "ModuloProblem" {
   library {
     operator_type @ld [latency<2>]

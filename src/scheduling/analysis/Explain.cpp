@@ -71,11 +71,12 @@ public:
       std::optional<unsigned> limit = problem.resources[r].limit;
       if (!limit)
         continue;
+      // The units taken there, less the operation's own if it is there.
       uint64_t own = llvm::count(op.resources, r);
       uint64_t others = 0;
       if (auto it = holders.find({r, slotOf(step)}); it != holders.end())
-        others = llvm::count_if(it->second,
-                                [&](unsigned v) { return v != operation; });
+        others = it->second.size() -
+                 (slotOf(*op.startTime) == slotOf(step) ? own : 0);
       if (others + own > *limit)
         return r;
     }
@@ -85,10 +86,11 @@ public:
   /// The other operations that take `resource` at `step`, once each.
   std::vector<unsigned> getHolders(unsigned operation, unsigned resource,
                                    uint64_t step) {
+    // An operation's units are listed together (see `build`).
     std::vector<unsigned> result;
     if (auto it = holders.find({resource, slotOf(step)}); it != holders.end())
       for (unsigned v : it->second)
-        if (v != operation && !llvm::is_contained(result, v))
+        if (v != operation && (result.empty() || result.back() != v))
           result.push_back(v);
     return result;
   }
@@ -538,10 +540,24 @@ orvane::ssp::sched::describeLatency(const Problem &problem,
     return "";
   // One phrase per operation: where it starts and, before that, what held
   // it back other than the dependence into it.
+  // A long chain: its first and last few operations only.
+  constexpr size_t kHead = 4, kTail = 3;
+  size_t count = explanation.path.size();
+  bool cut = count > kHead + kTail + 1;
   llvm::ArrayRef<LatencyLink> links = explanation.links;
   std::vector<std::string> phrases;
   size_t l = 0;
-  for (unsigned operation : explanation.path) {
+  for (auto [index, operation] : llvm::enumerate(explanation.path)) {
+    auto ownLink = [&] {
+      return l < links.size() && links[l].operation == operation &&
+             links[l].kind != LatencyLink::Kind::Runs;
+    };
+    if (cut && index >= kHead && index + kTail < count) {
+      while (ownLink())
+        ++l;
+      phrases.emplace_back();
+      continue;
+    }
     int64_t at = 0;
     unsigned distance = 0;
     // What held the operation back, in the order of the steps.
@@ -558,9 +574,7 @@ orvane::ssp::sched::describeLatency(const Problem &problem,
       resourceWait = nullptr;
       holders.clear();
     };
-    for (; l < links.size() && links[l].operation == operation &&
-           links[l].kind != LatencyLink::Kind::Runs;
-         ++l) {
+    for (; ownLink(); ++l) {
       const LatencyLink &link = links[l];
       at = link.end;
       if (link.kind != LatencyLink::Kind::Resource ||
@@ -603,13 +617,11 @@ orvane::ssp::sched::describeLatency(const Problem &problem,
       phrase += " (" + llvm::join(waits, "; ") + ")";
     phrases.push_back(std::move(phrase));
   }
-  // A long chain: its first and last few operations.
-  constexpr size_t kHead = 4, kTail = 3;
   std::string text =
       (explanation.pathFromSolution ? "latency " : "critical path ") +
       std::to_string(explanation.pathLength) + ": ";
   for (size_t i = 0; i < phrases.size(); ++i) {
-    if (phrases.size() > kHead + kTail + 1 && i == kHead) {
+    if (cut && i == kHead) {
       text += " -> ... (" + std::to_string(phrases.size() - kHead - kTail) +
               " more)";
       i = phrases.size() - kTail - 1;

@@ -648,10 +648,15 @@ scheduleModulo(Problem &problem, const Loop &loop,
     if (!length->first)
       latency.unproven = "time limit reached";
   } else {
+    // A lower bound that reaches the heuristic's length proves it.
     latency.bound = unsigned(
         std::min<int64_t>(scheduler.lengthLowerBound(ii), loop.length(start)));
-    latency.unproven = "not searched, the heuristic's schedule at an II not "
-                       "proven minimal";
+    latency.optimal = latency.bound == loop.length(start);
+    if (latency.optimal)
+      lengthStatus = "optimal";
+    else
+      latency.unproven = "not searched, the heuristic's schedule at an II "
+                         "not proven minimal";
   }
   outcome.latency = latency;
   outcome.provenOptimal = iiProven;
