@@ -56,11 +56,14 @@ struct Report {
   /// schedulers (about II for the cyclic models, latency for the others).
   std::unique_ptr<sched::Problem> problem;
   std::unique_ptr<sched::InstanceAnalysis> analysis;
-  /// The source loop of an imported instance, and its cycles when it has a
-  /// schedule.
-  std::optional<sched::SourceLoop> loop;
-  sched::LoopCount cycles;
 };
+
+/// The source loop of an imported instance that passed the input check.
+const sched::SourceLoop *getSourceLoop(const Report &report) {
+  if (!report.analysis || !report.analysis->getSourceLoop())
+    return nullptr;
+  return &*report.analysis->getSourceLoop();
+}
 
 Report makeReport(InstanceOp instance, unsigned position) {
   std::unique_ptr<sched::Problem> problem = sched::buildProblem(instance);
@@ -82,12 +85,7 @@ Report makeReport(InstanceOp instance, unsigned position) {
     report.ii = problem->initiationInterval;
   report.analysis = std::make_unique<sched::InstanceAnalysis>(
       *problem, sched::readOutcome(instance),
-      sched::readAssumedDependences(*problem));
-  report.loop = sched::readSourceLoop(*problem);
-  std::optional<unsigned> latency = report.analysis->getLatency();
-  if (report.loop && report.solved && report.ii && latency)
-    report.cycles =
-        sched::computeLoopCycles(report.loop->trip, *report.ii, *latency);
+      sched::readAssumedDependences(*problem), sched::readSourceLoop(*problem));
   report.problem = std::move(problem);
   return report;
 }
@@ -96,26 +94,23 @@ Report makeReport(InstanceOp instance, unsigned position) {
 std::vector<sched::FunctionLoopNests>
 buildLoopNests(const std::vector<Report> &reports) {
   std::vector<sched::PipelinedLoop> loops;
-  for (const Report &report : reports) {
-    if (!report.loop)
-      continue;
-    sched::PipelinedLoop loop{report.name, *report.loop, {}, {}};
-    if (report.solved) {
-      loop.ii = report.ii;
-      loop.latency = report.analysis->getLatency();
-    }
-    loops.push_back(std::move(loop));
-  }
+  for (const Report &report : reports)
+    if (report.analysis)
+      if (std::optional<sched::PipelinedLoop> loop =
+              report.analysis->getPipelinedLoop())
+        loops.push_back(std::move(*loop));
   return sched::buildLoopNests(loops);
 }
 
 void printLoop(llvm::raw_ostream &os, const Report &report) {
-  if (!report.loop)
+  const sched::SourceLoop *loop = getSourceLoop(report);
+  if (!loop)
     return;
-  os << "  loop: " << sched::describeSourceLoop(*report.loop) << "; trip "
-     << report.loop->trip.describe();
-  if (report.cycles.isKnown())
-    os << ", cycles " << report.cycles.describe();
+  os << "  loop: " << sched::describeSourceLoop(*loop) << "; trip "
+     << loop->trip.describe();
+  sched::LoopCount cycles = report.analysis->getLoopCycles();
+  if (cycles.isKnown())
+    os << ", cycles " << cycles.describe();
   os << "\n";
 }
 
@@ -438,9 +433,9 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
     json.attribute("problem", report.problemName);
     json.attribute("operations", int64_t(report.numOperations));
     json.attribute("dependences", int64_t(report.numDependences));
-    if (report.loop)
+    if (const sched::SourceLoop *source = getSourceLoop(report))
       json.attributeObject("loop", [&] {
-        const sched::SourceLoop &loop = *report.loop;
+        const sched::SourceLoop &loop = *source;
         json.attribute("function", loop.function);
         json.attribute("name", loop.name);
         if (loop.line)
@@ -449,7 +444,7 @@ void printJSON(llvm::json::OStream &json, const Report &report) {
         if (!loop.parent.empty())
           json.attribute("parent", loop.parent);
         printCount(json, "trip", loop.trip);
-        printCount(json, "cycles", report.cycles);
+        printCount(json, "cycles", report.analysis->getLoopCycles());
       });
     if (report.inputError) {
       json.attribute("error", *report.inputError);

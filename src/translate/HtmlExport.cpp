@@ -225,20 +225,17 @@ static void writeSummary(raw_ostream &os, const InstanceReport &report) {
      << "<tr><th>Resources</th><td>" << problem.resources.size()
      << "</td></tr>\n";
   // The source loop of an imported instance.
-  std::optional<sched::SourceLoop> loop = sched::readSourceLoop(problem);
-  if (loop) {
+  if (const std::optional<sched::SourceLoop> &loop =
+          view.analysis->getSourceLoop()) {
     os << "<tr><th>Loop</th><td class=\"loop\">"
        << html(sched::describeSourceLoop(*loop)) << "</td></tr>\n"
        << "<tr><th>Trip count</th><td class=\"trip\">"
        << html(loop->trip.describe()) << "</td></tr>\n";
-    if (view.scheduled && problem.initiationInterval && view.getLatency()) {
-      sched::LoopCount cycles = sched::computeLoopCycles(
-          loop->trip, *problem.initiationInterval, *view.getLatency());
-      if (cycles.isKnown())
-        os << "<tr><th>Cycles</th><td class=\"cycles\">"
-           << html(cycles.describe()) << " ((trip &minus; 1) &middot; II + "
-           << "latency)</td></tr>\n";
-    }
+    sched::LoopCount cycles = view.analysis->getLoopCycles();
+    if (view.scheduled && cycles.isKnown())
+      os << "<tr><th>Cycles</th><td class=\"cycles\">"
+         << html(cycles.describe()) << " ((trip &minus; 1) &middot; II + "
+         << "latency)</td></tr>\n";
   }
   const sched::Bounds &bounds = view.getBounds();
   writeSummaryRow(os, "Critical path", "critical-path", bounds.criticalPath);
@@ -1053,17 +1050,15 @@ static void writeLoopTable(raw_ostream &os,
   std::vector<sched::PipelinedLoop> loops;
   llvm::StringMap<unsigned> instanceIndex;
   for (auto [index, view] : llvm::enumerate(instances)) {
-    std::optional<sched::SourceLoop> loop =
-        sched::readSourceLoop(*view.problem);
-    if (!loop)
+    std::optional<sched::PipelinedLoop> pipelined =
+        view.analysis->getPipelinedLoop();
+    if (!pipelined)
       continue;
-    sched::PipelinedLoop pipelined{view.problem->instanceName, *loop, {}, {}};
-    if (view.scheduled) {
-      pipelined.ii = view.problem->initiationInterval;
-      pipelined.latency = view.getLatency();
-    }
-    instanceIndex.try_emplace(pipelined.instance, index);
-    loops.push_back(std::move(pipelined));
+    // Only a verified schedule counts.
+    if (!view.scheduled)
+      pipelined->ii = pipelined->latency = std::nullopt;
+    instanceIndex.try_emplace(pipelined->instance, index);
+    loops.push_back(std::move(*pipelined));
   }
   if (loops.empty())
     return;

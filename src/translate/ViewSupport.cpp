@@ -238,7 +238,7 @@ LogicalResult view::collectInstances(Operation *root,
     view.scheduled = solved && sched::isSolutionComplete(problem);
     view.analysis = std::make_unique<sched::InstanceAnalysis>(
         problem, sched::readOutcome(instance),
-        sched::readAssumedDependences(problem));
+        sched::readAssumedDependences(problem), sched::readSourceLoop(problem));
     view.typeColors = assignOperatorTypeColors(problem);
     view.numUsedTypes =
         llvm::count_if(view.typeColors,

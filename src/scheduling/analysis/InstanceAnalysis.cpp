@@ -69,6 +69,25 @@ std::optional<uint64_t> InstanceAnalysis::getStageCount() const {
   return countStages(time, *problem.initiationInterval);
 }
 
+LoopCount InstanceAnalysis::getLoopCycles() const {
+  std::optional<PipelinedLoop> pipelined = getPipelinedLoop();
+  if (!pipelined || !pipelined->ii || !pipelined->latency)
+    return {};
+  return computeLoopCycles(loop->trip, *pipelined->ii, *pipelined->latency);
+}
+
+std::optional<PipelinedLoop> InstanceAnalysis::getPipelinedLoop() const {
+  if (!loop)
+    return std::nullopt;
+  PipelinedLoop pipelined{problem.instanceName, *loop, {}, {}};
+  if (problem.kind && isCyclic(*problem.kind) && problem.initiationInterval &&
+      getLatency()) {
+    pipelined.ii = problem.initiationInterval;
+    pipelined.latency = getLatency();
+  }
+  return pipelined;
+}
+
 const Explanation &InstanceAnalysis::getExplanation() const {
   if (!explanation)
     explanation = explainSchedule(problem, getBounds(), recorded, assumed);

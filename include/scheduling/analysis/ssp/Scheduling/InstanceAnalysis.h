@@ -4,7 +4,8 @@
 // know of it, each computed once, when first asked for: the order of its
 // forward dependences, its strongly connected components, its RecMII with
 // the recurrence that forces it, its bounds, the latency, stages and
-// registers of its solution and the explanation of its II and latency.
+// registers of its solution and the explanation of its II and latency; for
+// an imported loop, its source loop and cycles.
 // print-bounds, the DOT and HTML reports and the schedulers all read one
 // such bundle instead of computing their own.
 //
@@ -20,6 +21,7 @@
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/Explain.h"
+#include "ssp/Scheduling/LoopNest.h"
 #include "ssp/Scheduling/Outcome.h"
 #include "ssp/Scheduling/Problem.h"
 #include "ssp/Scheduling/Registers.h"
@@ -35,16 +37,19 @@ class InstanceAnalysis {
 public:
   /// `problem` must pass the input check of its model and outlive the
   /// analysis. `recorded` and `assumed` (read from the IR, see
-  /// OutcomeAttributes.h and ProblemIR.h) are what the explanation cites.
+  /// OutcomeAttributes.h and ProblemIR.h) are what the explanation cites;
+  /// `loop` (`readSourceLoop`) the loop the instance models.
   explicit InstanceAnalysis(const Problem &problem,
                             RecordedOutcome recorded = {},
-                            std::vector<AssumedDependence> assumed = {})
+                            std::vector<AssumedDependence> assumed = {},
+                            std::optional<SourceLoop> loop = std::nullopt)
       : problem(problem), recorded(std::move(recorded)),
-        assumed(std::move(assumed)) {}
+        assumed(std::move(assumed)), loop(std::move(loop)) {}
 
   const Problem &getProblem() const { return problem; }
   const RecordedOutcome &getRecordedOutcome() const { return recorded; }
   llvm::ArrayRef<AssumedDependence> getAssumed() const { return assumed; }
+  const std::optional<SourceLoop> &getSourceLoop() const { return loop; }
 
   /// A topological order of the forward dependences (graph::isForward under
   /// the model); nothing when they form a cycle.
@@ -73,10 +78,18 @@ public:
   /// What binds the II and the latency (explainSchedule).
   const Explanation &getExplanation() const;
 
+  /// The source loop's cycles with this schedule (computeLoopCycles);
+  /// unknown without a loop, an II or a latency.
+  LoopCount getLoopCycles() const;
+  /// The source loop with the instance's II and latency, for the nest
+  /// report; none without a loop.
+  std::optional<PipelinedLoop> getPipelinedLoop() const;
+
 private:
   const Problem &problem;
   RecordedOutcome recorded;
   std::vector<AssumedDependence> assumed;
+  std::optional<SourceLoop> loop;
 
   // Computed on first use.
   mutable std::optional<std::optional<std::vector<unsigned>>> order;
