@@ -1,0 +1,127 @@
+//===- TimeLimitSuite.cpp - Exact runs against their time limit -----------===//
+
+#include "TimeLimitSuite.h"
+#include "../SchedInstanceGenerators.h"
+#include "Measure.h"
+#include "Parsing.h"
+
+#include "ssp/Scheduling/Models.h"
+#include "ssp/Scheduling/ProblemIR.h"
+#include "ssp/Scheduling/Registry.h"
+
+#include <fstream>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace mlir;
+using namespace orvane::ssp;
+using namespace orvane::ssp::bench;
+using namespace orvane::ssp::schedbench;
+using sched::ProblemKind;
+
+std::vector<BoundedRun> schedbench::runTimeLimit(const Options &o,
+                                                 llvm::raw_ostream &out) {
+  out << "# Time-limit suite\n\n";
+  std::vector<GenInstance> instances;
+  instances.push_back(
+      generateLayeredDag(2000, 22, ProblemKind::SharedOperatorsProblem, 4242));
+  // Loops whose memory ports and multipliers (one unit each) bind, with a
+  // recurrence per 50 operations: IMS misses ResMII on them, so the exact
+  // scheduler has to search.
+  for (unsigned n : {2000u, 20000u}) {
+    LoopOptions loop;
+    loop.numOperations = n;
+    loop.numRecurrences = n / 50;
+    loop.numMemoryDependences = n / 100;
+    loop.memoryLimit = 1;
+    loop.multiplierLimit = 1;
+    loop.limitAlus = true;
+    loop.seed = 77;
+    instances.push_back(generateLoop(loop));
+  }
+
+  std::vector<BoundedRun> runs;
+  for (const GenInstance &instance : instances) {
+    if (!o.boundedOnly.empty() &&
+        !StringRef(instance.name).contains(o.boundedOnly))
+      continue;
+    std::string text = printModule({&instance});
+    if (!o.boundedDump.empty()) {
+      std::ofstream(o.boundedDump + "/" + instance.name + ".mlir") << text;
+      continue;
+    }
+    int fds[2];
+    if (pipe(fds) != 0)
+      fatal("pipe failed");
+    pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      auto ctx = makeContext();
+      OwningOpRef<ModuleOp> module = parseText(text, *ctx, instance.name);
+      std::string result = "does not parse";
+      double seconds = 0;
+      if (module) {
+        InstanceOp op = collectInstances(*module).front();
+        std::unique_ptr<sched::Problem> view = sched::buildProblem(op);
+        view->clearSolution();
+        sched::SchedulerOptions options;
+        options.scheduler = "ilp";
+        options.timeLimit = o.boundedLimit;
+        Clock::time_point start = Clock::now();
+        llvm::Expected<sched::ScheduleOutcome> outcome =
+            sched::schedule(*view, options);
+        seconds = secondsSince(start);
+        if (!outcome)
+          result = "failed: " + llvm::toString(outcome.takeError());
+        else if (sched::verifySolution(*view))
+          result = "INVALID schedule";
+        else
+          result = "schedule (" + outcome->status + ")";
+      }
+      struct rusage usage;
+      getrusage(RUSAGE_SELF, &usage);
+      std::string line = std::to_string(seconds) + " " +
+                         std::to_string(usage.ru_maxrss / 1024.0) + " " +
+                         result;
+      (void)!write(fds[1], line.data(), line.size());
+      close(fds[1]);
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string line;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof(buffer))) > 0;)
+      line.append(buffer, got);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    BoundedRun run;
+    run.instance = instance.name;
+    StringRef rest = line;
+    auto [secondsText, afterSeconds] = rest.split(' ');
+    auto [peakText, result] = afterSeconds.split(' ');
+    if (secondsText.getAsDouble(run.seconds) ||
+        peakText.getAsDouble(run.peakMiB))
+      run.result = "child ended without a result (status " +
+                   std::to_string(status) + ")";
+    else
+      run.result = result.str();
+    runs.push_back(run);
+  }
+
+  out << "| instance | limit s | wall s | overrun | peak MiB | result |\n"
+      << "|---|---:|---:|---:|---:|---|\n";
+  double worst = 0;
+  for (const BoundedRun &run : runs) {
+    double overrun = (run.seconds - o.boundedLimit) / o.boundedLimit;
+    worst = std::max(worst, overrun);
+    out << "| " << run.instance << " | " << fmt(o.boundedLimit, "%.1f") << " | "
+        << fmt(run.seconds, "%.2f") << " | " << fmt(100 * overrun, "%+.0f")
+        << " % | " << fmt(run.peakMiB, "%.0f") << " | " << run.result << " |\n";
+  }
+  out << "\nworst time-limit overrun: " << fmt(100 * worst, "%+.0f")
+      << " % (target <= +10 %)\n\n";
+  return runs;
+}
