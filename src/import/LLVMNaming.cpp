@@ -31,10 +31,16 @@ static llvm::StringRef getDebugName(const llvm::Value &value) {
   for (llvm::DbgVariableRecord *record : llvm::findDVRDeclares(mutableValue))
     if (record->getVariable())
       return record->getVariable()->getName();
-  for (llvm::DbgVariableRecord *record : llvm::findDVRValues(mutableValue))
-    if (record->getVariable() && record->getExpression() &&
-        record->getExpression()->getNumElements() == 0)
-      return record->getVariable()->getName();
+  // An argument is its parameter, not a local that starts out as its copy
+  // (`for (int i = m; ...)` describes `i` with the value of `m`).
+  auto *argument = llvm::dyn_cast<llvm::Argument>(&value);
+  for (llvm::DbgVariableRecord *record : llvm::findDVRValues(mutableValue)) {
+    llvm::DILocalVariable *variable = record->getVariable();
+    if (variable && record->getExpression() &&
+        record->getExpression()->getNumElements() == 0 &&
+        (!argument || variable->getArg() == argument->getArgNo() + 1))
+      return variable->getName();
+  }
   return {};
 }
 

@@ -35,6 +35,10 @@
 ; BOUNDS-NEXT:    tri:14, line 14: trip n, cycles unknown
 ; BOUNDS-NEXT:      tri:15, line 15: @tri_l15, trip unknown, II 1, latency 8, cycles unknown
 
+; A loop from m: its counter starts as a copy of m, which is still m.
+; LOOP-LABEL: ssp.instance @range_l25 of "ModuloProblem"
+; LOOP: } {ssp.loop = {depth = 1 : i64, function = "range", line = 25 : i64, name = "range:25", trip = "n - m"}}
+
 ;--- kernels.c
 void kernel_gemm(int ni, int nj, double C[][64], double A[][64]) {
 rows:
@@ -57,4 +61,9 @@ void tri(int n, double *a) {
 void down(int n, double *a) {
   for (int i = n - 2; i > 0; i--)
     a[i] = a[i] * 3;
+}
+
+void range(int m, int n, double *a) {
+  for (int i = m; i < n; i++)
+    a[i] = a[i] + 1;
 }
