@@ -351,3 +351,27 @@ TEST(DependenceGraphTest, FindForwardCycle) {
   }
 }
 } // namespace
+
+// One overflow rule for every edge weight: exact down to -2^60, clamped
+// there below, whatever the width of the product distance * II.
+TEST(DependenceGraphTest, EdgeWeightClampsFarBelow) {
+  struct Case {
+    uint64_t latency, distance, ii;
+    int64_t expected;
+  };
+  const int64_t far = graph::kFarWeight;
+  const uint64_t max32 = graph::kMaxValue;
+  const Case cases[] = {
+      {5, 0, ~uint64_t(0), 5},
+      {5, 2, 3, -1},
+      {max32, 1, 0, int64_t(max32)},
+      {max32, max32, max32, -far},
+      {0, 1, uint64_t(far), -far},
+      {1, 1, uint64_t(far), 1 - far},
+      {0, 4, uint64_t(far) / 4 + 1, -far},
+      {0, 3, ~uint64_t(0), -far},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(graph::edgeWeight(c.latency, c.distance, c.ii), c.expected)
+        << c.latency << " - " << c.distance << " * " << c.ii;
+}

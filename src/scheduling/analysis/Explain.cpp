@@ -140,8 +140,8 @@ static void explainLatency(const Problem &problem,
 
   // Edges that count, with their weight latency - distance * II.
   auto weight = [&](const Dependence &edge) {
-    return int64_t(problem.getLatency(edge.source)) -
-           (ignoreDistances ? 0 : int64_t(edge.distance) * int64_t(ii));
+    return graph::edgeWeight(problem.getLatency(edge.source),
+                             ignoreDistances ? 0 : edge.distance, ii);
   };
   auto counts = [&](const Dependence &edge) {
     return edge.source != edge.target &&

@@ -58,8 +58,8 @@ Formulation::Formulation(const Problem &problem)
 }
 
 int64_t Formulation::weight(const Dependence &edge, unsigned ii) const {
-  int64_t distance = ignoreDistances ? 0 : edge.distance;
-  return latency(edge.source) - distance * int64_t(ii);
+  return graph::edgeWeight(latency(edge.source),
+                           ignoreDistances ? 0 : edge.distance, ii);
 }
 
 int64_t Formulation::length(const Schedule &schedule) const {

@@ -81,8 +81,8 @@ struct Loop {
 
   size_t size() const { return latency.size(); }
   int64_t weight(const Dependence &edge, unsigned ii) const {
-    return latency[edge.source] -
-           (modulo ? int64_t(edge.distance) * int64_t(ii) : 0);
+    return graph::edgeWeight(latency[edge.source], modulo ? edge.distance : 0,
+                             ii);
   }
   int64_t length(const std::vector<int64_t> &start) const {
     int64_t length = 0;

@@ -193,10 +193,9 @@ DifferenceSolution SDCScheduler::solve(unsigned ii) {
   // and is capped there before distance * II (up to 2^64) overflows it or
   // the solver's arithmetic.
   for (const Edge &edge : edges) {
-    __int128 bound = (__int128)edge.latency - (__int128)edge.distance * ii;
     system.require(edge.source, edge.target,
-                   static_cast<int64_t>(
-                       std::max<__int128>(bound, -(__int128)graph::kMaxValue)));
+                   std::max(graph::edgeWeight(edge.latency, edge.distance, ii),
+                            -int64_t(graph::kMaxValue)));
   }
   if (objective != Objective::Sum) {
     unsigned makespan = system.addVariable(static_cast<int64_t>(n) + 1);

@@ -303,10 +303,10 @@ public:
 
 private:
   bool relaxOut(unsigned u, std::vector<unsigned> &cycle) {
-    __int128 base = (__int128)label[u] + latencies[u];
     for (unsigned j = offsets[u], end = offsets[u + 1]; j < end; ++j) {
       unsigned v = targets[j];
-      __int128 candidate = base - (__int128)distances[j] * ii;
+      __int128 candidate =
+          (__int128)label[u] + edgeWeight(latencies[u], distances[j], ii);
       if (!rows.empty())
         candidate = roundUpToRow(candidate, rows[nodes[v]], ii);
       if (candidate <= label[v])
@@ -338,9 +338,9 @@ private:
     // `cycle` runs against the edges' direction here; walk it backwards.
     for (size_t k = 0; k < cycle.size(); ++k) {
       const Dependence &edge = edges[cycle[(cycle.size() - k) % cycle.size()]];
-      t = roundUpToRow(t + latency(problem, edge.source) -
-                           (__int128)edge.distance * ii,
-                       rows[edge.target], ii);
+      t = roundUpToRow(
+          t + edgeWeight(latency(problem, edge.source), edge.distance, ii),
+          rows[edge.target], ii);
     }
     return t - start;
   }
@@ -350,27 +350,28 @@ private:
     auto parentOf = [&](unsigned v) {
       return parent[v] == kNone ? kNone : sourceOf(parent[v]);
     };
-    return cycles.find(
-        llvm::seq<unsigned>(0, nodes.size()), parentOf, [&](unsigned v) {
-          // `v` is on a cycle: collect it in the dependences' direction.
-          cycle.clear();
-          __int128 weight = 0;
-          unsigned w = v;
-          do {
-            unsigned j = parent[w];
-            cycle.push_back(edgeIds[j]);
-            w = sourceOf(j);
-            weight += (__int128)latencies[w] - (__int128)distances[j] * ii;
-          } while (w != v);
-          if (!rows.empty())
-            weight = getRoundedWeight(cycle);
-          if (!reverse)
-            std::reverse(cycle.begin(), cycle.end());
-          if (weight > 0)
-            return true;
-          cycle.clear();
-          return false;
-        });
+    // `v` is on a cycle: collect it in the dependences' direction.
+    auto isPositive = [&](unsigned v) {
+      cycle.clear();
+      __int128 weight = 0;
+      unsigned w = v;
+      do {
+        unsigned j = parent[w];
+        cycle.push_back(edgeIds[j]);
+        w = sourceOf(j);
+        weight += edgeWeight(latencies[w], distances[j], ii);
+      } while (w != v);
+      if (!rows.empty())
+        weight = getRoundedWeight(cycle);
+      if (!reverse)
+        std::reverse(cycle.begin(), cycle.end());
+      if (weight > 0)
+        return true;
+      cycle.clear();
+      return false;
+    };
+    return cycles.find(llvm::seq<unsigned>(0, nodes.size()), parentOf,
+                       isPositive);
   }
 
   const Problem &problem;
@@ -446,8 +447,9 @@ longestPaths(const Problem &problem, uint64_t ii,
       unsigned from = Reverse ? edge.target : edge.source;
       if (component && (*component)[from] == c)
         continue;
-      __int128 candidate = (__int128)label[from] + latency(problem, from) -
-                           (__int128)(ignoreDistances ? 0 : edge.distance) * ii;
+      __int128 candidate = (__int128)label[from] +
+                           edgeWeight(latency(problem, from),
+                                      ignoreDistances ? 0 : edge.distance, ii);
       earliest = std::max(earliest, candidate);
     }
     if (!rows.empty())
@@ -763,9 +765,8 @@ static bool correctLabels(const Problem &problem, uint64_t ii,
       const Dependence &edge = problem.dependences[e];
       if (!keep(edge))
         continue;
-      int64_t distance = ignoreDistances ? 0 : edge.distance;
-      int64_t weight =
-          int64_t(latency(problem, edge.source)) - distance * int64_t(ii);
+      int64_t weight = edgeWeight(latency(problem, edge.source),
+                                  ignoreDistances ? 0 : edge.distance, ii);
       unsigned next = backward ? edge.source : edge.target;
       int64_t offer = label[v] + weight;
       if (offer <= label[next])

@@ -117,11 +117,10 @@ private:
                                         __int128 sourceStep,
                                         double sourceTime) const {
     unsigned u = edge.source;
-    __int128 candidate = sourceStep + latency[u];
     if (!cyclic || edge.distance == 0)
-      return {candidate,
+      return {sourceStep + latency[u],
               latency[u] == 0 ? sourceTime + outgoing[u] : outgoing[u]};
-    return {candidate - (__int128)edge.distance * ii, 0.0};
+    return {sourceStep + graph::edgeWeight(latency[u], edge.distance, ii), 0.0};
   }
 
   /// (step, time) moved to the next cycle if `v` does not fit there.

@@ -65,15 +65,6 @@ constexpr int64_t kMaxStep = std::numeric_limits<uint32_t>::max();
 /// Far beyond any start time; keeps the arithmetic on times in range.
 constexpr int64_t kFar = int64_t(1) << 60;
 
-/// latency - distance * II, clamped so that it cannot overflow.
-int64_t edgeWeight(uint64_t latency, uint64_t distance, uint64_t ii) {
-  if (distance == 0)
-    return static_cast<int64_t>(latency);
-  if (ii > static_cast<uint64_t>(kFar) / distance)
-    return -kFar;
-  return static_cast<int64_t>(latency) - static_cast<int64_t>(distance * ii);
-}
-
 uint64_t splitMix(uint64_t x) {
   x += 0x9e3779b97f4a7c15ull;
   x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -296,9 +287,9 @@ private:
     for (const graph::Adjacency::Edge &edge : loop.edges.getIn(op)) {
       if (edge.other == op || !scheduled[edge.other])
         continue;
-      earliest =
-          std::max(earliest, time[edge.other] +
-                                 edgeWeight(edge.latency, edge.distance, ii));
+      earliest = std::max(
+          earliest, time[edge.other] +
+                        graph::edgeWeight(edge.latency, edge.distance, ii));
     }
     if (bySlack)
       earliest = std::max(earliest, asap[op]);
@@ -310,8 +301,9 @@ private:
     for (const graph::Adjacency::Edge &edge : loop.edges.getOut(op)) {
       if (edge.other == op || !scheduled[edge.other])
         continue;
-      keep = std::min(keep, time[edge.other] -
-                                edgeWeight(edge.latency, edge.distance, ii));
+      keep = std::min(keep,
+                      time[edge.other] -
+                          graph::edgeWeight(edge.latency, edge.distance, ii));
     }
 
     std::optional<int64_t> step;
@@ -341,14 +333,14 @@ private:
       if (edge.other == op || !scheduled[edge.other])
         continue;
       if (time[edge.other] <
-          *step + edgeWeight(edge.latency, edge.distance, ii))
+          *step + graph::edgeWeight(edge.latency, edge.distance, ii))
         unschedule(edge.other);
     }
     for (const graph::Adjacency::Edge &edge : loop.edges.getIn(op)) {
       if (edge.other == op || !scheduled[edge.other])
         continue;
       if (*step <
-          time[edge.other] + edgeWeight(edge.latency, edge.distance, ii))
+          time[edge.other] + graph::edgeWeight(edge.latency, edge.distance, ii))
         unschedule(edge.other);
     }
 

@@ -127,7 +127,7 @@ public:
     offset.resize(problem.dependences.size());
     for (unsigned e = 0, m = problem.dependences.size(); e < m; ++e) {
       const Dependence &dep = problem.dependences[e];
-      weight[e] = edgeWeight(latency[dep.source], dep.distance);
+      weight[e] = graph::edgeWeight(latency[dep.source], dep.distance, ii);
       offset[e] = latency[dep.source] - weight[e];
     }
     return true;
@@ -281,15 +281,6 @@ public:
   }
 
 private:
-  /// latency - distance * II, clamped so that it cannot overflow.
-  int64_t edgeWeight(uint64_t latency, uint64_t distance) const {
-    if (distance == 0)
-      return static_cast<int64_t>(latency);
-    if (ii > static_cast<uint64_t>(kFar) / distance)
-      return -kFar;
-    return static_cast<int64_t>(latency) - static_cast<int64_t>(distance * ii);
-  }
-
   /// Each operation's row: its step modulo II.
   void computeRows(std::vector<int64_t> &rows) const {
     for (unsigned v = 0; v < n; ++v)

@@ -61,6 +61,25 @@ namespace orvane::ssp::sched::graph {
 /// The largest value a start time, latency or II may take in the IR.
 constexpr uint64_t kMaxValue = 0xffffffffull;
 
+/// The bound below which an edge weight is clamped (see `edgeWeight`).
+constexpr int64_t kFarWeight = int64_t(1) << 60;
+
+/// What a dependence of `latency` over `distance` asks of the start times at
+/// II `ii`: t_target - t_source >= latency - distance * II. Every scheduler
+/// and analysis takes its edge weights from here, with one overflow rule:
+/// the exact value when it is at least -2^60, else -2^60. Latencies (up to
+/// 2^33 with an extra step) and distances are 32-bit and II at most 64-bit,
+/// so only the product can overflow; a path or start time never comes near
+/// 2^60, so a clamped dependence binds no more than the exact one would
+/// (never), and a label plus a weight stays within 64 bits.
+inline int64_t edgeWeight(uint64_t latency, uint64_t distance, uint64_t ii) {
+  if (distance == 0)
+    return static_cast<int64_t>(latency);
+  if (ii > static_cast<uint64_t>(kFarWeight) / distance)
+    return -kFarWeight;
+  return static_cast<int64_t>(latency) - static_cast<int64_t>(distance * ii);
+}
+
 /// The acyclic models (and a view without a model) ignore distances; the
 /// cyclic ones constrain an iteration by the distance-0 dependences only.
 inline bool ignoresDistances(const Problem &problem) {
