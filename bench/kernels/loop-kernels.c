@@ -170,3 +170,24 @@ void shift(int n, int m, double *a) {
     W(a[i + m], R(a[i]) * 0.5);
   }
 }
+
+// Fields of one array of structures: y of the element before, x of this one.
+struct point {
+  double x, y;
+};
+void fields(int n, struct point *p) {
+  for (int i = 1; i < n; i++) {
+    ITER();
+    double before = R(p[i - 1].y);
+    W(p[i].x, R(p[i].x) + before);
+  }
+}
+
+// Bytes four apart, read before they are written.
+void bytes(int n, char *c, const int *w) {
+  for (int i = 0; i < n; i++) {
+    ITER();
+    char ahead = R(c[i + 4]);
+    W(c[i], (char)R(w[i]) + ahead);
+  }
+}

@@ -23,6 +23,11 @@ void lcs(int n, const int *s, const int *t, int D[][N]);
 void triangle(int n, int D[][N]);
 void floyd(int n, int d[][N]);
 void shift(int n, int m, double *a);
+struct point {
+  double x, y;
+};
+void fields(int n, struct point *p);
+void bytes(int n, char *c, const int *w);
 
 static unsigned long call;
 static char run[256];
@@ -58,6 +63,8 @@ void ssp_trace_access(const void *address, const char *function, int line,
 
 static double fA[N][N], fB[N][N], fC[N][N], flat[3][N * N], line[2][4 * N];
 static int iD[N][N], s[N], t[N];
+static struct point points[N];
+static char text[2 * N];
 
 static void fill(void) {
   for (int i = 0; i < N; ++i)
@@ -100,6 +107,8 @@ int main(void) {
     CALL(floyd(n, iD));
     for (int m = -3; m <= 3; ++m)
       CALL(shift(n, m, line[0] + 2 * N));
+    CALL(fields(n, points));
+    CALL(bytes(n, text, s));
   }
   for (int n = 0; n <= 4; ++n)
     for (int m = 0; m <= 4; ++m)

@@ -5,7 +5,7 @@
 ; assumed, and every schedule verifies.
 ; REQUIRES: clang-22
 ; RUN: %python %S/../../bench/kernel-dependences.py --check --clang clang-22 --translate ssp-translate --opt ssp-opt | FileCheck %s
-; CHECK: kernels: 13 innermost loops
+; CHECK: kernels: 15 innermost loops
 ; CHECK: assumed dependences: 0 of the 36
 ; CHECK: @trsv_l{{[0-9]+}}: 10 -> 4
 ; CHECK: @lu_l{{[0-9]+}}: 10 -> 2
