@@ -33,7 +33,7 @@ static void writePath(raw_ostream &os, std::pair<double, double> from,
 }
 
 void htmlreport::writeGraph(raw_ostream &os, const InstanceView &view,
-                      const CriticalEdges &critical, unsigned index) {
+                            const CriticalEdges &critical, unsigned index) {
   const Problem &problem = *view.problem;
   size_t n = problem.size();
   bool cyclic = problem.kind && sched::isCyclic(*problem.kind);

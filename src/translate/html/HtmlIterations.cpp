@@ -21,7 +21,8 @@ using llvm::StringRef;
 /// (prologue), then every stage runs for some iteration (kernel), then it
 /// drains (epilogue). With S stages, S + 1 iterations show a kernel of
 /// two initiations.
-void htmlreport::writeIterations(raw_ostream &os, const InstanceReport &report) {
+void htmlreport::writeIterations(raw_ostream &os,
+                                 const InstanceReport &report) {
   unsigned ii = *report.ii, stages = report.numStages;
   unsigned iterations = std::min<unsigned>(stages + 1, kMaxIterationRows);
   // Time in units of II: iteration i runs stages k at i + k.

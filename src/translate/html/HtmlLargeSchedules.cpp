@@ -42,7 +42,8 @@ static std::string describeTypes(const InstanceReport &report,
 /// How many operations start in each stage (modulo schedules) or, for the
 /// other schedules, in each of about 20 windows of equal length, and of
 /// which operator types.
-void htmlreport::writeTimeSummary(raw_ostream &os, const InstanceReport &report) {
+void htmlreport::writeTimeSummary(raw_ostream &os,
+                                  const InstanceReport &report) {
   const Problem &problem = report.problem;
   uint64_t latency =
       std::max<uint64_t>(report.view.getLatency().value_or(1), 1);
@@ -88,7 +89,7 @@ void htmlreport::writeTimeSummary(raw_ostream &os, const InstanceReport &report)
 /// Per resource in use: its limit, the units the operations take, and how
 /// busy it is over the schedule (per II for modulo schedules).
 void htmlreport::writeResourceSummary(raw_ostream &os,
-                                 const InstanceReport &report) {
+                                      const InstanceReport &report) {
   const Problem &problem = report.problem;
   std::vector<uint64_t> units(problem.resources.size(), 0);
   for (const sched::Operation &operation : problem.operations)

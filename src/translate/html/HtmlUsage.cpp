@@ -20,8 +20,8 @@ using llvm::StringRef;
 /// a table with one row per resource (its limit in the second column) and
 /// one column per step. Counting is one sort of the uses.
 void htmlreport::writeUsage(raw_ostream &os, const Problem &problem,
-                      std::optional<unsigned> ii,
-                      std::optional<unsigned> latency) {
+                            std::optional<unsigned> ii,
+                            std::optional<unsigned> latency) {
   // (resource, slot, operation) for every unit used.
   std::vector<std::tuple<unsigned, uint64_t, unsigned>> uses;
   for (unsigned op = 0, n = problem.size(); op < n; ++op) {
