@@ -439,44 +439,63 @@ static std::vector<int64_t> serialSchedule(const Problem &problem,
   return time;
 }
 
-/// Scheduling steps the search for shorter schedules may take beyond half
-/// of those that finding the first one took: small loops, where a table
-/// nearly full makes the length hard to reach, get a search many times
-/// their size, large ones none (a run needs a step per operation).
+/// The search for shorter schedules: on loops of up to this many operations
+/// (on larger ones its failed runs would cost more than the scheduler's own
+/// search), within this many scheduling steps per operation in all, 3/2 per
+/// operation in one run, and at least kDeadlineSteps in all: the smallest
+/// loops, where a table nearly full makes the length hard to reach, get a
+/// search many times their size.
+constexpr uint64_t kDeadlineSearchSize = 4000;
+constexpr uint64_t kDeadlineStepsPerOperation = 4;
+constexpr uint64_t kDeadlineRunStepsPerTwoOperations = 3;
 constexpr uint64_t kDeadlineSteps = 2000;
 
 /// Shorter schedules at the same II: runs under deadlines for one step less
 /// than the best length so far (each operation done by then, by its
-/// height), while they succeed, within `steps` scheduling steps in all. A
-/// schedule found is taken only when `accept` (which compacts it) keeps it and
-/// it is shorter.
+/// height), while one succeeds. Each length is tried by slack first (the
+/// critical operations placed first, each at or after its earliest start),
+/// then by height with two tie-breaks, within a bounded number of
+/// scheduling steps. A schedule found is taken only when `accept` (which
+/// compacts it) keeps it and it is shorter.
 template <typename Accept>
 static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
                                  const std::vector<int64_t> &height,
-                                 uint64_t steps, std::vector<int64_t> &best,
-                                 Accept &accept) {
+                                 std::vector<int64_t> &best, Accept &accept) {
   auto lengthOf = [&](const std::vector<int64_t> &time) {
     int64_t length = 0;
     for (unsigned i = 0, n = time.size(); i < n; ++i)
       length = std::max(length, time[i] + height[i]);
     return length;
   };
-  if (steps < best.size())
+  uint64_t n = best.size();
+  if (n > kDeadlineSearchSize)
     return;
+  uint64_t steps = std::max(kDeadlineSteps, kDeadlineStepsPerOperation * n);
+  uint64_t perRun = kDeadlineRunStepsPerTwoOperations * n / 2 + 100;
   int64_t floor = height.empty() ? 0 : *llvm::max_element(height);
   int64_t length = lengthOf(best);
-  std::vector<int64_t> deadline(best.size());
-  while (steps > 0 && length - 1 >= floor) {
-    for (unsigned i = 0, n = best.size(); i < n; ++i)
+  std::vector<int64_t> deadline(n);
+  Attempt kinds[] = {{0, 0, false, /*bySlack=*/true}, {0, 0}, {1, 0}};
+  while (length - 1 >= floor) {
+    for (unsigned i = 0; i < n; ++i)
       deadline[i] = length - 1 - height[i];
-    Attempt attempt{0, steps};
-    attempt.deadline = &deadline;
-    std::optional<std::vector<int64_t>> shorter = scheduler.run(attempt);
-    steps -= std::min(steps, scheduler.getStepsUsed());
-    if (!shorter || !accept(*shorter, ii) || lengthOf(*shorter) >= length)
+    bool shorter = false;
+    for (Attempt attempt : kinds) {
+      if (steps < n)
+        return;
+      attempt.budget = std::min(steps, perRun);
+      attempt.deadline = &deadline;
+      std::optional<std::vector<int64_t>> found = scheduler.run(attempt);
+      steps -= std::min(steps, scheduler.getStepsUsed());
+      if (found && accept(*found, ii) && lengthOf(*found) < length) {
+        best = std::move(*found);
+        length = lengthOf(best);
+        shorter = true;
+        break;
+      }
+    }
+    if (!shorter)
       return;
-    best = std::move(*shorter);
-    length = lengthOf(best);
   }
 }
 
@@ -632,9 +651,7 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     }
     if (found) {
       foundII = ii;
-      shortenWithDeadlines(scheduler, ii, height,
-                           scheduler.getStepsUsed() / 2 + kDeadlineSteps,
-                           *found, accept);
+      shortenWithDeadlines(scheduler, ii, height, *found, accept);
       break;
     }
   }
