@@ -92,7 +92,7 @@ static void checkSchedules(ssp_fuzz::FuzzContext &fuzz, ModuleOp module,
       if (sched::checkInput(*view, check))
         continue;
       for (StringRef name : sched::getApplicableSchedulers(*view->kind)) {
-        bool exact = name == "ilp";
+        bool exact = sched::lookupScheduler(name)->exact;
         if (exact && view->size() > kMaxExactSize)
           continue;
         std::unique_ptr<sched::Problem> problem = sched::buildProblem(instance);

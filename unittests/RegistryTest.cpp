@@ -46,6 +46,25 @@ TEST(RegistryTest, EntriesAreConsistent) {
     if (info.defaultSolver) {
       EXPECT_TRUE(info.runsOn(*info.defaultSolver)) << info.name.str();
     }
+    // An exact scheduler has a time limit and a heuristic seed for each
+    // kind of model it takes, a heuristic that takes those models.
+    EXPECT_EQ(info.exact, info.reads(SchedulerOption::TimeLimit))
+        << info.name.str();
+    for (ProblemKind kind : info.models) {
+      llvm::StringRef seed =
+          isCyclic(kind) ? info.cyclicSeed : info.acyclicSeed;
+      if (!info.exact) {
+        EXPECT_TRUE(seed.empty()) << info.name.str();
+        continue;
+      }
+      const SchedulerInfo *heuristic = lookupScheduler(seed);
+      ASSERT_TRUE(heuristic)
+          << info.name.str() << ": seed '" << seed.str() << "'";
+      EXPECT_FALSE(heuristic->exact) << seed.str();
+      EXPECT_TRUE(heuristic->accepts(kind))
+          << seed.str() << " seeds " << info.name.str() << " on "
+          << getProblemKindName(kind).str();
+    }
   }
   for (const SolverInfo &info : getSolvers())
     EXPECT_EQ(parseSolver(info.name), info.solver);
@@ -58,6 +77,9 @@ struct DispatchCase {
   ProblemKind kind;
   /// Empty when the scheduler runs.
   const char *error;
+  /// Set by the caller itself, not through `parseSchedulerOptions`.
+  std::optional<Solver> solver = std::nullopt;
+  Objective objective = Objective::Latency;
 };
 
 TEST(RegistryTest, DispatchByNameAndModel) {
@@ -74,12 +96,28 @@ TEST(RegistryTest, DispatchByNameAndModel) {
       {"list", ProblemKind::CyclicProblem,
        "scheduler 'list' does not apply to CyclicProblem; it schedules "
        "SharedOperatorsProblem, Problem"},
+      // The solver and objective are checked for the model at dispatch,
+      // so the schedulers need not check them again.
+      {"ilp", ProblemKind::SharedOperatorsProblem,
+       "option 'solver=clp': scheduler 'ilp' runs on cbc", Solver::Clp},
+      {"ilp", ProblemKind::SharedOperatorsProblem,
+       "objective=registers applies to the cyclic models (CyclicProblem, "
+       "ModuloProblem), not to SharedOperatorsProblem",
+       std::nullopt, Objective::Registers},
+      {"sdc", ProblemKind::Problem,
+       "option 'objective=registers': scheduler 'sdc' minimises latency, sum, "
+       "asap",
+       std::nullopt, Objective::Registers},
+      {"ilp", ProblemKind::CyclicProblem, "", Solver::Cbc,
+       Objective::Registers},
   };
   for (const DispatchCase &c : cases) {
     std::unique_ptr<Problem> problem =
         test::makeProblem(c.kind, {{1}, {2}, {1}}, {{0, 1}, {1, 2}});
     SchedulerOptions options;
     options.scheduler = c.scheduler;
+    options.solver = c.solver;
+    options.objective = c.objective;
     llvm::Expected<ScheduleOutcome> outcome = schedule(*problem, options);
     if (*c.error) {
       ASSERT_FALSE(bool(outcome)) << c.scheduler;

@@ -42,8 +42,7 @@ bool schedbench::provesLength(const QualityResult &result) {
 }
 
 bool schedbench::isExactRun(const QualityResult &result) {
-  StringRef name = StringRef(result.scheduler).split('/').first;
-  return name == "ilp" || name == "sat" || name == "exact";
+  return isExact(StringRef(result.scheduler).split('/').first);
 }
 
 /// The latency outcome read from the IR says what the run's own status

@@ -93,5 +93,6 @@ const SchedulerSpec *schedbench::findSpec(StringRef label) {
 }
 
 bool schedbench::isExact(StringRef scheduler) {
-  return scheduler == "ilp" || scheduler == "sat";
+  const sched::SchedulerInfo *info = sched::lookupScheduler(scheduler);
+  return info && info->exact;
 }

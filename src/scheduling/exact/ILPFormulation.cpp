@@ -220,14 +220,6 @@ unsigned ilp::readChoice(const MipSolution &solution, int first,
 llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::scheduleILP(Problem &problem,
                                 const SchedulerOptions &options) {
-  if (!problem.kind)
-    return llvm::createStringError("unknown problem name '" +
-                                   problem.problemName + "'");
-  if (isChaining(*problem.kind))
-    return llvm::createStringError(
-        "the exact scheduler does not model chaining");
-  if (options.solver && *options.solver != Solver::Cbc)
-    return llvm::createStringError("the exact scheduler runs on a MILP solver");
   // The formulations index every step up to a horizon of about the sum of
   // the latencies; beyond a few million steps neither the solver nor the
   // reservation tables can hold them.
@@ -240,17 +232,12 @@ orvane::ssp::sched::scheduleILP(Problem &problem,
         "the latencies sum to a horizon of " + std::to_string(horizon) +
         " steps, more than the exact scheduler indexes (" +
         std::to_string(kMaxHorizon) + ")");
-  if (options.objective == Objective::Registers && !isCyclic(*problem.kind))
-    return llvm::createStringError(
-        "objective=registers applies to the cyclic models (CyclicProblem, "
-        "ModuloProblem), not to " +
-        getProblemKindName(*problem.kind).str());
   // The time limit bounds the whole run from here.
   SchedulerOptions bounded = options;
   if (!bounded.deadline)
     bounded.deadline = getDeadlineAfter(options.timeLimit);
   Formulation formulation(problem);
-  if (isCyclic(*problem.kind))
+  if (problem.kind && isCyclic(*problem.kind))
     return scheduleModulo(problem, formulation, bounded);
   return scheduleResourceConstrained(problem, formulation, bounded);
 }

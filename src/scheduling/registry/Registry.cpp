@@ -28,7 +28,8 @@ static const ObjectiveInfo kObjectives[] = {
     {Objective::Sum, "sum", "the sum of start times"},
     {Objective::Asap, "asap", "every start time, as early as possible"},
     {Objective::Registers, "registers",
-     "at the optimal II, the lifetime sum of the values, then the latency"},
+     "at the optimal II, the lifetime sum of the values, then the latency",
+     /*cyclicOnly=*/true},
 };
 
 static const SchedulerOptionInfo kOptions[] = {
@@ -127,7 +128,10 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        scheduleILP,
        "exact: integer programs, minimal latency, or minimal II and then "
        "latency (`objective=registers`: then the lifetime sum, then the "
-       "latency); a register limit is a constraint"},
+       "latency); a register limit is a constraint",
+       /*exact=*/true,
+       "ims",
+       "list"},
       {"sat",
        {K::ModuloProblem, K::CyclicProblem, K::SharedOperatorsProblem,
         K::Problem},
@@ -139,7 +143,10 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        "exact: minimal II, each II decided on the components that hold "
        "limited operations, then minimal latency; order-encoded SAT formulas "
        "with a sequential counter per reservation slot, seeded by `ims` or "
-       "`list`; the time limit covers the whole run"},
+       "`list`; the time limit covers the whole run",
+       /*exact=*/true,
+       "ims",
+       "list"},
       {"exact",
        {K::ModuloProblem, K::CyclicProblem, K::SharedOperatorsProblem,
         K::Problem},
@@ -149,7 +156,10 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        {},
        scheduleExact,
        "the exact scheduler the benchmark finds best for the model: `sat` "
-       "for ModuloProblem and CyclicProblem, `ilp` for the others"},
+       "for ModuloProblem and CyclicProblem, `ilp` for the others",
+       /*exact=*/true,
+       "ims",
+       "list"},
   };
   return schedulers;
 }
@@ -514,6 +524,40 @@ llvm::Error orvane::ssp::sched::checkPassOptionSyntax(llvm::StringRef options) {
 
 /// A register limit needs values that overlap across iterations, and at
 /// least one register.
+/// The solver and objective in `options` are ones `info` offers for `kind`,
+/// whoever set them: the schedulers do not check them again.
+static llvm::Error checkSolverAndObjective(const SchedulerInfo &info,
+                                           ProblemKind kind,
+                                           const SchedulerOptions &options) {
+  std::string who = "scheduler '" + info.name.str() + "'";
+  if (options.solver && info.reads(SchedulerOption::Solver) &&
+      !info.runsOn(*options.solver))
+    return llvm::createStringError(
+        "option 'solver=" + getSolverInfo(*options.solver).name.str() +
+        "': " + who + " runs on " + getSolverNames(info.solvers));
+  if (!info.reads(SchedulerOption::Objective))
+    return llvm::Error::success();
+  const ObjectiveInfo &objective = getObjectiveInfo(options.objective);
+  if (!info.optimises(options.objective))
+    return llvm::createStringError("option 'objective=" + objective.name.str() +
+                                   "': " + who + " minimises " +
+                                   getObjectiveNames(info.objectives));
+  if (objective.cyclicOnly && !isCyclic(kind)) {
+    llvm::SmallVector<llvm::StringRef> cyclic;
+    for (ProblemKind other :
+         {ProblemKind::Problem, ProblemKind::CyclicProblem,
+          ProblemKind::SharedOperatorsProblem, ProblemKind::ModuloProblem,
+          ProblemKind::ChainingProblem, ProblemKind::ChainingCyclicProblem})
+      if (isCyclic(other) && info.accepts(other))
+        cyclic.push_back(getProblemKindName(other));
+    return llvm::createStringError("objective=" + objective.name.str() +
+                                   " applies to the cyclic models (" +
+                                   llvm::join(cyclic, ", ") + "), not to " +
+                                   getProblemKindName(kind).str());
+  }
+  return llvm::Error::success();
+}
+
 static llvm::Error checkRegisterLimit(ProblemKind kind, unsigned limit) {
   std::string given = "option 'max-registers=" + std::to_string(limit) + "': ";
   if (!isCyclic(kind)) {
@@ -570,6 +614,8 @@ orvane::ssp::sched::schedule(Problem &problem,
               return name;
             }))
       return error;
+  if (llvm::Error error = checkSolverAndObjective(*info, kind, options))
+    return error;
   if (options.maxRegisters)
     if (llvm::Error error = checkRegisterLimit(kind, *options.maxRegisters))
       return error;

@@ -25,7 +25,8 @@ namespace orvane::ssp::sched {
 llvm::Expected<ScheduleOutcome> scheduleSDC(Problem &problem,
                                             const SchedulerOptions &options);
 
-/// Exact resource-constrained and modulo scheduling on a MILP solver.
+/// Exact resource-constrained and modulo scheduling on a MILP solver. The
+/// model, solver and objective are the registry's to check (`schedule`).
 llvm::Expected<ScheduleOutcome> scheduleILP(Problem &problem,
                                             const SchedulerOptions &options);
 

@@ -49,6 +49,8 @@ struct ObjectiveInfo {
   /// The spelling of `objective=`.
   llvm::StringLiteral name;
   llvm::StringLiteral summary;
+  /// It speaks of overlapping iterations: the cyclic models only.
+  bool cyclicOnly = false;
 };
 
 llvm::ArrayRef<ObjectiveInfo> getObjectives();
@@ -96,6 +98,12 @@ struct SchedulerInfo {
   SchedulerFn run;
   /// How it works, in one line (the docs' "method" column).
   llvm::StringLiteral summary;
+  /// It proves its results optimal (or says what it proved) and costs a
+  /// solver's time: fuzzers and benchmarks give it small instances.
+  bool exact = false;
+  /// The heuristics whose schedule an exact scheduler starts from, for the
+  /// cyclic and the acyclic models (names of entries; empty for none).
+  llvm::StringLiteral cyclicSeed = "", acyclicSeed = "";
 
   bool accepts(ProblemKind kind) const;
   bool reads(SchedulerOption option) const;
