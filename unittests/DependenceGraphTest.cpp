@@ -210,7 +210,10 @@ TEST(DependenceGraphTest, HeightsAndEarliestStartsOverForwardEdges) {
   // Only the distance-0 edges count for a cyclic model; every edge for an
   // acyclic one (here the random loops' forward edges alone).
   for (int trial = 0; trial < 200; ++trial) {
-    auto [problem, order] = makeRandomLoop(1000 + trial);
+    auto loop = makeRandomLoop(1000 + trial);
+    // Named, not bound: the lambdas below capture the problem.
+    auto &problem = loop.problem;
+    auto &order = loop.order;
     std::vector<uint64_t> height, start, hops;
     graph::computeHeights(*problem, false, order, height);
     graph::computeEarliestStarts(*problem, order, false, start);

@@ -581,7 +581,10 @@ void LoopAnalyzer::setIdentity(StringRef name) {
   model.instanceName = name.str();
   model.tripCount = getTripCount(result.loop);
   LoopIdentity identity;
-  auto [function, functionName] = getEnclosingSymbol(result.loop);
+  // Plain variables: the lambda below captures them.
+  auto enclosing = getEnclosingSymbol(result.loop);
+  mlir::Operation *function = enclosing.first;
+  StringRef functionName = enclosing.second;
   identity.function = functionName.str();
   // A loop is `<function>:<line>` where it has a file location, else the
   // k-th loop of its function in pre-order, so that loops of one nest

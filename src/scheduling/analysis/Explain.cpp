@@ -547,7 +547,9 @@ orvane::ssp::sched::describeLatency(const Problem &problem,
   llvm::ArrayRef<LatencyLink> links = explanation.links;
   std::vector<std::string> phrases;
   size_t l = 0;
-  for (auto [index, operation] : llvm::enumerate(explanation.path)) {
+  for (auto [index, pathOperation] : llvm::enumerate(explanation.path)) {
+    // A plain copy: the lambda below captures it.
+    unsigned operation = pathOperation;
     auto ownLink = [&] {
       return l < links.size() && links[l].operation == operation &&
              links[l].kind != LatencyLink::Kind::Runs;
