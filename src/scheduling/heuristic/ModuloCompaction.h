@@ -18,8 +18,8 @@ namespace orvane::ssp::sched {
 /// Moves the operations of `time`, a valid modulo schedule at `ii` whose
 /// earliest start is 0, to shorten it and then the lifetimes of its values,
 /// keeping every dependence and every limit of the modulo reservation table
-/// at the same II. The result is never longer, its lifetime sum never
-/// larger, and its earliest start is again 0.
+/// at the same II. The result is never longer, at the same length its
+/// lifetime sum is never larger, and its earliest start is again 0.
 void compactModuloSchedule(const Problem &problem, uint64_t ii,
                            std::vector<int64_t> &time);
 

@@ -45,9 +45,9 @@ scheduleIterativeModulo(Problem &problem, const SchedulerOptions &options,
 
 /// Moves operations of the view's modulo schedule (cyclic models; it must
 /// verify) to shorten it and then the lifetimes of its values, at the same
-/// II and within every dependence and limit: the result is never longer and
-/// its lifetime sum never larger; its earliest start is 0. Iterative modulo
-/// scheduling ends with it.
+/// II and within every dependence and limit: the result is never longer,
+/// at the same length its lifetime sum is never larger, and its earliest
+/// start is 0. Iterative modulo scheduling ends with it.
 void compactModuloSchedule(Problem &problem);
 
 } // namespace orvane::ssp::sched
