@@ -311,3 +311,41 @@ TEST(RegistryTest, CheckPassOptionSyntax) {
 }
 
 } // namespace
+
+// Each option entry parses what it prints: its default (the value of
+// `SchedulerOptions()`, which the help and the docs show) and other values.
+TEST(RegistryTest, OptionEntriesParseWhatTheyPrint) {
+  using O = SchedulerOption;
+  struct Case {
+    SchedulerOption option;
+    const char *text, *printed;
+  };
+  const Case cases[] = {
+      {O::CycleTime, "1.5", "1.5"}, {O::Budget, "3", "3"},
+      {O::MaxII, "7", "7"},         {O::MaxII, "0", ""},
+      {O::Objective, "sum", "sum"}, {O::Solver, "clp", "clp"},
+      {O::TimeLimit, "2.5", "2.5"}, {O::TimeLimit, "0", "0"},
+      {O::Threads, "4", "4"},       {O::MaxRegisters, "0", "0"},
+  };
+  for (const Case &c : cases) {
+    const SchedulerOptionInfo &info = getSchedulerOptionInfo(c.option);
+    SchedulerOptions options;
+    EXPECT_EQ(info.parse(c.text, options), std::nullopt) << info.name.str();
+    EXPECT_EQ(info.print(options), c.printed) << info.name.str();
+  }
+  for (const SchedulerOptionInfo &info : getSchedulerOptions()) {
+    std::string defaultValue = info.getDefault();
+    if (defaultValue.empty()) {
+      EXPECT_EQ(getOptionHelp(info), info.help.str());
+      continue;
+    }
+    SchedulerOptions options;
+    EXPECT_EQ(info.parse(defaultValue, options), std::nullopt)
+        << info.name.str();
+    EXPECT_EQ(info.print(options), defaultValue);
+    EXPECT_EQ(getOptionHelp(info),
+              info.help.str() + " (default " + defaultValue + ")");
+  }
+  EXPECT_EQ(getSchedulerOptionInfo(O::TimeLimit).getDefault(), "10");
+  EXPECT_EQ(getSchedulerOptionInfo(O::Budget).getDefault(), "6");
+}

@@ -18,6 +18,7 @@
 #include "mlir/Pass/Pass.h"
 #include "llvm/ADT/StringExtras.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -38,12 +39,14 @@ public:
     scheduler = std::make_unique<mlir::Pass::Option<std::string>>(
         pass, "scheduler", llvm::cl::desc(schedulerHelp),
         llvm::cl::value_desc("name"), llvm::cl::init(""));
-    for (const SchedulerOptionInfo &info : getSchedulerOptions())
+    for (const SchedulerOptionInfo &info : getSchedulerOptions()) {
+      optionHelp.push_back(getOptionHelp(info));
       values.push_back(
           {info.option,
            std::make_unique<mlir::Pass::Option<std::string>>(
-               pass, info.name, llvm::cl::desc(info.help),
+               pass, info.name, llvm::cl::desc(optionHelp.back()),
                llvm::cl::value_desc(info.valueName), llvm::cl::init(""))});
+    }
   }
 
   /// The options given, parsed and checked; a value given empty is an
@@ -75,6 +78,8 @@ public:
 private:
   std::optional<ProblemKind> model;
   std::string schedulerHelp;
+  /// Each option's help, where its llvm::cl option reads it.
+  std::deque<std::string> optionHelp;
   std::unique_ptr<mlir::Pass::Option<std::string>> scheduler;
   std::vector<std::pair<SchedulerOption,
                         std::unique_ptr<mlir::Pass::Option<std::string>>>>

@@ -9,6 +9,7 @@
 #include "llvm/ADT/StringMap.h"
 
 #include <cmath>
+#include <sstream>
 
 using namespace orvane::ssp::sched;
 
@@ -30,28 +31,6 @@ static const ObjectiveInfo kObjectives[] = {
     {Objective::Registers, "registers",
      "at the optimal II, the lifetime sum of the values, then the latency",
      /*cyclicOnly=*/true},
-};
-
-static const SchedulerOptionInfo kOptions[] = {
-    {SchedulerOption::CycleTime, "cycle-time", "number",
-     "Cycle time of the chaining models (positive)", "chaining models"},
-    {SchedulerOption::Budget, "budget", "uint",
-     "Iterative modulo scheduling: steps per operation and II (default 6)",
-     "steps per operation and II, default 6"},
-    {SchedulerOption::MaxII, "max-ii", "uint",
-     "Largest II to try (0: no limit beyond the trivial one)", ""},
-    {SchedulerOption::Objective, "objective", "name",
-     "What the schedule minimises (default: latency)", ""},
-    {SchedulerOption::Solver, "solver", "name",
-     "Solver back end (default: the scheduler's own)", ""},
-    {SchedulerOption::TimeLimit, "time-limit", "seconds",
-     "Exact schedulers: seconds for the whole run (0: no limit; default 10)",
-     "seconds for the whole run, 0 for none"},
-    {SchedulerOption::Threads, "threads", "uint",
-     "Exact schedulers: solver threads (default 1)", ""},
-    {SchedulerOption::MaxRegisters, "max-registers", "uint",
-     "Cyclic models: the most registers (MaxLive) a schedule may need",
-     "MaxLive, cyclic models"},
 };
 
 /// ASAP is one scheduler for the user; chaining has its own implementation.
@@ -203,18 +182,6 @@ orvane::ssp::sched::parseObjective(llvm::StringRef name) {
   return std::nullopt;
 }
 
-llvm::ArrayRef<SchedulerOptionInfo> orvane::ssp::sched::getSchedulerOptions() {
-  return kOptions;
-}
-
-const SchedulerOptionInfo &
-orvane::ssp::sched::getSchedulerOptionInfo(SchedulerOption option) {
-  for (const SchedulerOptionInfo &info : kOptions)
-    if (info.option == option)
-      return info;
-  llvm_unreachable("every option has an entry");
-}
-
 bool SchedulerInfo::accepts(ProblemKind kind) const {
   return llvm::is_contained(models, kind);
 }
@@ -335,86 +302,181 @@ static bool parseFiniteNumber(llvm::StringRef text, double &value) {
   return true;
 }
 
+/// `text` as an integer of at least `least`, into `value`.
+static std::optional<std::string>
+parseUnsigned(llvm::StringRef text, unsigned &value, unsigned least) {
+  if (text.getAsInteger(10, value) || value < least)
+    return std::string(least ? "expected a positive integer"
+                             : "expected a non-negative integer");
+  return std::nullopt;
+}
+
+/// An unsigned option where 0 means "none".
+static std::optional<std::string>
+parseUnsignedOrNone(llvm::StringRef text, std::optional<unsigned> &value) {
+  unsigned parsed;
+  if (std::optional<std::string> expected = parseUnsigned(text, parsed, 0))
+    return expected;
+  value = parsed ? std::optional(parsed) : std::nullopt;
+  return std::nullopt;
+}
+
+/// The shortest of the usual spellings: "10", "1.5".
+static std::string printNumber(double value) {
+  std::ostringstream os;
+  os << value;
+  return os.str();
+}
+
+static std::string printOptional(const std::optional<unsigned> &value) {
+  return value ? std::to_string(*value) : std::string();
+}
+
+// Each option: its name, kind of value, help, docs note, parser and printer.
+// The defaults are those of `SchedulerOptions`, printed from it.
+static const SchedulerOptionInfo kOptions[] = {
+    {SchedulerOption::CycleTime, "cycle-time", "number",
+     "Cycle time of the chaining models (positive)", "chaining models",
+     [](llvm::StringRef text,
+        SchedulerOptions &options) -> std::optional<std::string> {
+       double value;
+       if (!parseFiniteNumber(text, value) || value <= 0)
+         return std::string("the cycle time must be a positive number");
+       options.cycleTime = value;
+       return std::nullopt;
+     },
+     [](const SchedulerOptions &options) {
+       return options.cycleTime ? printNumber(*options.cycleTime)
+                                : std::string();
+     }},
+    {SchedulerOption::Budget, "budget", "uint",
+     "Iterative modulo scheduling: steps per operation and II",
+     "steps per operation and II",
+     [](llvm::StringRef text, SchedulerOptions &options) {
+       return parseUnsigned(text, options.budgetFactor, 0);
+     },
+     [](const SchedulerOptions &options) {
+       return std::to_string(options.budgetFactor);
+     }},
+    {SchedulerOption::MaxII, "max-ii", "uint",
+     "Largest II to try (0: no limit beyond the trivial one)", "",
+     [](llvm::StringRef text, SchedulerOptions &options) {
+       return parseUnsignedOrNone(text, options.maxII);
+     },
+     [](const SchedulerOptions &options) {
+       return printOptional(options.maxII);
+     }},
+    {SchedulerOption::Objective, "objective", "name",
+     "What the schedule minimises", "",
+     [](llvm::StringRef text,
+        SchedulerOptions &options) -> std::optional<std::string> {
+       std::optional<Objective> objective = parseObjective(text);
+       if (!objective)
+         return "unknown objective; known objectives: " +
+                joinNames(kObjectives, [](const ObjectiveInfo &info) {
+                  return llvm::StringRef(info.name);
+                });
+       options.objective = *objective;
+       return std::nullopt;
+     },
+     [](const SchedulerOptions &options) {
+       return getObjectiveInfo(options.objective).name.str();
+     }},
+    {SchedulerOption::Solver, "solver", "name",
+     "Solver back end (default: the scheduler's own)", "",
+     [](llvm::StringRef text,
+        SchedulerOptions &options) -> std::optional<std::string> {
+       std::optional<Solver> solver = parseSolver(text);
+       if (!solver)
+         return "unknown solver; known solvers: " +
+                joinNames(kSolvers, [](const SolverInfo &info) {
+                  return llvm::StringRef(info.name);
+                });
+       options.solver = *solver;
+       return std::nullopt;
+     },
+     [](const SchedulerOptions &options) {
+       return options.solver ? getSolverInfo(*options.solver).name.str()
+                             : std::string();
+     }},
+    {SchedulerOption::TimeLimit, "time-limit", "seconds",
+     "Exact schedulers: seconds for the whole run, 0 for no limit",
+     "seconds for the whole run, 0 for none",
+     [](llvm::StringRef text,
+        SchedulerOptions &options) -> std::optional<std::string> {
+       // A limit the clock cannot count to is no limit (getDeadlineAfter).
+       double value;
+       if (!parseFiniteNumber(text, value) || value < 0)
+         return std::string("expected seconds, a number >= 0 (0 for no limit)");
+       options.timeLimit = value;
+       return std::nullopt;
+     },
+     [](const SchedulerOptions &options) {
+       return printNumber(options.timeLimit);
+     }},
+    {SchedulerOption::Threads, "threads", "uint",
+     "Exact schedulers: solver threads", "",
+     [](llvm::StringRef text, SchedulerOptions &options) {
+       return parseUnsigned(text, options.threads, 1);
+     },
+     [](const SchedulerOptions &options) {
+       return std::to_string(options.threads);
+     }},
+    {SchedulerOption::MaxRegisters, "max-registers", "uint",
+     "Cyclic models: the most registers (MaxLive) a schedule may need",
+     "MaxLive, cyclic models",
+     [](llvm::StringRef text,
+        SchedulerOptions &options) -> std::optional<std::string> {
+       // 0 is reported per instance, where the schedule is looked for.
+       unsigned value;
+       if (std::optional<std::string> expected = parseUnsigned(text, value, 0))
+         return expected;
+       options.maxRegisters = value;
+       return std::nullopt;
+     },
+     [](const SchedulerOptions &options) {
+       return printOptional(options.maxRegisters);
+     }},
+};
+
+llvm::ArrayRef<SchedulerOptionInfo> orvane::ssp::sched::getSchedulerOptions() {
+  return kOptions;
+}
+
+const SchedulerOptionInfo &
+orvane::ssp::sched::getSchedulerOptionInfo(SchedulerOption option) {
+  for (const SchedulerOptionInfo &info : kOptions)
+    if (info.option == option)
+      return info;
+  llvm_unreachable("every option has an entry");
+}
+
+std::string orvane::ssp::sched::getOptionHelp(const SchedulerOptionInfo &info) {
+  std::string defaultValue = info.getDefault();
+  if (defaultValue.empty())
+    return info.help.str();
+  return info.help.str() + " (default " + defaultValue + ")";
+}
+
 llvm::Expected<double>
 orvane::ssp::sched::parseCycleTime(llvm::StringRef text,
                                    llvm::StringRef option) {
-  double value;
-  if (!parseFiniteNumber(text, value) || value <= 0)
+  SchedulerOptions options;
+  if (std::optional<std::string> expected =
+          getSchedulerOptionInfo(SchedulerOption::CycleTime)
+              .parse(text, options))
     return llvm::createStringError("option '" + option.str() + "=" +
-                                   text.str() +
-                                   "': the cycle time must be a positive "
-                                   "number");
-  return value;
+                                   text.str() + "': " + *expected);
+  return *options.cycleTime;
 }
 
 static llvm::Error parseValue(SchedulerOption option, llvm::StringRef text,
                               SchedulerOptions &options) {
-  std::string given = "option '" + getSchedulerOptionInfo(option).name.str() +
-                      "=" + text.str() + "': ";
-  auto parseUnsigned = [&](unsigned &value, unsigned least) -> llvm::Error {
-    if (text.getAsInteger(10, value) || value < least)
-      return llvm::createStringError(
-          given + (least ? "expected a positive integer"
-                         : "expected a non-negative integer"));
-    return llvm::Error::success();
-  };
-
-  switch (option) {
-  case SchedulerOption::CycleTime: {
-    llvm::Expected<double> cycleTime = parseCycleTime(text);
-    if (!cycleTime)
-      return cycleTime.takeError();
-    options.cycleTime = *cycleTime;
-    return llvm::Error::success();
-  }
-  case SchedulerOption::Budget:
-    return parseUnsigned(options.budgetFactor, 0);
-  case SchedulerOption::MaxII: {
-    unsigned maxII;
-    if (llvm::Error error = parseUnsigned(maxII, 0))
-      return error;
-    // 0 is "no limit".
-    options.maxII = maxII ? std::optional(maxII) : std::nullopt;
-    return llvm::Error::success();
-  }
-  case SchedulerOption::Objective:
-    if (std::optional<Objective> objective = parseObjective(text)) {
-      options.objective = *objective;
-      return llvm::Error::success();
-    }
-    return llvm::createStringError(
-        given + "unknown objective; known objectives: " +
-        joinNames(kObjectives, [](const ObjectiveInfo &info) {
-          return llvm::StringRef(info.name);
-        }));
-  case SchedulerOption::Solver:
-    if (std::optional<Solver> solver = parseSolver(text)) {
-      options.solver = *solver;
-      return llvm::Error::success();
-    }
-    return llvm::createStringError(
-        given + "unknown solver; known solvers: " +
-        joinNames(kSolvers, [](const SolverInfo &info) {
-          return llvm::StringRef(info.name);
-        }));
-  case SchedulerOption::TimeLimit:
-    // A limit the clock cannot count to is no limit (getDeadlineAfter).
-    if (!parseFiniteNumber(text, options.timeLimit) || options.timeLimit < 0)
-      return llvm::createStringError(
-          given + "expected seconds, a number >= 0 (0 for no limit)");
-    return llvm::Error::success();
-  case SchedulerOption::Threads:
-    return parseUnsigned(options.threads, 1);
-  case SchedulerOption::MaxRegisters: {
-    unsigned maxRegisters;
-    if (llvm::Error error = parseUnsigned(maxRegisters, 0))
-      return error;
-    // 0 is reported per instance, where the schedule is looked for.
-    options.maxRegisters = maxRegisters;
-    return llvm::Error::success();
-  }
-  }
-  llvm_unreachable("every option has a parser");
+  const SchedulerOptionInfo &info = getSchedulerOptionInfo(option);
+  if (std::optional<std::string> expected = info.parse(text, options))
+    return llvm::createStringError("option '" + info.name.str() + "=" +
+                                   text.str() + "': " + *expected);
+  return llvm::Error::success();
 }
 
 llvm::Expected<SchedulerOptions>
@@ -678,8 +740,10 @@ void orvane::ssp::sched::printSchedulerTable(llvm::raw_ostream &os) {
             info.solvers, os,
             [&](Solver solver) { os << getSolverInfo(solver).name; }, "\\|");
       os << '`';
+      std::string defaultValue = optionInfo.getDefault();
       if (!optionInfo.note.empty())
-        os << " (" << optionInfo.note << ')';
+        os << " (" << optionInfo.note
+           << (defaultValue.empty() ? "" : ", default " + defaultValue) << ')';
     });
     os << " |\n";
   }

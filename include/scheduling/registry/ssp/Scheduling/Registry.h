@@ -67,14 +67,28 @@ struct SchedulerOptionInfo {
   llvm::StringLiteral name;
   /// The kind of value, for help: "uint", "seconds", "name", ...
   llvm::StringLiteral valueName;
-  /// What it sets, for the pass option's help.
+  /// What it sets, for the pass option's help (`getOptionHelp` adds the
+  /// default).
   llvm::StringLiteral help;
-  /// A note for the docs' table, or empty.
+  /// A note for the docs' table, or empty (the default is added to it).
   llvm::StringLiteral note;
+  /// Reads `text` into the option's field of `options`; else says what it
+  /// expected ("expected a positive integer").
+  std::optional<std::string> (*parse)(llvm::StringRef text,
+                                      SchedulerOptions &options);
+  /// The option's value in `options` as it would be given, or empty when it
+  /// has none: applied to `SchedulerOptions()`, its default.
+  std::string (*print)(const SchedulerOptions &options);
+
+  /// The default, as given; empty when there is none.
+  std::string getDefault() const { return print(SchedulerOptions()); }
 };
 
 llvm::ArrayRef<SchedulerOptionInfo> getSchedulerOptions();
 const SchedulerOptionInfo &getSchedulerOptionInfo(SchedulerOption option);
+
+/// The pass option's help: what it sets, and its default when it has one.
+std::string getOptionHelp(const SchedulerOptionInfo &info);
 
 //===----------------------------------------------------------------------===//
 // Schedulers
@@ -150,8 +164,10 @@ llvm::Expected<SchedulerOptions>
 parseSchedulerOptions(const SchedulerOptionText &text,
                       std::optional<ProblemKind> model = std::nullopt);
 
-/// Parses a cycle time (`cycle-time=`, `--ssp-cycle-time=`): a finite number
-/// above 0. The message names the option as `option`, e.g. "cycle-time".
+/// Parses a cycle time with the parser of the `cycle-time` entry, for every
+/// option that takes one (`cycle-time=` of the scheduling and verification
+/// passes, `--ssp-cycle-time=`): a finite number above 0. The message names
+/// the option as `option`.
 llvm::Expected<double> parseCycleTime(llvm::StringRef text,
                                       llvm::StringRef option = "cycle-time");
 
