@@ -215,3 +215,8 @@ ssp.instance @diamond of "Problem" {
 // JSON-NEXT:      ],
 // JSON-NEXT:      "length": 7,
 // JSON-NEXT:      "links": [
+
+// A chaining model: @add_k could only have chained after @add_abc in step 1,
+// whose chain already fills the cycle.
+// RUN: ssp-opt %examples/chaining/chained.mlir --ssp-verify-schedule=cycle-time=5.0 --ssp-print-bounds -o /dev/null | FileCheck %s --check-prefix=CHAIN
+// CHAIN: why: latency 5: @ld_a at 0 -> @add_ab at 1 -> @add_abc at 1 -> @add_k at 2 (not chained after @add_abc in step 1) -> @scale at 2 -> @st at 4, done at 5

@@ -289,6 +289,12 @@ void printLinkJSON(llvm::json::OStream &json, const sched::Problem &problem,
       json.attribute("kind", "start");
       json.attribute("operation", problem.describeOperation(link.operation));
       break;
+    case Kind::Chaining:
+      json.attribute("kind", "chaining");
+      json.attribute("operation", problem.describeOperation(link.operation));
+      json.attribute("after", problem.describeOperation(
+                                  problem.dependences[link.dependence].source));
+      break;
     case Kind::Runs:
       json.attribute("kind", "runs");
       json.attribute("operation", problem.describeOperation(link.operation));

@@ -127,6 +127,7 @@ static void explainLatency(const Problem &problem,
                            std::optional<unsigned> maxRegisters,
                            Explanation &result) {
   size_t n = problem.size();
+  bool chaining = problem.kind && isChaining(*problem.kind);
   auto end = [&](unsigned v) {
     return int64_t(start[v]) + problem.getLatency(v);
   };
@@ -234,15 +235,28 @@ static void explainLatency(const Problem &problem,
       break;
     int64_t floor = std::max(earliest, shift);
     if (free > floor || from == kNone || earliest <= shift) {
+      // In a chaining model, starting in the step the value is ready in
+      // means chaining after its source within that cycle.
+      bool chained = chaining && from != kNone && earliest > shift;
       LatencyLink link;
       link.kind = maxRegisters ? LatencyLink::Kind::Registers
                                : LatencyLink::Kind::Start;
       link.operation = current;
-      link.begin = floor - shift;
+      link.begin = floor + (chained ? 1 : 0) - shift;
       link.end = free - shift;
       link.shift = shift;
       if (link.begin < link.end)
         links.push_back(std::move(link));
+      if (chained) {
+        LatencyLink unchained;
+        unchained.kind = LatencyLink::Kind::Chaining;
+        unchained.operation = current;
+        unchained.dependence = from;
+        unchained.begin = floor - shift;
+        unchained.end = floor + 1 - shift;
+        unchained.shift = shift;
+        links.push_back(std::move(unchained));
+      }
       if (from == kNone || earliest <= shift)
         break;
     }
@@ -527,6 +541,12 @@ std::string orvane::ssp::sched::describeLink(const Problem &problem,
   case LatencyLink::Kind::Start:
     return op + " free from step " + std::to_string(link.begin) + " to " +
            std::to_string(link.end) + " (the scheduler's choice)";
+  case LatencyLink::Kind::Chaining:
+    return op + " not chained after " +
+           problem.describeOperation(
+               problem.dependences[link.dependence].source) +
+           " in step " + std::to_string(link.begin) +
+           " (the cycle time, or the scheduler's choice)";
   case LatencyLink::Kind::Runs:
     return op + " runs to step " + std::to_string(link.end);
   }
@@ -601,6 +621,12 @@ orvane::ssp::sched::describeLatency(const Problem &problem,
       case LatencyLink::Kind::Start:
         waits.push_back("free from " + std::to_string(link.begin) +
                         ", the scheduler's choice");
+        break;
+      case LatencyLink::Kind::Chaining:
+        waits.push_back("not chained after " +
+                        problem.describeOperation(
+                            problem.dependences[link.dependence].source) +
+                        " in step " + std::to_string(link.begin));
         break;
       case LatencyLink::Kind::Runs:
         break;
@@ -720,6 +746,17 @@ orvane::ssp::sched::checkLatencyChain(const Problem &problem,
       if (units <= *problem.resources[link.resource].limit)
         return fail(i, "the resource is not full at that slot");
       break;
+    }
+    case LatencyLink::Kind::Chaining: {
+      if (!problem.kind || !isChaining(*problem.kind) ||
+          link.end != link.begin + 1 ||
+          link.dependence >= problem.dependences.size())
+        return fail(i, "not one step of a chaining model");
+      const Dependence &edge = problem.dependences[link.dependence];
+      if (edge.target != current ||
+          end(edge.source) - int64_t(edge.distance) * ii != link.begin + shift)
+        return fail(i, "its source's value is not ready in that step");
+      [[fallthrough]];
     }
     case LatencyLink::Kind::Registers:
     case LatencyLink::Kind::Start:

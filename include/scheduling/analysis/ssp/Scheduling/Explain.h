@@ -59,6 +59,10 @@ struct LatencyLink {
     /// The same without a register limit: `operation`'s own start, as the
     /// scheduler chose it (its earliest start in that schedule).
     Start,
+    /// Chaining models: `operation` could start at `begin` (end = begin + 1)
+    /// only chained after the source of `dependence`, whose value is ready
+    /// in that step; the cycle time, or the scheduler, kept it out of it.
+    Chaining,
     /// The last operation runs from its start `begin` to the latency `end`.
     Runs,
   };
