@@ -694,7 +694,7 @@ std::vector<GenInstance> bench::makeQualitySuite(unsigned seeds,
                                                  unsigned maxHlsSize) {
   std::vector<GenInstance> suite;
   const unsigned dagSizes[] = {10, 30, 50, 100, 300, 1000, 3000, 10000};
-  const ProblemKind dagKinds[] = {ProblemKind::Problem,
+  const ProblemKind dagKinds[] = {ProblemKind::Basic,
                                   ProblemKind::SharedOperatorsProblem,
                                   ProblemKind::ChainingProblem};
   for (ProblemKind kind : dagKinds)

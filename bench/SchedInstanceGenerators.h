@@ -49,7 +49,7 @@ struct GenEdge {
 
 struct GenInstance {
   std::string name;
-  sched::ProblemKind kind = sched::ProblemKind::Problem;
+  sched::ProblemKind kind = sched::ProblemKind::Basic;
   std::vector<GenOperatorType> types;
   std::vector<GenResource> resources;
   std::vector<GenOperation> operations;

@@ -78,37 +78,37 @@ TEST(ASAPTest, StartTimes) {
     std::optional<unsigned> expectedII;
   };
   const Case cases[] = {
-      {"empty graph", ProblemKind::Problem, {}, {}, {}, {}, {}},
+      {"empty graph", ProblemKind::Basic, {}, {}, {}, {}, {}},
       {"chain",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {{1}, {2}, {3}},
        {{0, 1}, {1, 2}},
        {},
        {0, 1, 3},
        {}},
       {"the latest predecessor decides",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {{1}, {5}, {2}, {1}},
        {{0, 1}, {0, 2}, {1, 3}, {2, 3}},
        {},
        {0, 1, 1, 6},
        {}},
       {"graph order is not topological order",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {{1}, {2}, {3}},
        {{2, 1}, {1, 0}},
        {},
        {5, 3, 0},
        {}},
       {"acyclic models ignore distances",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {{4}, {1}},
        {{0, 1, 3}},
        {},
        {0, 4},
        {}},
       {"combinational operations share a step",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {{0}, {0}, {1}},
        {{0, 1}, {1, 2}},
        {},
@@ -188,7 +188,7 @@ TEST(ASAPTest, Errors) {
        "the dependences form a cycle of total distance 0: @op0 -> @op1 -> "
        "@op0"},
       {"cycle in an acyclic model",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {{1}, {1}},
        {{0, 1}, {1, 0, 1}},
        {},
@@ -209,7 +209,7 @@ TEST(ASAPTest, Errors) {
        {},
        "RecMII 8589934590 is more than the largest II, 4294967295"},
       {"start time past 2^32 - 1",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {{kMax}, {1}, {1}},
        {{0, 1}, {1, 2}},
        {},
@@ -229,7 +229,7 @@ TEST(ASAPTest, RandomGraphsAreLeastSchedules) {
   for (int trial = 0; trial < 200; ++trial) {
     bool cyclic = trial % 2;
     RandomShape shape;
-    shape.kind = cyclic ? ProblemKind::CyclicProblem : ProblemKind::Problem;
+    shape.kind = cyclic ? ProblemKind::CyclicProblem : ProblemKind::Basic;
     shape.size = 1 + trial % 30;
     shape.types = {{{0, 0}}, {{1, 1}}, {{2, 2}}, {{3, 3}}, {{4, 4}}};
     shape.inputDistance = {0, 1};

@@ -39,21 +39,21 @@ struct CriticalPathCase {
 
 TEST(BoundsTest, CriticalPath) {
   const CriticalPathCase cases[] = {
-      {"no operations", ProblemKind::Problem, {}, {}, 0},
-      {"one operation: its latency", ProblemKind::Problem, {3}, {}, 3},
-      {"chain 1 + 2 + 3", ProblemKind::Problem, {1, 2, 3}, {{0, 1}, {1, 2}}, 6},
+      {"no operations", ProblemKind::Basic, {}, {}, 0},
+      {"one operation: its latency", ProblemKind::Basic, {3}, {}, 3},
+      {"chain 1 + 2 + 3", ProblemKind::Basic, {1, 2, 3}, {{0, 1}, {1, 2}}, 6},
       {"diamond: the longer branch 1 + 5 + 1, not 1 + 2 + 1",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {1, 5, 2, 1},
        {{0, 1}, {0, 2}, {1, 3}, {2, 3}},
        7},
       {"a longer isolated operation dominates the chain 1 + 1",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {1, 1, 4},
        {{0, 1}},
        4},
       {"combinational operations only",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {0, 0},
        {{0, 1}},
        0},
@@ -63,7 +63,7 @@ TEST(BoundsTest, CriticalPath) {
        {{0, 1}, {1, 0, 1}},
        5},
       {"acyclic models ignore distances: that back edge is a cycle",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {2, 3},
        {{0, 1}, {1, 0, 1}},
        std::nullopt},
@@ -73,12 +73,12 @@ TEST(BoundsTest, CriticalPath) {
        {{0, 1}, {1, 0}},
        std::nullopt},
       {"largest latency fits",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {kMax - 1, 1},
        {{0, 1}},
        kMax},
       {"past 2^32 - 1 there is no bound to report",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {kMax, 1},
        {{0, 1}},
        std::nullopt},
@@ -290,7 +290,7 @@ TEST(BoundsTest, RecMIIOfLargeLoop) {
 //===----------------------------------------------------------------------===//
 
 TEST(BoundsTest, ScheduleLatency) {
-  auto problem = makeProblem(ProblemKind::Problem, {2, 5, 1}, {{0, 1}});
+  auto problem = makeProblem(ProblemKind::Basic, {2, 5, 1}, {{0, 1}});
   EXPECT_EQ(getScheduleLatency(*problem), std::nullopt) << "no solution";
   problem->operations[0].startTime = 0;
   problem->operations[1].startTime = 2;
@@ -326,7 +326,7 @@ TEST(BoundsTest, BoundsOfEachModel) {
     Bounds expected;
   };
   const Case cases[] = {
-      {ProblemKind::Problem, {5, std::nullopt, std::nullopt, std::nullopt}},
+      {ProblemKind::Basic, {5, std::nullopt, std::nullopt, std::nullopt}},
       {ProblemKind::ChainingProblem,
        {5, std::nullopt, std::nullopt, std::nullopt}},
       // Resources bind, but there is no II.

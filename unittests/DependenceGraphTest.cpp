@@ -310,17 +310,17 @@ struct ForwardCycleCase {
 
 TEST(DependenceGraphTest, FindForwardCycle) {
   const ForwardCycleCase cases[] = {
-      {"a chain", ProblemKind::Problem, {{0, 1}, {1, 2}}, false},
+      {"a chain", ProblemKind::Basic, {{0, 1}, {1, 2}}, false},
       {"edges back in index order but no cycle",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {{2, 1}, {1, 0}},
        false},
       {"a cycle through all three",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {{0, 1}, {1, 2}, {2, 0}},
        true},
       {"an acyclic model counts distances as 0",
-       ProblemKind::Problem,
+       ProblemKind::Basic,
        {{0, 1}, {1, 0, 1}},
        true},
       {"a cyclic model skips carried edges",

@@ -97,7 +97,7 @@ TEST_P(ModelTableTest, FirstViolation) {
 using K = ProblemKind;
 const ModelCase kModelCases[] = {
     // Met: every model accepts its fixture, a dependence met exactly.
-    {"ProblemMet", K::Problem, nullptr, std::nullopt},
+    {"ProblemMet", K::Basic, nullptr, std::nullopt},
     {"CyclicMet", K::CyclicProblem, nullptr, std::nullopt},
     {"SharedOperatorsMet", K::SharedOperatorsProblem, nullptr, std::nullopt},
     {"ModuloMet", K::ModuloProblem, nullptr, std::nullopt},
@@ -105,7 +105,7 @@ const ModelCase kModelCases[] = {
     {"ChainingCyclicMet", K::ChainingCyclicProblem, nullptr, std::nullopt},
 
     // Input.
-    {"UnknownName", K::Problem,
+    {"UnknownName", K::Basic,
      [](Problem &p) {
        p.kind.reset();
        p.problemName = "Foo";
@@ -114,10 +114,10 @@ const ModelCase kModelCases[] = {
               "unknown problem name 'Foo'; known names: Problem, "
               "CyclicProblem, SharedOperatorsProblem, ModuloProblem, "
               "ChainingProblem, ChainingCyclicProblem"}},
-    {"NoOperatorType", K::Problem,
+    {"NoOperatorType", K::Basic,
      [](Problem &p) { p.operations[1].operatorType = kNone; },
      Expected{Where::Operation, 1, "operation @b has no operator type"}},
-    {"NoLatency", K::Problem,
+    {"NoLatency", K::Basic,
      [](Problem &p) { p.operatorTypes[1].latency.reset(); },
      Expected{Where::OperatorType, 1,
               "operator type @fast has no latency (used by @b)"}},
@@ -126,10 +126,10 @@ const ModelCase kModelCases[] = {
      Expected{Where::OperatorType, 0,
               "operator type @slow has no incDelay, which a ChainingProblem "
               "needs (used by @a)"}},
-    {"DelaysIgnoredWithoutChaining", K::Problem,
+    {"DelaysIgnoredWithoutChaining", K::Basic,
      [](Problem &p) { p.operatorTypes[0].outgoingDelay.reset(); },
      std::nullopt},
-    {"Cycle", K::Problem, [](Problem &p) { p.addDependence(1, 0, 1); },
+    {"Cycle", K::Basic, [](Problem &p) { p.addDependence(1, 0, 1); },
      Expected{Where::Operation, 0,
               "dependences form a cycle, which a Problem cannot have: @a -> "
               "@b -> @a"}},
@@ -158,7 +158,7 @@ const ModelCase kModelCases[] = {
      std::nullopt},
 
     // Solution.
-    {"NoStartTime", K::Problem,
+    {"NoStartTime", K::Basic,
      [](Problem &p) { p.operations[1].startTime.reset(); },
      Expected{Where::Operation, 1, "operation @b has no start time (t)"}},
     // @a waits for @b, which comes later and has no start time.
@@ -168,8 +168,7 @@ const ModelCase kModelCases[] = {
        p.operations[1].startTime.reset();
      },
      Expected{Where::Operation, 1, "operation @b has no start time (t)"}},
-    {"Dependence", K::Problem,
-     [](Problem &p) { p.operations[1].startTime = 1; },
+    {"Dependence", K::Basic, [](Problem &p) { p.operations[1].startTime = 1; },
      Expected{Where::Operation, 1,
               "operation @b starts at 1, before its predecessor @a (start 0, "
               "latency 2) finishes"}},
@@ -333,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelTableTest,
 TEST(ModelsTest, LongCycleIsShortened) {
   Problem problem;
   problem.problemName = "Problem";
-  problem.kind = ProblemKind::Problem;
+  problem.kind = ProblemKind::Basic;
   unsigned type = problem.addOperatorType("op", 1);
   problem.addOperation("entry", type);
   for (unsigned i = 1; i <= 20; ++i)

@@ -122,21 +122,21 @@ struct CompletenessCase {
 
 TEST(OutcomeTest, Completeness) {
   const CompletenessCase cases[] = {
-      {ProblemKind::Problem,
+      {ProblemKind::Basic,
        {std::nullopt, std::nullopt},
        {},
        false,
        false,
        "the scheduler left @op0 without a start time"},
-      {ProblemKind::Problem,
+      {ProblemKind::Basic,
        {0u, std::nullopt},
        {},
        true,
        false,
        "the scheduler left @op1 without a start time"},
-      {ProblemKind::Problem, {0u, 1u}, {}, true, true, ""},
+      {ProblemKind::Basic, {0u, 1u}, {}, true, true, ""},
       // An II is a solution of the cyclic models only.
-      {ProblemKind::Problem,
+      {ProblemKind::Basic,
        {std::nullopt, std::nullopt},
        2u,
        false,

@@ -98,7 +98,7 @@ TEST(RegisterPressure, NeedsCyclicSolution) {
   cyclic->initiationInterval.reset();
   EXPECT_FALSE(computeRegisterPressure(*cyclic));
 
-  auto acyclic = test::makeProblem(ProblemKind::Problem, {{1}}, {});
+  auto acyclic = test::makeProblem(ProblemKind::Basic, {{1}}, {});
   acyclic->operations[0].startTime = 0;
   EXPECT_FALSE(computeRegisterPressure(*acyclic));
 }

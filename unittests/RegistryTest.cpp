@@ -30,7 +30,7 @@ TEST(RegistryTest, ReadmeTableIsTheRegistrys) {
 // consistent with the tables it refers to.
 TEST(RegistryTest, EntriesAreConsistent) {
   for (ProblemKind kind :
-       {ProblemKind::Problem, ProblemKind::CyclicProblem,
+       {ProblemKind::Basic, ProblemKind::CyclicProblem,
         ProblemKind::SharedOperatorsProblem, ProblemKind::ModuloProblem,
         ProblemKind::ChainingProblem, ProblemKind::ChainingCyclicProblem}) {
     const SchedulerInfo &info = getDefaultScheduler(kind);
@@ -87,7 +87,7 @@ TEST(RegistryTest, DispatchByNameAndModel) {
       {"", ProblemKind::ModuloProblem, ""},
       {"", ProblemKind::SharedOperatorsProblem, ""},
       {"sdc", ProblemKind::CyclicProblem, ""},
-      {"fast", ProblemKind::Problem,
+      {"fast", ProblemKind::Basic,
        "unknown scheduler 'fast'; known schedulers: asap, list, ims, sdc, "
        "ilp, sat, exact"},
       {"sdc", ProblemKind::ModuloProblem,
@@ -104,7 +104,7 @@ TEST(RegistryTest, DispatchByNameAndModel) {
        "objective=registers applies to the cyclic models (CyclicProblem, "
        "ModuloProblem), not to SharedOperatorsProblem",
        std::nullopt, Objective::Registers},
-      {"sdc", ProblemKind::Problem,
+      {"sdc", ProblemKind::Basic,
        "option 'objective=registers': scheduler 'sdc' minimises latency, sum, "
        "asap",
        std::nullopt, Objective::Registers},

@@ -122,11 +122,11 @@ TEST_P(SDCRandomTest, SolversAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SDCRandomTest,
-    testing::Values(KindCase{ProblemKind::Problem, 60},
+    testing::Values(KindCase{ProblemKind::Basic, 60},
                     KindCase{ProblemKind::CyclicProblem, 60},
                     KindCase{ProblemKind::ChainingProblem, 60},
                     KindCase{ProblemKind::ChainingCyclicProblem, 60},
-                    KindCase{ProblemKind::Problem, 1},
+                    KindCase{ProblemKind::Basic, 1},
                     KindCase{ProblemKind::CyclicProblem, 2}));
 
 // Without chaining the objectives reach their optimum: the makespan is the
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 // `latency` as late as the makespan allows (no operation can move alone).
 // Cyclic instances get the smallest feasible II, RecMII.
 TEST(SDCTest, ObjectivesReachTheirOptimum) {
-  for (ProblemKind kind : {ProblemKind::Problem, ProblemKind::CyclicProblem}) {
+  for (ProblemKind kind : {ProblemKind::Basic, ProblemKind::CyclicProblem}) {
     for (uint64_t seed = 1; seed <= 5; ++seed) {
       for (llvm::StringRef objective : {"latency", "sum", "asap"}) {
         std::unique_ptr<Problem> problem = makeRandom(kind, 80, seed);

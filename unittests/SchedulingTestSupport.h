@@ -103,7 +103,7 @@ struct Range {
 /// what each operation may be, and how the operations depend on each other.
 /// Every value given as a range is picked per instance.
 struct RandomShape {
-  ProblemKind kind = ProblemKind::Problem;
+  ProblemKind kind = ProblemKind::Basic;
   unsigned size = 10;
 
   struct TypeRange {

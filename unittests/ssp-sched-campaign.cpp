@@ -73,7 +73,7 @@ Trial makeTrial(uint64_t seed) {
   static const ProblemKind kinds[] = {
       ProblemKind::ModuloProblem,          ProblemKind::ModuloProblem,
       ProblemKind::ModuloProblem,          ProblemKind::CyclicProblem,
-      ProblemKind::SharedOperatorsProblem, ProblemKind::Problem};
+      ProblemKind::SharedOperatorsProblem, ProblemKind::Basic};
   ProblemKind kind = kinds[pick(0, 5)];
   bool cyclic = isCyclic(kind);
   bool resources = kind == ProblemKind::ModuloProblem ||

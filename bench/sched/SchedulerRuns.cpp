@@ -33,7 +33,7 @@ const std::vector<SchedulerSpec> &schedbench::getAllSchedulers() {
 }
 
 bool schedbench::applies(StringRef name, ProblemKind kind) {
-  if ((name == "ilp" || name == "sat") && kind == ProblemKind::Problem)
+  if ((name == "ilp" || name == "sat") && kind == ProblemKind::Basic)
     return false;
   // `exact` runs one of the others.
   if (name == "exact")

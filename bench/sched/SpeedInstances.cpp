@@ -15,7 +15,7 @@ using namespace orvane::ssp::schedbench;
 using sched::ProblemKind;
 
 static const SpeedFamily kFamilies[] = {
-    {"dag", ProblemKind::Problem, {"asap", "sdc/clp", "sdc/lemon"}, 1000000},
+    {"dag", ProblemKind::Basic, {"asap", "sdc/clp", "sdc/lemon"}, 1000000},
     {"shared", ProblemKind::SharedOperatorsProblem, {"list"}, 1000000},
     {"chain",
      ProblemKind::ChainingProblem,

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 using namespace orvane::ssp;
-using namespace orvane::ssp::view;
+using namespace orvane::ssp::exporter;
 using sched::kNone;
 using sched::Problem;
 
@@ -72,7 +72,8 @@ static bool markRecurrence(const sched::InstanceAnalysis &analysis,
   return true;
 }
 
-CriticalEdges view::findCriticalEdges(const sched::InstanceAnalysis &analysis) {
+CriticalEdges
+exporter::findCriticalEdges(const sched::InstanceAnalysis &analysis) {
   const Problem &problem = analysis.getProblem();
   CriticalEdges result;
   result.onEdge.assign(problem.dependences.size(), false);
@@ -99,7 +100,7 @@ CriticalEdges view::findCriticalEdges(const sched::InstanceAnalysis &analysis) {
 }
 
 CriticalEdges
-view::findBindingElements(const sched::InstanceAnalysis &analysis) {
+exporter::findBindingElements(const sched::InstanceAnalysis &analysis) {
   const sched::Explanation &why = analysis.getExplanation();
   if (why.iiBound != sched::Explanation::IIBound::ResMII)
     return findCriticalEdges(analysis);

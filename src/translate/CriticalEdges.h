@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::ssp::view {
+namespace orvane::ssp::exporter {
 
 struct CriticalEdges {
   enum class Kind {
@@ -56,6 +56,6 @@ CriticalEdges findCriticalEdges(const sched::InstanceAnalysis &analysis);
 /// that sets the II, else `findCriticalEdges`.
 CriticalEdges findBindingElements(const sched::InstanceAnalysis &analysis);
 
-} // namespace orvane::ssp::view
+} // namespace orvane::ssp::exporter
 
 #endif // SSP_TRANSLATE_CRITICALEDGES_H

@@ -15,7 +15,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "CriticalEdges.h"
-#include "ViewSupport.h"
+#include "ExportedInstance.h"
 
 #include "ssp/SSPDialect.h"
 #include "ssp/Scheduling/ProblemIR.h"
@@ -30,14 +30,14 @@
 
 using namespace mlir;
 using namespace orvane::ssp;
-using namespace orvane::ssp::view;
+using namespace orvane::ssp::exporter;
 
 static constexpr llvm::StringLiteral kHighlight = "#d62728";
 static constexpr size_t kMaxRankedOperations = 300;
 
 /// The graph's caption, one line each: what the instance is, its bounds, its
 /// schedule, what binds the II, what is red.
-static std::vector<std::string> getCaption(const InstanceView &view,
+static std::vector<std::string> getCaption(const ExportedInstance &view,
                                            const CriticalEdges &critical) {
   const sched::Problem &problem = *view.problem;
   std::vector<std::string> lines;
@@ -97,7 +97,7 @@ static void writeNodeId(raw_ostream &os, unsigned op) {
   os << "\"op" << op << '"';
 }
 
-static void writeInstance(raw_ostream &os, const InstanceView &view) {
+static void writeInstance(raw_ostream &os, const ExportedInstance &view) {
   const sched::Problem &problem = *view.problem;
   CriticalEdges critical = findBindingElements(*view.analysis);
   bool chaining = problem.kind && sched::isChaining(*problem.kind);
@@ -250,14 +250,14 @@ static void writeInstance(raw_ostream &os, const InstanceView &view) {
 }
 
 void orvane::ssp::registerSSPToDotTranslation() {
-  registerViewOptions();
+  registerExportOptions();
   static TranslateFromMLIRRegistration registration(
       "ssp-to-dot", "Draw each ssp.instance as a Graphviz digraph",
       [](Operation *root, raw_ostream &os) -> LogicalResult {
-        std::vector<InstanceView> instances;
+        std::vector<ExportedInstance> instances;
         LogicalResult result =
-            collectInstances(root, getViewOptions(), instances);
-        for (const InstanceView &view : instances)
+            collectInstances(root, getExportOptions(), instances);
+        for (const ExportedInstance &view : instances)
           writeInstance(os, view);
         return result;
       },

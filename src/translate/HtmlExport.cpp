@@ -119,7 +119,7 @@ static void writeSchedule(raw_ostream &os, const InstanceReport &report) {
     os << "</details>\n";
 }
 
-static void writeInstance(raw_ostream &os, const InstanceView &view,
+static void writeInstance(raw_ostream &os, const ExportedInstance &view,
                           unsigned index) {
   const Problem &problem = *view.problem;
   CriticalEdges critical = findBindingElements(*view.analysis);
@@ -195,7 +195,7 @@ static void writeLoopRows(raw_ostream &os, const sched::LoopNest &nest,
 /// The loop nests of the imported instances, per function: each loop's trip
 /// count and cycles, the outer ones estimated from their inner loops.
 static void writeLoopTable(raw_ostream &os,
-                           const std::vector<InstanceView> &instances) {
+                           const std::vector<ExportedInstance> &instances) {
   std::vector<sched::PipelinedLoop> loops;
   llvm::StringMap<unsigned> instanceIndex;
   for (auto [index, view] : llvm::enumerate(instances)) {
@@ -226,7 +226,7 @@ static void writeLoopTable(raw_ostream &os,
 }
 
 static void writeReport(raw_ostream &os,
-                        const std::vector<InstanceView> &instances) {
+                        const std::vector<ExportedInstance> &instances) {
   os << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
         "charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
@@ -250,13 +250,13 @@ static void writeReport(raw_ostream &os,
 }
 
 void orvane::ssp::registerSSPToHtmlTranslation() {
-  registerViewOptions();
+  registerExportOptions();
   static TranslateFromMLIRRegistration registration(
       "ssp-to-html", "Write an HTML schedule report of the ssp.instance ops",
       [](Operation *root, raw_ostream &os) -> LogicalResult {
-        std::vector<InstanceView> instances;
+        std::vector<ExportedInstance> instances;
         LogicalResult result =
-            collectInstances(root, getViewOptions(), instances);
+            collectInstances(root, getExportOptions(), instances);
         writeReport(os, instances);
         return result;
       },

@@ -17,7 +17,7 @@ using llvm::StringRef;
 //===----------------------------------------------------------------------===//
 
 static constexpr std::pair<ProblemKind, llvm::StringLiteral> kProblemNames[] = {
-    {ProblemKind::Problem, "Problem"},
+    {ProblemKind::Basic, "Problem"},
     {ProblemKind::CyclicProblem, "CyclicProblem"},
     {ProblemKind::SharedOperatorsProblem, "SharedOperatorsProblem"},
     {ProblemKind::ModuloProblem, "ModuloProblem"},

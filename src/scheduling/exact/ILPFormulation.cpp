@@ -24,7 +24,7 @@ using solver::LinearProgram;
 using solver::MipOptions;
 using solver::MipSolution;
 
-Formulation::Formulation(const Problem &problem)
+ProgramInputs::ProgramInputs(const Problem &problem)
     : problem(problem), ignoreDistances(graph::ignoresDistances(problem)) {
   hasOrder = graph::topologicalOrder(problem, ignoreDistances, order);
   unsigned n = problem.size();
@@ -57,12 +57,12 @@ Formulation::Formulation(const Problem &problem)
   }
 }
 
-int64_t Formulation::weight(const Dependence &edge, unsigned ii) const {
+int64_t ProgramInputs::weight(const Dependence &edge, unsigned ii) const {
   return graph::edgeWeight(latency(edge.source),
                            ignoreDistances ? 0 : edge.distance, ii);
 }
 
-int64_t Formulation::length(const Schedule &schedule) const {
+int64_t ProgramInputs::length(const Schedule &schedule) const {
   int64_t length = 0;
   for (unsigned op = 0, n = problem.size(); op < n; ++op)
     length = std::max(length, schedule.start[op] + latency(op));
@@ -70,7 +70,7 @@ int64_t Formulation::length(const Schedule &schedule) const {
 }
 
 std::optional<std::vector<int64_t>>
-Formulation::earliestStarts(unsigned ii) const {
+ProgramInputs::earliestStarts(unsigned ii) const {
   std::vector<int64_t> start;
   if (!graph::computeLongestPaths(problem, ii, order, ignoreDistances, start)
            .feasible)
@@ -78,15 +78,15 @@ Formulation::earliestStarts(unsigned ii) const {
   return start;
 }
 
-std::vector<int64_t> Formulation::tails(unsigned ii) const {
+std::vector<int64_t> ProgramInputs::tails(unsigned ii) const {
   std::vector<int64_t> tail;
   graph::computeTails(problem, ii, order, ignoreDistances, tail);
   return tail;
 }
 
 std::optional<Windows>
-Formulation::windows(unsigned ii, const std::vector<int64_t> &earliest,
-                     int64_t horizon) const {
+ProgramInputs::windows(unsigned ii, const std::vector<int64_t> &earliest,
+                       int64_t horizon) const {
   std::vector<int64_t> tail = tails(ii);
   Windows windows;
   windows.earliest = earliest;
@@ -99,8 +99,9 @@ Formulation::windows(unsigned ii, const std::vector<int64_t> &earliest,
   return windows;
 }
 
-int64_t Formulation::lengthLowerBound(const std::vector<int64_t> &earliest,
-                                      const std::vector<int64_t> &tail) const {
+int64_t
+ProgramInputs::lengthLowerBound(const std::vector<int64_t> &earliest,
+                                const std::vector<int64_t> &tail) const {
   int64_t lower = 0;
   for (unsigned op = 0, n = problem.size(); op < n; ++op)
     lower = std::max(lower, earliest[op] + tail[op]);
@@ -118,7 +119,7 @@ int64_t Formulation::lengthLowerBound(const std::vector<int64_t> &earliest,
   return lower;
 }
 
-std::optional<std::string> Formulation::checkUnits() const {
+std::optional<std::string> ProgramInputs::checkUnits() const {
   for (const ResourceRow &resource : resources)
     for (const Usage &use : resource.users)
       if (use.units > resource.limit)
@@ -131,7 +132,7 @@ std::optional<std::string> Formulation::checkUnits() const {
   return std::nullopt;
 }
 
-Schedule Formulation::listSchedule() const {
+Schedule ProgramInputs::listSchedule() const {
   unsigned n = problem.size();
   std::vector<DemandList> demands(n);
   if (!resources.empty())
@@ -236,8 +237,8 @@ orvane::ssp::sched::scheduleILP(Problem &problem,
   SchedulerOptions bounded = options;
   if (!bounded.deadline)
     bounded.deadline = getDeadlineAfter(options.timeLimit);
-  Formulation formulation(problem);
+  ProgramInputs inputs(problem);
   if (problem.kind && isCyclic(*problem.kind))
-    return scheduleModulo(problem, formulation, bounded);
-  return scheduleResourceConstrained(problem, formulation, bounded);
+    return scheduleModulo(problem, inputs, bounded);
+  return scheduleResourceConstrained(problem, inputs, bounded);
 }

@@ -70,9 +70,9 @@ struct Windows {
 
 /// What both programs read off a view that passed the input check of a
 /// model the exact schedulers accept.
-class Formulation {
+class ProgramInputs {
 public:
-  explicit Formulation(const Problem &problem);
+  explicit ProgramInputs(const Problem &problem);
 
   const Problem &problem;
   /// The acyclic models constrain by every dependence, with distance 0.
@@ -149,11 +149,11 @@ unsigned readChoice(const solver::MipSolution &solution, int first,
                     unsigned count);
 
 llvm::Expected<ScheduleOutcome>
-scheduleResourceConstrained(Problem &problem, const Formulation &formulation,
+scheduleResourceConstrained(Problem &problem, const ProgramInputs &inputs,
                             const SchedulerOptions &options);
 
 llvm::Expected<ScheduleOutcome> scheduleModulo(Problem &problem,
-                                               const Formulation &formulation,
+                                               const ProgramInputs &inputs,
                                                const SchedulerOptions &options);
 
 } // namespace orvane::ssp::sched::ilp

@@ -127,11 +127,10 @@ static std::vector<unsigned> getValues(const Problem &problem) {
 
 /// The end column(s) of every value, their lower bounds, and the lifetime
 /// objective, cap and per-slot limit of `registers`.
-static void addRegisterTerms(const Formulation &formulation,
-                             ModuloProgram &model,
+static void addRegisterTerms(const ProgramInputs &inputs, ModuloProgram &model,
                              const std::vector<int64_t> &earliest,
                              int64_t horizon, const RegisterTerms &registers) {
-  const Problem &problem = formulation.problem;
+  const Problem &problem = inputs.problem;
   LinearProgram &program = model.program;
   unsigned ii = model.ii;
   bool residues = registers.maxLive.has_value();
@@ -153,7 +152,7 @@ static void addRegisterTerms(const Formulation &formulation,
       lastRead = std::max(lastRead, horizon + int64_t(edge.distance) * ii);
   for (size_t v = 0; v < values.size(); ++v) {
     unsigned op = values[v];
-    int64_t ready = earliest[op] + formulation.latency(op);
+    int64_t ready = earliest[op] + inputs.latency(op);
     if (!residues) {
       endColumn.push_back(program.addColumn(double(ready), double(lastRead), 0,
                                             /*integer=*/false));
@@ -168,7 +167,7 @@ static void addRegisterTerms(const Formulation &formulation,
     }
     addEnd(v, 1);
     model.addStart(op, -1);
-    program.addRow(double(formulation.latency(op)), solver::kInfinity);
+    program.addRow(double(inputs.latency(op)), solver::kInfinity);
     for (unsigned e : problem.getOutEdges(op)) {
       const Dependence &edge = problem.dependences[e];
       if (edge.isAuxiliary)
@@ -188,7 +187,7 @@ static void addRegisterTerms(const Formulation &formulation,
   // The lifetime sum is sum_i E_i - t_i - lat(i).
   int64_t latencies = 0;
   for (unsigned op : values)
-    latencies += formulation.latency(op);
+    latencies += inputs.latency(op);
   auto addLifetimeSum = [&] {
     for (size_t v = 0; v < values.size(); ++v) {
       addEnd(v, 1);
@@ -213,7 +212,7 @@ static void addRegisterTerms(const Formulation &formulation,
     for (unsigned m = 0; m < ii; ++m) {
       for (size_t v = 0; v < values.size(); ++v) {
         unsigned op = values[v];
-        int64_t latency = formulation.latency(op);
+        int64_t latency = inputs.latency(op);
         program.addEntry(endColumn[v] + int(ii), 1);
         for (unsigned y = m + 1; y < ii; ++y)
           program.addEntry(endColumn[v] + int(y), 1);
@@ -235,29 +234,29 @@ static void addRegisterTerms(const Formulation &formulation,
 /// An upper bound on the matrix entries of the program at `ii` before it is
 /// built: the assignment and start rows, the dependences (in the one-row
 /// form unless `aggregated`), the resource rows.
-static size_t estimateEntries(const Formulation &formulation, unsigned ii,
+static size_t estimateEntries(const ProgramInputs &inputs, unsigned ii,
                               bool aggregated) {
-  const Problem &problem = formulation.problem;
+  const Problem &problem = inputs.problem;
   size_t n = problem.size();
   size_t entries = n * (2 * size_t(ii) + 1);
   size_t perDependence = aggregated ? size_t(ii) * (ii + 3) : 2 * size_t(ii);
   entries += problem.dependences.size() * perDependence;
-  for (const ResourceRow &resource : formulation.resources)
+  for (const ResourceRow &resource : inputs.resources)
     entries += resource.users.size() * size_t(ii);
-  return entries + formulation.sinks.size() * (size_t(ii) + 1);
+  return entries + inputs.sinks.size() * (size_t(ii) + 1);
 }
 
 /// Builds the program for II `ii` with every operation ending by `horizon`;
 /// with `lengthBounds`, a makespan column in that range is minimised.
 /// Nothing when some operation has no room at all.
 static std::optional<ModuloProgram>
-buildModuloProgram(const Formulation &formulation, unsigned ii,
+buildModuloProgram(const ProgramInputs &inputs, unsigned ii,
                    const std::vector<int64_t> &earliest, int64_t horizon,
                    std::optional<std::pair<int64_t, int64_t>> lengthBounds,
                    const RegisterTerms &registers = {}) {
-  const Problem &problem = formulation.problem;
+  const Problem &problem = inputs.problem;
   unsigned n = problem.size();
-  std::optional<Windows> windows = formulation.windows(ii, earliest, horizon);
+  std::optional<Windows> windows = inputs.windows(ii, earliest, horizon);
   if (!windows)
     return std::nullopt;
   const std::vector<int64_t> &latest = windows->latest;
@@ -295,7 +294,7 @@ buildModuloProgram(const Formulation &formulation, unsigned ii,
   bool aggregated = aggregatedEntries <= kAggregatedEntryBudget;
   for (const Dependence &edge : problem.dependences) {
     unsigned i = edge.source, j = edge.target;
-    int64_t w = formulation.weight(edge, ii);
+    int64_t w = inputs.weight(edge, ii);
     if (i == j) {
       if (w > 0)
         return std::nullopt;
@@ -321,7 +320,7 @@ buildModuloProgram(const Formulation &formulation, unsigned ii,
     }
   }
 
-  for (const ResourceRow &resource : formulation.resources) {
+  for (const ResourceRow &resource : inputs.resources) {
     if (resource.totalUnits <= resource.limit)
       continue;
     for (unsigned r = 0; r < ii; ++r) {
@@ -332,15 +331,15 @@ buildModuloProgram(const Formulation &formulation, unsigned ii,
   }
 
   if (registers.any())
-    addRegisterTerms(formulation, model, earliest, horizon, registers);
+    addRegisterTerms(inputs, model, earliest, horizon, registers);
 
   if (lengthBounds) {
     model.lengthColumn = program.addColumn(
         double(lengthBounds->first), double(lengthBounds->second), 1, true);
-    for (unsigned op : formulation.sinks) {
+    for (unsigned op : inputs.sinks) {
       model.addStart(op, 1);
       program.addEntry(model.lengthColumn, -1);
-      program.addRow(-solver::kInfinity, -double(formulation.latency(op)));
+      program.addRow(-solver::kInfinity, -double(inputs.latency(op)));
     }
   }
   return model;
@@ -373,28 +372,28 @@ static int64_t getLifetimeSum(const Problem &problem,
 /// A horizon that holds a schedule at `ii` if there is one: fixing the
 /// residues of any schedule, the least stages satisfy k_j - k_i >=
 /// ceil((w + r_i - r_j) / ii) <= lat(i) / ii + 2 along simple paths.
-static int64_t safeHorizon(const Formulation &formulation, unsigned ii) {
+static int64_t safeHorizon(const ProgramInputs &inputs, unsigned ii) {
   int64_t stages = 1;
   int64_t longest = 0;
-  for (unsigned op = 0, n = formulation.problem.size(); op < n; ++op) {
-    stages += formulation.latency(op) / ii + 2;
-    longest = std::max(longest, formulation.latency(op));
+  for (unsigned op = 0, n = inputs.problem.size(); op < n; ++op) {
+    stages += inputs.latency(op) / ii + 2;
+    longest = std::max(longest, inputs.latency(op));
   }
   return stages * ii + longest;
 }
 
 llvm::Expected<ScheduleOutcome>
-ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
+ilp::scheduleModulo(Problem &problem, const ProgramInputs &inputs,
                     const SchedulerOptions &options) {
-  if (std::optional<std::string> why = formulation.checkUnits())
+  if (std::optional<std::string> why = inputs.checkUnits())
     return llvm::createStringError("no schedule exists: " + *why);
 
   // The list schedule over the distance-0 dependences, with its length as
   // II, satisfies every cycle; it exists unless they form a cycle.
-  if (!formulation.hasOrder)
+  if (!inputs.hasOrder)
     return llvm::createStringError(
         "the dependences of distance 0 form a cycle");
-  Schedule incumbent = formulation.listSchedule();
+  Schedule incumbent = inputs.listSchedule();
   // One RecMII for the run, for the seed and the search.
   InstanceAnalysis analysis(problem);
   auto ims = [&](Problem &problem, const SchedulerOptions &options) {
@@ -410,7 +409,7 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
   // length.
   auto rank = [&](const Schedule &schedule) {
     return std::make_tuple(!fits(schedule), schedule.ii,
-                           formulation.length(schedule));
+                           inputs.length(schedule));
   };
   // The heuristic's schedule is what a run stopped by the limit falls back
   // to; past the deadline it hurries to one.
@@ -449,17 +448,16 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
         unresolved = ii;
       break;
     }
-    if (std::optional<std::string> tooLarge = checkProgramSize(
-            estimateEntries(formulation, ii, /*aggregated=*/false),
-            llvm::formatv("at II {0}", ii).str()))
+    if (std::optional<std::string> tooLarge =
+            checkProgramSize(estimateEntries(inputs, ii, /*aggregated=*/false),
+                             llvm::formatv("at II {0}", ii).str()))
       return llvm::createStringError(*tooLarge);
-    std::optional<std::vector<int64_t>> earliest =
-        formulation.earliestStarts(ii);
+    std::optional<std::vector<int64_t>> earliest = inputs.earliestStarts(ii);
     if (!earliest)
       continue;
-    std::optional<ModuloProgram> model = buildModuloProgram(
-        formulation, ii, *earliest, safeHorizon(formulation, ii), std::nullopt,
-        limitOnly);
+    std::optional<ModuloProgram> model =
+        buildModuloProgram(inputs, ii, *earliest, safeHorizon(inputs, ii),
+                           std::nullopt, limitOnly);
     if (!model)
       continue;
     MipSolution solution =
@@ -496,7 +494,7 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
   outcome.provenOptimal = *outcome.bound == ii;
 
   // The least lifetime sum at that II.
-  std::vector<int64_t> earliest = *formulation.earliestStarts(ii);
+  std::vector<int64_t> earliest = *inputs.earliestStarts(ii);
   RegisterTerms lengthTerms = limitOnly;
   std::string lifetimeStatus;
   if (minimiseLifetimes) {
@@ -507,9 +505,8 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
     std::optional<ModuloProgram> model;
     size_t lifetimeColumns = size_t(problem.size()) * ii;
     if (lifetimeColumns <= kLifetimeProgramColumnBudget)
-      model =
-          buildModuloProgram(formulation, ii, earliest,
-                             safeHorizon(formulation, ii), std::nullopt, terms);
+      model = buildModuloProgram(inputs, ii, earliest, safeHorizon(inputs, ii),
+                                 std::nullopt, terms);
     bool proven = false;
     if (model) {
       MipSolution solution = solve(model->program, options);
@@ -549,9 +546,8 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
   }
 
   // The shortest schedule at that II (with the lifetime sum found).
-  int64_t lowerLength =
-      formulation.lengthLowerBound(earliest, formulation.tails(ii));
-  int64_t length = formulation.length(incumbent);
+  int64_t lowerLength = inputs.lengthLowerBound(earliest, inputs.tails(ii));
+  int64_t length = inputs.length(incumbent);
   std::string lengthStatus = "optimal";
   FigureProof lengthProof;
   lengthProof.bound = unsigned(std::min(lowerLength, length));
@@ -571,7 +567,7 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
         "not searched, " + formatMagnitude(lengthColumns) + " columns";
   } else if (lowerLength < length) {
     std::optional<ModuloProgram> model = buildModuloProgram(
-        formulation, ii, earliest, length - 1,
+        inputs, ii, earliest, length - 1,
         std::make_pair(lowerLength, length - 1), lengthTerms);
     if (model) {
       MipSolution solution = solve(model->program, options);
@@ -583,9 +579,8 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
       }
       if (solution.status != MipSolution::Status::Optimal &&
           solution.status != MipSolution::Status::Infeasible) {
-        int64_t bound =
-            std::clamp<int64_t>(ceilBound(solution.bound), lowerLength,
-                                formulation.length(incumbent));
+        int64_t bound = std::clamp<int64_t>(
+            ceilBound(solution.bound), lowerLength, inputs.length(incumbent));
         lengthStatus = llvm::formatv("feasible, bound {0}", bound).str();
         lengthProof.bound = unsigned(bound);
         lengthProof.unproven =
@@ -597,7 +592,7 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
   }
   lengthProof.optimal = lengthProof.unproven.empty();
   if (lengthProof.optimal)
-    lengthProof.bound = unsigned(formulation.length(incumbent));
+    lengthProof.bound = unsigned(inputs.length(incumbent));
   outcome.latency = lengthProof;
   outcome.status =
       llvm::formatv(
@@ -605,7 +600,7 @@ ilp::scheduleModulo(Problem &problem, const Formulation &formulation,
           *outcome.bound == ii
               ? std::string("optimal")
               : llvm::formatv("feasible, bound {0}", *outcome.bound).str(),
-          lifetimeStatus, formulation.length(incumbent), lengthStatus)
+          lifetimeStatus, inputs.length(incumbent), lengthStatus)
           .str();
 
   if (llvm::Error error = writeSchedule(problem, incumbent, /*cyclic=*/true))

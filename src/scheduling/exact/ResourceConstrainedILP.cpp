@@ -22,14 +22,14 @@ using solver::MipSolution;
 
 /// A better schedule than `incumbent`, if one exists, as a time-indexed
 /// program with makespan at most `horizon`. Fills `best` when it finds one.
-static MipSolution improveMakespan(const Formulation &formulation,
-                                   int64_t lower, int64_t horizon,
+static MipSolution improveMakespan(const ProgramInputs &inputs, int64_t lower,
+                                   int64_t horizon,
                                    const SchedulerOptions &options,
                                    Schedule &best) {
-  const Problem &problem = formulation.problem;
+  const Problem &problem = inputs.problem;
   unsigned n = problem.size();
   std::optional<Windows> windows =
-      formulation.windows(0, *formulation.earliestStarts(0), horizon);
+      inputs.windows(0, *inputs.earliestStarts(0), horizon);
   if (!windows) {
     MipSolution empty;
     empty.status = MipSolution::Status::Infeasible;
@@ -66,7 +66,7 @@ static MipSolution improveMakespan(const Formulation &formulation,
   bool aggregated = aggregatedEntries <= kAggregatedEntryBudget;
   for (const Dependence &edge : problem.dependences) {
     unsigned i = edge.source, j = edge.target;
-    int64_t w = formulation.latency(i);
+    int64_t w = inputs.latency(i);
     if (!aggregated) {
       for (int64_t t = earliest[j]; t <= latest[j]; ++t)
         program.addEntry(column(j, t), double(t));
@@ -87,7 +87,7 @@ static MipSolution improveMakespan(const Formulation &formulation,
     }
   }
 
-  for (const ResourceRow &resource : formulation.resources) {
+  for (const ResourceRow &resource : inputs.resources) {
     if (resource.totalUnits <= resource.limit)
       continue;
     int64_t from = horizon, to = 0;
@@ -113,9 +113,9 @@ static MipSolution improveMakespan(const Formulation &formulation,
     }
   }
 
-  for (unsigned op : formulation.sinks) {
+  for (unsigned op : inputs.sinks) {
     for (int64_t t = earliest[op]; t <= latest[op]; ++t)
-      program.addEntry(column(op, t), double(t + formulation.latency(op)));
+      program.addEntry(column(op, t), double(t + inputs.latency(op)));
     program.addEntry(makespan, -1);
     program.addRow(-solver::kInfinity, 0);
   }
@@ -135,10 +135,10 @@ static MipSolution improveMakespan(const Formulation &formulation,
 /// most `horizon`, before it is built: one column per operation and step of
 /// its window, in the assignment row, the resource rows and (sinks) the
 /// makespan rows, and the dependences in the one-row form.
-static size_t estimateEntries(const Formulation &formulation, int64_t horizon) {
-  const Problem &problem = formulation.problem;
+static size_t estimateEntries(const ProgramInputs &inputs, int64_t horizon) {
+  const Problem &problem = inputs.problem;
   std::optional<Windows> windows =
-      formulation.windows(0, *formulation.earliestStarts(0), horizon);
+      inputs.windows(0, *inputs.earliestStarts(0), horizon);
   if (!windows)
     return 0;
   auto width = [&](unsigned op) {
@@ -149,30 +149,29 @@ static size_t estimateEntries(const Formulation &formulation, int64_t horizon) {
     entries += 2 * width(op);
   for (const Dependence &edge : problem.dependences)
     entries += width(edge.source) + width(edge.target);
-  for (const ResourceRow &resource : formulation.resources)
+  for (const ResourceRow &resource : inputs.resources)
     for (const Usage &use : resource.users)
       entries += width(use.operation);
   return entries;
 }
 
 llvm::Expected<ScheduleOutcome>
-ilp::scheduleResourceConstrained(Problem &problem,
-                                 const Formulation &formulation,
+ilp::scheduleResourceConstrained(Problem &problem, const ProgramInputs &inputs,
                                  const SchedulerOptions &options) {
-  if (!formulation.hasOrder)
+  if (!inputs.hasOrder)
     return llvm::createStringError("the dependences form a cycle");
-  if (std::optional<std::string> why = formulation.checkUnits())
+  if (std::optional<std::string> why = inputs.checkUnits())
     return llvm::createStringError("no schedule exists: " + *why);
 
-  Schedule incumbent = formulation.listSchedule();
+  Schedule incumbent = inputs.listSchedule();
   if (std::optional<Schedule> seed =
           heuristicSeed(problem, options, scheduleList))
-    if (formulation.length(*seed) < formulation.length(incumbent))
+    if (inputs.length(*seed) < inputs.length(incumbent))
       incumbent = std::move(*seed);
-  int64_t upper = formulation.length(incumbent);
+  int64_t upper = inputs.length(incumbent);
 
-  int64_t lower = formulation.lengthLowerBound(*formulation.earliestStarts(0),
-                                               formulation.tails(0));
+  int64_t lower =
+      inputs.lengthLowerBound(*inputs.earliestStarts(0), inputs.tails(0));
 
   ScheduleOutcome outcome;
   if (lower >= upper) {
@@ -185,19 +184,19 @@ ilp::scheduleResourceConstrained(Problem &problem,
     outcome.status = "time limit reached before the solver started";
   } else {
     if (std::optional<std::string> tooLarge = checkProgramSize(
-            estimateEntries(formulation, upper - 1),
+            estimateEntries(inputs, upper - 1),
             llvm::formatv("for a makespan below {0}", upper).str()))
       return llvm::createStringError(*tooLarge);
     Schedule better;
     MipSolution solution =
-        improveMakespan(formulation, lower, upper - 1, options, better);
+        improveMakespan(inputs, lower, upper - 1, options, better);
     outcome.timeLimitReached = solution.timeLimitReached;
     outcome.status = solution.solverStatus;
     switch (solution.status) {
     case MipSolution::Status::Optimal:
       incumbent = std::move(better);
       outcome.provenOptimal = true;
-      outcome.bound = formulation.length(incumbent);
+      outcome.bound = inputs.length(incumbent);
       break;
     case MipSolution::Status::Infeasible:
       // Nothing shorter exists: the seed is optimal.
@@ -209,8 +208,8 @@ ilp::scheduleResourceConstrained(Problem &problem,
       [[fallthrough]];
     case MipSolution::Status::NoSolution:
       outcome.bound = std::clamp<int64_t>(ceilBound(solution.bound), lower,
-                                          formulation.length(incumbent));
-      outcome.provenOptimal = *outcome.bound == formulation.length(incumbent);
+                                          inputs.length(incumbent));
+      outcome.provenOptimal = *outcome.bound == inputs.length(incumbent);
       break;
     case MipSolution::Status::Error:
       return llvm::createStringError("the solver failed: " +

@@ -480,7 +480,7 @@ int64_t SatScheduler::lengthLowerBound(unsigned ii) const {
   std::vector<int64_t> earliest, tail;
   graph::computeLongestPaths(problem, ii, order, !loop.modulo, earliest);
   graph::computeTails(problem, ii, order, !loop.modulo, tail);
-  return ilp::Formulation(problem).lengthLowerBound(earliest, tail);
+  return ilp::ProgramInputs(problem).lengthLowerBound(earliest, tail);
 }
 
 llvm::Expected<std::pair<bool, int64_t>>
@@ -489,7 +489,7 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
   graph::computeLongestPaths(problem, ii, order, !loop.modulo, earliest);
   graph::computeTails(problem, ii, order, !loop.modulo, tail);
   // The critical path at this II, and the steps the busiest resource needs.
-  int64_t lower = ilp::Formulation(problem).lengthLowerBound(earliest, tail);
+  int64_t lower = ilp::ProgramInputs(problem).lengthLowerBound(earliest, tail);
   int64_t length = loop.length(start);
   if (length <= lower)
     return std::make_pair(true, length);

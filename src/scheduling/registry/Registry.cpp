@@ -55,7 +55,7 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
   using O = SchedulerOption;
   static const SchedulerInfo schedulers[] = {
       {"asap",
-       {K::Problem, K::CyclicProblem, K::ChainingProblem,
+       {K::Basic, K::CyclicProblem, K::ChainingProblem,
         K::ChainingCyclicProblem},
        {O::CycleTime, O::MaxII},
        {},
@@ -66,7 +66,7 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        "else at RecMII; chaining: an operation moves to the next cycle when "
        "its chained inputs and own delay would overrun the cycle"},
       {"list",
-       {K::SharedOperatorsProblem, K::Problem},
+       {K::SharedOperatorsProblem, K::Basic},
        {},
        {},
        std::nullopt,
@@ -87,7 +87,7 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        "budget, II from MII upwards; then operations moved to shorten the "
        "schedule and the lifetimes"},
       {"sdc",
-       {K::Problem, K::CyclicProblem, K::ChainingProblem,
+       {K::Basic, K::CyclicProblem, K::ChainingProblem,
         K::ChainingCyclicProblem},
        {O::Objective, O::Solver, O::CycleTime, O::MaxII},
        {Solver::Clp, Solver::Lemon},
@@ -97,7 +97,7 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        "a system of difference constraints, solved as an LP or as min-cost "
        "flow"},
       {"ilp",
-       {K::SharedOperatorsProblem, K::ModuloProblem, K::Problem,
+       {K::SharedOperatorsProblem, K::ModuloProblem, K::Basic,
         K::CyclicProblem},
        {O::TimeLimit, O::Threads, O::MaxII, O::Solver, O::Objective,
         O::MaxRegisters},
@@ -113,7 +113,7 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        "list"},
       {"sat",
        {K::ModuloProblem, K::CyclicProblem, K::SharedOperatorsProblem,
-        K::Problem},
+        K::Basic},
        {O::TimeLimit, O::MaxII, O::Budget, O::Solver},
        {Solver::Cadical},
        Solver::Cadical,
@@ -128,7 +128,7 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        "list"},
       {"exact",
        {K::ModuloProblem, K::CyclicProblem, K::SharedOperatorsProblem,
-        K::Problem},
+        K::Basic},
        {O::TimeLimit, O::Threads, O::MaxII},
        {},
        std::nullopt,
@@ -607,7 +607,7 @@ static llvm::Error checkSolverAndObjective(const SchedulerInfo &info,
   if (objective.cyclicOnly && !isCyclic(kind)) {
     llvm::SmallVector<llvm::StringRef> cyclic;
     for (ProblemKind other :
-         {ProblemKind::Problem, ProblemKind::CyclicProblem,
+         {ProblemKind::Basic, ProblemKind::CyclicProblem,
           ProblemKind::SharedOperatorsProblem, ProblemKind::ModuloProblem,
           ProblemKind::ChainingProblem, ProblemKind::ChainingCyclicProblem})
       if (isCyclic(other) && info.accepts(other))
@@ -625,7 +625,7 @@ static llvm::Error checkRegisterLimit(ProblemKind kind, unsigned limit) {
   if (!isCyclic(kind)) {
     llvm::SmallVector<llvm::StringRef> cyclic;
     for (ProblemKind other :
-         {ProblemKind::Problem, ProblemKind::CyclicProblem,
+         {ProblemKind::Basic, ProblemKind::CyclicProblem,
           ProblemKind::SharedOperatorsProblem, ProblemKind::ModuloProblem,
           ProblemKind::ChainingProblem, ProblemKind::ChainingCyclicProblem})
       if (isCyclic(other))

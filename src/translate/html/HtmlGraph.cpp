@@ -32,7 +32,7 @@ static void writePath(raw_ostream &os, std::pair<double, double> from,
     os << formatNumber(px) << ',' << formatNumber(py) << ' ';
 }
 
-void htmlreport::writeGraph(raw_ostream &os, const InstanceView &view,
+void htmlreport::writeGraph(raw_ostream &os, const ExportedInstance &view,
                             const CriticalEdges &critical, unsigned index) {
   const Problem &problem = *view.problem;
   size_t n = problem.size();

@@ -10,7 +10,7 @@
 #define SSP_TRANSLATE_HTML_HTMLREPORT_H
 
 #include "../CriticalEdges.h"
-#include "../ViewSupport.h"
+#include "../ExportedInstance.h"
 
 #include "ssp/Scheduling/Problem.h"
 
@@ -29,7 +29,7 @@ using llvm::raw_ostream;
 using llvm::StringRef;
 using sched::kNone;
 using sched::Problem;
-using namespace orvane::ssp::view;
+using namespace orvane::ssp::exporter;
 
 /// Rows of the Gantt chart and nodes of the graph drawing.
 constexpr size_t kMaxGanttRows = 2000;
@@ -72,7 +72,7 @@ inline StringRef getTypeName(const Problem &problem, unsigned op) {
 
 /// One instance as the report's sections see it.
 struct InstanceReport {
-  InstanceReport(const InstanceView &view, const CriticalEdges &critical,
+  InstanceReport(const ExportedInstance &view, const CriticalEdges &critical,
                  unsigned index)
       : view(view), problem(*view.problem), critical(critical), index(index) {
     chaining = problem.kind && sched::isChaining(*problem.kind);
@@ -100,7 +100,7 @@ struct InstanceReport {
     return ii ? *problem.operations[op].startTime / *ii : 0;
   }
 
-  const InstanceView &view;
+  const ExportedInstance &view;
   const Problem &problem;
   const CriticalEdges &critical;
   unsigned index;
@@ -128,7 +128,7 @@ inline uint64_t getTickStep(uint64_t span, uint64_t ticks) {
 
 void writeSummary(raw_ostream &os, const InstanceReport &report);
 
-void writeLegend(raw_ostream &os, const InstanceView &view);
+void writeLegend(raw_ostream &os, const ExportedInstance &view);
 
 /// One row per operation from t to t + latency, by stage and start time; a
 /// zero-latency operation is a diamond at its start. Columns on the left:
@@ -155,7 +155,7 @@ void writeResourceSummary(raw_ostream &os, const InstanceReport &report);
 void writeUsage(raw_ostream &os, const Problem &problem,
                 std::optional<unsigned> ii, std::optional<unsigned> latency);
 
-void writeGraph(raw_ostream &os, const InstanceView &view,
+void writeGraph(raw_ostream &os, const ExportedInstance &view,
                 const CriticalEdges &critical, unsigned index);
 
 } // namespace orvane::ssp::htmlreport

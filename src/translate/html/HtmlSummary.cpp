@@ -25,7 +25,7 @@ static void writeSummaryRow(raw_ostream &os, StringRef label, StringRef cls,
 }
 
 void htmlreport::writeSummary(raw_ostream &os, const InstanceReport &report) {
-  const InstanceView &view = report.view;
+  const ExportedInstance &view = report.view;
   const CriticalEdges &critical = report.critical;
   const Problem &problem = *view.problem;
   unsigned auxiliary = 0, carried = 0;
@@ -104,7 +104,7 @@ void htmlreport::writeSummary(raw_ostream &os, const InstanceReport &report) {
        << ".</p>\n";
 }
 
-void htmlreport::writeLegend(raw_ostream &os, const InstanceView &view) {
+void htmlreport::writeLegend(raw_ostream &os, const ExportedInstance &view) {
   const Problem &problem = *view.problem;
   bool unknown = llvm::any_of(problem.operations, [](const auto &operation) {
     return operation.operatorType == kNone;

@@ -29,7 +29,8 @@ namespace orvane::ssp::sched {
 
 /// The problem models, named by an instance's `problemName`.
 enum class ProblemKind {
-  Problem,
+  /// "Problem": acyclic, operators without limits.
+  Basic,
   CyclicProblem,
   SharedOperatorsProblem,
   ModuloProblem,

@@ -1,6 +1,6 @@
-//===- ViewSupport.cpp - Shared parts of the DOT and HTML exports ---------===//
+//===- ExportedInstance.cpp - An instance as DOT and HTML show it ---------===//
 
-#include "ViewSupport.h"
+#include "ExportedInstance.h"
 
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Models.h"
@@ -21,96 +21,7 @@
 
 using namespace mlir;
 using namespace orvane::ssp;
-using namespace orvane::ssp::view;
-
-//===----------------------------------------------------------------------===//
-// Escaping
-//===----------------------------------------------------------------------===//
-
-/// Writes `text` through `writeAscii` for each printable ASCII character;
-/// valid multi-byte UTF-8 goes out unchanged, control characters as their
-/// Unicode control pictures (U+2400..U+2421), invalid bytes as U+FFFD.
-template <typename WriteAscii>
-static void writeSanitized(raw_ostream &os, StringRef text,
-                           WriteAscii writeAscii) {
-  const auto *bytes = reinterpret_cast<const llvm::UTF8 *>(text.data());
-  const llvm::UTF8 *end = bytes + text.size();
-  while (bytes < end) {
-    unsigned char c = *bytes;
-    if (c < 0x80) {
-      if (c < 0x20) {
-        // U+2400 + c, in UTF-8: E2 90 (80 + c).
-        os << "\xE2\x90" << static_cast<char>(0x80 + c);
-      } else if (c == 0x7F) {
-        os << "\xE2\x90\xA1";
-      } else {
-        writeAscii(static_cast<char>(c));
-      }
-      ++bytes;
-      continue;
-    }
-    unsigned size = llvm::getUTF8SequenceSize(bytes, end);
-    if (size == 0) {
-      os << "\xEF\xBF\xBD";
-      ++bytes;
-      continue;
-    }
-    os.write(reinterpret_cast<const char *>(bytes), size);
-    bytes += size;
-  }
-}
-
-raw_ostream &view::operator<<(raw_ostream &os, HtmlText text) {
-  writeSanitized(os, text.text, [&](char c) {
-    switch (c) {
-    case '&':
-      os << "&amp;";
-      break;
-    case '<':
-      os << "&lt;";
-      break;
-    case '>':
-      os << "&gt;";
-      break;
-    case '"':
-      os << "&quot;";
-      break;
-    case '\'':
-      os << "&#39;";
-      break;
-    default:
-      os << c;
-    }
-  });
-  return os;
-}
-
-raw_ostream &view::operator<<(raw_ostream &os, DotText text) {
-  writeSanitized(os, text.text, [&](char c) {
-    if (c == '"' || c == '\\')
-      os << '\\';
-    os << c;
-  });
-  return os;
-}
-
-raw_ostream &view::operator<<(raw_ostream &os, DotString text) {
-  return os << '"' << dotText(text.text) << '"';
-}
-
-std::string view::truncateText(StringRef text, size_t maxCodePoints) {
-  const auto *begin = reinterpret_cast<const llvm::UTF8 *>(text.data());
-  const llvm::UTF8 *end = begin + text.size();
-  const llvm::UTF8 *bytes = begin;
-  for (size_t count = 0; bytes < end; ++count) {
-    if (count == maxCodePoints)
-      return (text.take_front(bytes - begin) + "...").str();
-    // An invalid byte counts as one character; the escaping replaces it.
-    unsigned size = *bytes < 0x80 ? 1 : llvm::getUTF8SequenceSize(bytes, end);
-    bytes += size ? size : 1;
-  }
-  return text.str();
-}
+using namespace orvane::ssp::exporter;
 
 //===----------------------------------------------------------------------===//
 // Instances
@@ -136,7 +47,7 @@ using CycleTimeOption = llvm::cl::opt<double, false, CycleTimeParser>;
 static CycleTimeOption *cycleTimeOption = nullptr;
 static llvm::cl::opt<std::string> *instanceOption = nullptr;
 
-void view::registerViewOptions() {
+void exporter::registerExportOptions() {
   static CycleTimeOption cycleTime(
       "ssp-cycle-time",
       llvm::cl::desc("Cycle time the solutions of the chaining models are "
@@ -153,8 +64,8 @@ void view::registerViewOptions() {
   instanceOption = &instance;
 }
 
-ViewOptions view::getViewOptions() {
-  ViewOptions options;
+ExportOptions exporter::getExportOptions() {
+  ExportOptions options;
   if (cycleTimeOption && *cycleTimeOption > 0)
     options.cycleTime = *cycleTimeOption;
   if (instanceOption && instanceOption->getNumOccurrences())
@@ -181,9 +92,9 @@ static bool isSelected(StringRef selector, InstanceOp instance,
   return name && *name == selector;
 }
 
-LogicalResult view::collectInstances(Operation *root,
-                                     const ViewOptions &options,
-                                     std::vector<InstanceView> &instances) {
+LogicalResult
+exporter::collectInstances(Operation *root, const ExportOptions &options,
+                           std::vector<ExportedInstance> &instances) {
   std::vector<std::pair<InstanceOp, unsigned>> selected;
   std::vector<std::string> titles;
   root->walk<WalkOrder::PreOrder>([&](InstanceOp instance) {
@@ -212,7 +123,7 @@ LogicalResult view::collectInstances(Operation *root,
   sched::CheckOptions checkOptions;
   checkOptions.cycleTime = options.cycleTime;
   for (auto [instance, index] : selected) {
-    InstanceView view;
+    ExportedInstance view;
     view.problem = sched::buildProblem(instance);
     const sched::Problem &problem = *view.problem;
     bool solved = sched::hasSolution(problem);
@@ -248,7 +159,7 @@ LogicalResult view::collectInstances(Operation *root,
   return success(allDrawn);
 }
 
-std::string view::describeBindingConstraint(const InstanceView &view) {
+std::string exporter::describeBindingConstraint(const ExportedInstance &view) {
   const sched::Problem &problem = *view.problem;
   std::string ii =
       sched::describeII(problem, view.getExplanation(), view.getAssumed());
@@ -264,8 +175,8 @@ std::string view::describeBindingConstraint(const InstanceView &view) {
   return text;
 }
 
-std::string view::getResourceList(const sched::Problem &problem, unsigned op,
-                                  llvm::StringRef none) {
+std::string exporter::getResourceList(const sched::Problem &problem,
+                                      unsigned op, llvm::StringRef none) {
   const auto &resources = problem.operations[op].resources;
   if (resources.empty())
     return none.str();
@@ -277,8 +188,8 @@ std::string view::getResourceList(const sched::Problem &problem, unsigned op,
   return text;
 }
 
-std::string view::describeSourceLocation(const InstanceView &view,
-                                         unsigned operation) {
+std::string exporter::describeSourceLocation(const ExportedInstance &view,
+                                             unsigned operation) {
   return sched::describeLocation(*view.problem, operation);
 }
 
@@ -313,7 +224,7 @@ static std::string getFallbackColor(unsigned k, unsigned shift) {
 }
 
 std::vector<std::string>
-view::assignOperatorTypeColors(const sched::Problem &problem) {
+exporter::assignOperatorTypeColors(const sched::Problem &problem) {
   std::vector<std::string> colors(problem.operatorTypes.size());
   std::vector<bool> used(problem.operatorTypes.size(), false);
   for (const sched::Operation &operation : problem.operations)
@@ -343,8 +254,8 @@ view::assignOperatorTypeColors(const sched::Problem &problem) {
   return colors;
 }
 
-StringRef view::getOperationColor(const InstanceView &view,
-                                  unsigned operation) {
+StringRef exporter::getOperationColor(const ExportedInstance &view,
+                                      unsigned operation) {
   unsigned type = view.problem->operations[operation].operatorType;
   return type == sched::kNone ? StringRef(kNoTypeColor)
                               : StringRef(view.typeColors[type]);

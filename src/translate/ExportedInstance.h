@@ -1,14 +1,15 @@
-//===- ViewSupport.h - Shared parts of the DOT and HTML exports -*- C++ -*-===//
+//===- ExportedInstance.h - An instance as DOT and HTML show it -*- C++ -*-===//
 //
 // Both exports draw the same things: every `ssp.instance` of a module, read
 // through the typed view, checked (and its solution verified) first, with its
-// bounds and its critical edges. Text from the IR goes through exactly one
-// escaping helper per output language, written straight to the stream.
+// bounds and its critical edges (ExportText.h escapes its text).
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef SSP_TRANSLATE_VIEWSUPPORT_H
-#define SSP_TRANSLATE_VIEWSUPPORT_H
+#ifndef SSP_TRANSLATE_EXPORTEDINSTANCE_H
+#define SSP_TRANSLATE_EXPORTEDINSTANCE_H
+
+#include "ExportText.h"
 
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Explain.h"
@@ -24,47 +25,14 @@
 #include <string>
 #include <vector>
 
-namespace orvane::ssp::view {
-
-//===----------------------------------------------------------------------===//
-// Escaping
-//===----------------------------------------------------------------------===//
-
-/// Text for HTML element content and attribute values: `& < > " '` become
-/// entities, control characters their visible pictures, invalid UTF-8 the
-/// replacement character.
-struct HtmlText {
-  llvm::StringRef text;
-};
-inline HtmlText html(llvm::StringRef text) { return {text}; }
-llvm::raw_ostream &operator<<(llvm::raw_ostream &os, HtmlText text);
-
-/// Text inside a DOT quoted string: `"` and `\` are escaped (so no label
-/// escape such as `\N` survives), control characters and invalid UTF-8 as
-/// above. Line breaks of a label are written as `\n` between the pieces.
-struct DotText {
-  llvm::StringRef text;
-};
-inline DotText dotText(llvm::StringRef text) { return {text}; }
-llvm::raw_ostream &operator<<(llvm::raw_ostream &os, DotText text);
-
-/// A whole DOT quoted string: `"`, the escaped text, `"`.
-struct DotString {
-  llvm::StringRef text;
-};
-inline DotString dotString(llvm::StringRef text) { return {text}; }
-llvm::raw_ostream &operator<<(llvm::raw_ostream &os, DotString text);
-
-/// At most `maxCodePoints` code points of `text` (whole UTF-8 sequences),
-/// with "..." appended when cut.
-std::string truncateText(llvm::StringRef text, size_t maxCodePoints);
+namespace orvane::ssp::exporter {
 
 //===----------------------------------------------------------------------===//
 // Instances
 //===----------------------------------------------------------------------===//
 
 /// One instance of the module, ready to draw.
-struct InstanceView {
+struct ExportedInstance {
   std::unique_ptr<sched::Problem> problem;
   /// Its analyses: bounds, latency, stages, registers, what binds the II
   /// and the latency (or MII and the critical path without a solution), and
@@ -94,7 +62,7 @@ struct InstanceView {
 };
 
 /// Options both exports take from the command line.
-struct ViewOptions {
+struct ExportOptions {
   /// The cycle time the chaining models are verified against.
   std::optional<double> cycleTime;
   /// Draw only the instance of this name (`name`, `@name`, or `#k` for the
@@ -103,8 +71,8 @@ struct ViewOptions {
 };
 
 /// Registers the command-line options the exports share (once).
-void registerViewOptions();
-ViewOptions getViewOptions();
+void registerExportOptions();
+ExportOptions getExportOptions();
 
 /// Reads, checks and verifies every instance under `root`, in order, or the
 /// one `options.instance` names (an error listing the instances when none
@@ -112,20 +80,20 @@ ViewOptions getViewOptions();
 /// violation names and left out; the result is failure when any was left
 /// out.
 mlir::LogicalResult collectInstances(mlir::Operation *root,
-                                     const ViewOptions &options,
-                                     std::vector<InstanceView> &instances);
+                                     const ExportOptions &options,
+                                     std::vector<ExportedInstance> &instances);
 
 /// The binding constraint in words, for a report's header: what sets the II
 /// and what sets the latency, in one or two sentences; empty when there is
 /// nothing to say.
-std::string describeBindingConstraint(const InstanceView &view);
+std::string describeBindingConstraint(const ExportedInstance &view);
 
 /// "@mem_port, @dsp" for the units an operation takes, or `none`.
 std::string getResourceList(const sched::Problem &problem, unsigned op,
                             llvm::StringRef none);
 
 /// Where an operation comes from ("fir.c:12:5"), empty when unknown.
-std::string describeSourceLocation(const InstanceView &view,
+std::string describeSourceLocation(const ExportedInstance &view,
                                    unsigned operation);
 
 /// A fill colour per operator type, the same in both exports: the types the
@@ -140,8 +108,9 @@ assignOperatorTypeColors(const sched::Problem &problem);
 inline constexpr llvm::StringLiteral kNoTypeColor = "#ffffff";
 
 /// The fill colour of `operation` in `view`.
-llvm::StringRef getOperationColor(const InstanceView &view, unsigned operation);
+llvm::StringRef getOperationColor(const ExportedInstance &view,
+                                  unsigned operation);
 
-} // namespace orvane::ssp::view
+} // namespace orvane::ssp::exporter
 
-#endif // SSP_TRANSLATE_VIEWSUPPORT_H
+#endif // SSP_TRANSLATE_EXPORTEDINSTANCE_H
