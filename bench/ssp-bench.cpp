@@ -13,8 +13,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "BenchSupport.h"
 #include "InstanceGenerator.h"
+#include "ReportText.h"
 
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
@@ -65,6 +65,7 @@
 
 using namespace mlir;
 using namespace orvane::ssp;
+using ssp_bench::sizeLabel;
 
 namespace {
 
@@ -528,18 +529,6 @@ struct Result {
   double seconds = 0;
   long peakKiB = -1;
 };
-
-std::string sizeLabel(unsigned n) {
-  unsigned exponent = 0;
-  unsigned rest = n;
-  while (rest % 10 == 0 && rest > 1) {
-    rest /= 10;
-    ++exponent;
-  }
-  if (rest == 1 && exponent > 0)
-    return "10^" + std::to_string(exponent);
-  return std::to_string(n);
-}
 
 void writeFile(const std::string &path, StringRef contents) {
   std::error_code ec;

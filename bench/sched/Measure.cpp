@@ -2,7 +2,7 @@
 
 #include "Measure.h"
 
-#include "../BenchSupport.h"
+#include "../ReportText.h"
 
 #include "llvm/Support/Format.h"
 #include "llvm/Support/raw_ostream.h"
@@ -26,17 +26,6 @@ std::string orvane::ssp::schedbench::fmt(double value, const char *format) {
 std::string orvane::ssp::schedbench::machine() {
   return std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores, " +
          ssp_bench::cpuModel();
-}
-
-std::string orvane::ssp::schedbench::sizeLabel(unsigned n) {
-  unsigned exponent = 0, rest = n;
-  while (rest % 10 == 0 && rest > 1) {
-    rest /= 10;
-    ++exponent;
-  }
-  if (rest == 1 && exponent > 0)
-    return "10^" + std::to_string(exponent);
-  return std::to_string(n);
 }
 
 double orvane::ssp::schedbench::median(std::vector<double> values) {

@@ -3,6 +3,8 @@
 #ifndef SSP_BENCH_SCHED_MEASURE_H
 #define SSP_BENCH_SCHED_MEASURE_H
 
+#include "../ReportText.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -20,8 +22,7 @@ std::string fmt(double value, const char *format = "%.2f");
 /// "15 cores, <cpu model>".
 std::string machine();
 
-/// "10^4" for a power of ten, else the number.
-std::string sizeLabel(unsigned n);
+using ssp_bench::sizeLabel;
 
 } // namespace orvane::ssp::schedbench
 

@@ -246,18 +246,9 @@ private:
 };
 } // namespace
 
-llvm::Expected<ScheduleOutcome>
-orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
-                                         const SchedulerOptions &options) {
-  if (!options.cycleTime)
-    return llvm::createStringError(
-        "chaining needs a cycle time (option cycle-time)");
-  double cycleTime = *options.cycleTime;
-  if (!(cycleTime > 0) || !std::isfinite(cycleTime))
-    return llvm::createStringError("the cycle time " + formatNumber(cycleTime) +
-                                   " is not a positive number");
-
-  // An operator that does not fit into a cycle on its own cannot be placed.
+/// An operator that does not fit into a cycle on its own cannot be placed:
+/// every delay must be a non-negative number within the cycle time.
+static llvm::Error checkDelays(const Problem &problem, double cycleTime) {
   std::vector<char> typeChecked(problem.operatorTypes.size(), 0);
   for (unsigned v = 0, n = problem.size(); v < n; ++v) {
     unsigned type = problem.operations[v].operatorType;
@@ -285,6 +276,98 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
             ", more than the cycle time " + formatNumber(cycleTime));
     }
   }
+  return llvm::Error::success();
+}
+
+/// The least II at which the chaining schedule settles (the instance's own
+/// when it has one), leaving `solver` with the schedule at it.
+static llvm::Expected<uint64_t> findChainingII(const Problem &problem,
+                                               ChainingSolver &solver,
+                                               const SchedulerOptions &options,
+                                               double cycleTime) {
+  uint64_t ii = 0;
+  RecMIIResult recMII = computeRecurrenceMII(problem);
+  if (recMII.status != RecMIIResult::Status::Ok)
+    return recMIIError(problem, recMII);
+  size_t passCap = problem.size() + 2;
+  // The II the solver holds the schedule of.
+  std::optional<uint64_t> solvedAt;
+  // Computed only when RecMII itself does not suffice; past the largest
+  // II nothing is proven to settle.
+  std::optional<uint64_t> safeII;
+  auto getSafeII = [&]() -> uint64_t {
+    if (!safeII) {
+      RecMIIResult bound =
+          computeRecurrenceMII(problem, LatencyModel{/*extra=*/1});
+      safeII = bound.status == RecMIIResult::Status::Ok
+                   ? std::max(bound.recMII, recMII.recMII)
+                   : kMaxValue + 1;
+    }
+    return *safeII;
+  };
+  auto settles = [&](uint64_t probe) {
+    solvedAt.reset();
+    if (solver.solve(probe, passCap) == ChainingSolver::Result::Settled ||
+        (probe >= getSafeII() &&
+         solver.solve(probe, 0) == ChainingSolver::Result::Settled))
+      solvedAt = probe;
+    return solvedAt.has_value();
+  };
+
+  if (problem.initiationInterval) {
+    ii = *problem.initiationInterval;
+    if (ii < recMII.recMII)
+      return llvm::createStringError(
+          "II " + std::to_string(ii) + " is below RecMII " +
+          std::to_string(recMII.recMII) + " (recurrence " +
+          describeCycle(problem, recMII.witness) + ")");
+    if (!settles(ii))
+      return llvm::createStringError(
+          "II " + std::to_string(ii) + " is too small for chaining at " +
+          "cycle time " + formatNumber(cycleTime) +
+          ": operations moved to the next cycle lengthen a recurrence " +
+          "beyond it");
+  } else {
+    uint64_t low = recMII.recMII;
+    if (settles(low)) {
+      ii = low;
+    } else {
+      // Settles at `high`, not at `low`.
+      uint64_t high = getSafeII();
+      while (high - low > 1) {
+        uint64_t middle = low + (high - low) / 2;
+        (settles(middle) ? high : low) = middle;
+      }
+      ii = high;
+    }
+    if (ii > kMaxValue)
+      return llvm::createStringError(
+          "chaining needs an II more than the largest, 4294967295");
+    if (options.maxII && ii > *options.maxII)
+      return llvm::createStringError("chaining needs II " + std::to_string(ii) +
+                                     ", more than the largest II allowed, " +
+                                     std::to_string(*options.maxII));
+    // Leave the solver with the schedule at `ii`.
+    if (solvedAt != ii && !settles(ii))
+      return llvm::createStringError("II " + std::to_string(ii) +
+                                     " does not settle");
+  }
+  return ii;
+}
+
+llvm::Expected<ScheduleOutcome>
+orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
+                                         const SchedulerOptions &options) {
+  if (!options.cycleTime)
+    return llvm::createStringError(
+        "chaining needs a cycle time (option cycle-time)");
+  double cycleTime = *options.cycleTime;
+  if (!(cycleTime > 0) || !std::isfinite(cycleTime))
+    return llvm::createStringError("the cycle time " + formatNumber(cycleTime) +
+                                   " is not a positive number");
+
+  if (llvm::Error error = checkDelays(problem, cycleTime))
+    return error;
 
   bool cyclic = !ignoresDistances(problem);
   std::vector<unsigned> order;
@@ -296,73 +379,11 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
   if (!cyclic) {
     solver.solve(0, 0);
   } else {
-    RecMIIResult recMII = computeRecurrenceMII(problem);
-    if (recMII.status != RecMIIResult::Status::Ok)
-      return recMIIError(problem, recMII);
-    size_t passCap = problem.size() + 2;
-    // The II the solver holds the schedule of.
-    std::optional<uint64_t> solvedAt;
-    // Computed only when RecMII itself does not suffice; past the largest
-    // II nothing is proven to settle.
-    std::optional<uint64_t> safeII;
-    auto getSafeII = [&]() -> uint64_t {
-      if (!safeII) {
-        RecMIIResult bound =
-            computeRecurrenceMII(problem, LatencyModel{/*extra=*/1});
-        safeII = bound.status == RecMIIResult::Status::Ok
-                     ? std::max(bound.recMII, recMII.recMII)
-                     : kMaxValue + 1;
-      }
-      return *safeII;
-    };
-    auto settles = [&](uint64_t probe) {
-      solvedAt.reset();
-      if (solver.solve(probe, passCap) == ChainingSolver::Result::Settled ||
-          (probe >= getSafeII() &&
-           solver.solve(probe, 0) == ChainingSolver::Result::Settled))
-        solvedAt = probe;
-      return solvedAt.has_value();
-    };
-
-    if (problem.initiationInterval) {
-      ii = *problem.initiationInterval;
-      if (ii < recMII.recMII)
-        return llvm::createStringError(
-            "II " + std::to_string(ii) + " is below RecMII " +
-            std::to_string(recMII.recMII) + " (recurrence " +
-            describeCycle(problem, recMII.witness) + ")");
-      if (!settles(ii))
-        return llvm::createStringError(
-            "II " + std::to_string(ii) + " is too small for chaining at " +
-            "cycle time " + formatNumber(cycleTime) +
-            ": operations moved to the next cycle lengthen a recurrence " +
-            "beyond it");
-    } else {
-      uint64_t low = recMII.recMII;
-      if (settles(low)) {
-        ii = low;
-      } else {
-        // Settles at `high`, not at `low`.
-        uint64_t high = getSafeII();
-        while (high - low > 1) {
-          uint64_t middle = low + (high - low) / 2;
-          (settles(middle) ? high : low) = middle;
-        }
-        ii = high;
-      }
-      if (ii > kMaxValue)
-        return llvm::createStringError(
-            "chaining needs an II more than the largest, 4294967295");
-      if (options.maxII && ii > *options.maxII)
-        return llvm::createStringError("chaining needs II " +
-                                       std::to_string(ii) +
-                                       ", more than the largest II allowed, " +
-                                       std::to_string(*options.maxII));
-      // Leave the solver with the schedule at `ii`.
-      if (solvedAt != ii && !settles(ii))
-        return llvm::createStringError("II " + std::to_string(ii) +
-                                       " does not settle");
-    }
+    llvm::Expected<uint64_t> found =
+        findChainingII(problem, solver, options, cycleTime);
+    if (!found)
+      return found.takeError();
+    ii = *found;
   }
 
   std::vector<int64_t> steps(problem.size());
