@@ -3,6 +3,9 @@
 // ranks of start times, and a pointer to the HTML report.
 // RUN: %python %S/gen-chain.py 301 | sed -e 's/SharedOperatorsProblem/CyclicProblem/' -e 's/ uses\[@unit\]//' -e 's/ \[t<[0-9]*>\]//' | ssp-opt --ssp-schedule=scheduler=ims --ssp-verify-schedule | ssp-translate --ssp-to-dot | FileCheck %s --check-prefix=LARGE
 // LARGE: graph [label="@chain: CyclicProblem, 301 operations{{.*}}\none box per stage (more than 300 operations); --ssp-to-html draws large loops better"
+// LARGE-SAME: nodesep=0.1, ranksep=0.2];
+// Nodes are named only; the rest is in their tooltips.
+// LARGE: "op0" [label="@o0", tooltip="op0 (1)\nt=0\n{{.*}}", fillcolor=
 // LARGE-NOT: rank=same
 // LARGE: subgraph cluster_stage0 { label="stage 0"; style=rounded; color="#999999"; "op0"; }
 // LARGE: subgraph cluster_stage300 { label="stage 300"; {{.*}}"op300"; }

@@ -9,8 +9,9 @@
 // sets the II, or the recurrence that gives RecMII (cyclic). Dependences with a
 // distance do not constrain the ranks, so a loop-carried edge may point back
 // up. A modulo schedule of more than `kMaxRankedOperations` operations is
-// drawn as one cluster per stage instead, which keeps its picture within
-// reach; the HTML report draws large loops better.
+// drawn as one cluster per stage instead, its nodes named only (the rest in
+// their tooltips) and packed closer, which keeps its picture within reach;
+// the HTML report draws large loops better.
 //
 //===----------------------------------------------------------------------===//
 
@@ -120,7 +121,9 @@ static void writeInstance(raw_ostream &os, const ExportedInstance &view) {
   llvm::interleave(
       caption, os, [&](const std::string &line) { os << dotText(line); },
       "\\n");
-  os << "\", labelloc=t, fontname=\"Helvetica\", nodesep=0.3, ranksep=0.4];\n"
+  os << "\", labelloc=t, fontname=\"Helvetica\", "
+     << (byStage ? "nodesep=0.1, ranksep=0.2" : "nodesep=0.3, ranksep=0.4")
+     << "];\n"
      << "  node [shape=box, style=\"rounded,filled\", fontname=\"Helvetica\", "
         "fontsize=11];\n"
      << "  edge [fontname=\"Helvetica\", fontsize=9];\n";
@@ -158,23 +161,31 @@ static void writeInstance(raw_ostream &os, const ExportedInstance &view) {
     const sched::Operation &operation = problem.operations[i];
     os << "  ";
     writeNodeId(os, i);
-    os << " [label=\"" << dotText(problem.describeOperation(i)) << "\\n";
+    // The details under the name, or (clustered by stage) in its tooltip,
+    // which keeps a large picture within reach.
+    std::string details;
+    llvm::raw_string_ostream detailsOS(details);
     if (operation.operatorType == sched::kNone)
-      os << '?';
+      detailsOS << '?';
     else
-      os << dotText(problem.operatorTypes[operation.operatorType].name);
-    os << " (" << problem.getLatency(i) << ')';
+      detailsOS << dotText(problem.operatorTypes[operation.operatorType].name);
+    detailsOS << " (" << problem.getLatency(i) << ')';
     if (view.scheduled) {
-      os << "\\nt=" << *operation.startTime;
+      detailsOS << "\\nt=" << *operation.startTime;
       if (chaining && operation.startTimeInCycle)
-        os << ", z=" << llvm::format("%g", *operation.startTimeInCycle);
+        detailsOS << ", z=" << llvm::format("%g", *operation.startTimeInCycle);
     }
     if (!operation.resources.empty())
-      os << "\\n" << dotText(getResourceList(problem, i, ""));
+      detailsOS << "\\n" << dotText(getResourceList(problem, i, ""));
     std::string location =
         sched::describeLocation(problem, i, /*column=*/false);
     if (!location.empty())
-      os << "\\n" << dotText(location);
+      detailsOS << "\\n" << dotText(location);
+    os << " [label=\"" << dotText(problem.describeOperation(i));
+    if (byStage)
+      os << "\", tooltip=\"" << details;
+    else
+      os << "\\n" << details;
     os << "\", fillcolor=\"" << getOperationColor(view, i) << '"';
     if (critical.onOperation[i])
       os << ", color=\"" << kHighlight << "\", penwidth=2";
