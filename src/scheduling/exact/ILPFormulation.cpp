@@ -235,8 +235,7 @@ orvane::ssp::sched::scheduleILP(Problem &problem,
         std::to_string(kMaxHorizon) + ")");
   // The time limit bounds the whole run from here.
   SchedulerOptions bounded = options;
-  if (!bounded.deadline)
-    bounded.deadline = getDeadlineAfter(options.timeLimit);
+  bounded.deadline = getRunDeadline(options);
   ProgramInputs inputs(problem);
   if (problem.kind && isCyclic(*problem.kind))
     return scheduleModulo(problem, inputs, bounded);

@@ -721,11 +721,15 @@ orvane::ssp::sched::scheduleSAT(Problem &problem,
         "CyclicProblem, SharedOperatorsProblem and ModuloProblem");
   // CaDiCaL checks its terminator only now and then (seldom while it
   // eliminates variables), and freeing a large formula takes a while: the
-  // solves stop at 90 % of the limit so that the run as a whole keeps it.
-  std::optional<Deadline> deadline = getDeadlineAfter(0.9 * options.timeLimit);
-  // A caller's deadline for the run holds as it is.
-  if (options.deadline && (!deadline || *options.deadline < *deadline))
-    deadline = options.deadline;
+  // solves stop at 90 % of the time to the run's deadline so that the run
+  // as a whole keeps it.
+  std::optional<Deadline> deadline = getRunDeadline(options);
+  if (deadline) {
+    Deadline now = std::chrono::steady_clock::now();
+    if (*deadline > now)
+      deadline = now + std::chrono::duration_cast<Deadline::duration>(
+                           0.9 * (*deadline - now));
+  }
 
   Loop loop{problem};
   loop.modulo = isCyclic(*problem.kind);

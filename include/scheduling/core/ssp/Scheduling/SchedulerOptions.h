@@ -89,6 +89,16 @@ getDeadlineAfter(double seconds) {
                    std::chrono::duration<double>(seconds));
 }
 
+/// When an exact run must end, the one way a time limit becomes a deadline:
+/// the caller's `deadline` when it set one, else `timeLimit` seconds from
+/// now (nothing for no limit).
+inline std::optional<std::chrono::steady_clock::time_point>
+getRunDeadline(const SchedulerOptions &options) {
+  if (options.deadline)
+    return options.deadline;
+  return getDeadlineAfter(options.timeLimit);
+}
+
 } // namespace orvane::ssp::sched
 
 #endif // SSP_SCHEDULING_SCHEDULEROPTIONS_H
