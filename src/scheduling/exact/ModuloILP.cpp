@@ -382,6 +382,126 @@ static int64_t safeHorizon(const ProgramInputs &inputs, unsigned ii) {
   return stages * ii + longest;
 }
 
+/// The least lifetime sum at `ii`, improving `incumbent`; its proof goes
+/// into `outcome` and its sum bounds the length program's (`lengthTerms`).
+/// Returns the phrase for the status.
+static std::string
+minimiseLifetimeSum(Problem &problem, const ProgramInputs &inputs, unsigned ii,
+                    const std::vector<int64_t> &earliest,
+                    const RegisterTerms &limitOnly,
+                    const SchedulerOptions &options, Schedule &incumbent,
+                    ScheduleOutcome &outcome, RegisterTerms &lengthTerms) {
+  std::string lifetimeStatus;
+  RegisterTerms terms = limitOnly;
+  terms.minimiseLifetimes = true;
+  lifetimeStatus = "optimal";
+  FigureProof lifetimes;
+  std::optional<ModuloProgram> model;
+  size_t lifetimeColumns = size_t(problem.size()) * ii;
+  if (lifetimeColumns <= kLifetimeProgramColumnBudget)
+    model = buildModuloProgram(inputs, ii, earliest, safeHorizon(inputs, ii),
+                               std::nullopt, terms);
+  bool proven = false;
+  if (model) {
+    MipSolution solution = solve(model->program, options);
+    outcome.timeLimitReached |= solution.timeLimitReached;
+    if (isSolved(solution)) {
+      Schedule schedule = model->read(solution, problem.size());
+      if (meetsConstraints(problem, schedule, /*cyclic=*/true) &&
+          getLifetimeSum(problem, schedule) <=
+              getLifetimeSum(problem, incumbent))
+        incumbent = std::move(schedule);
+    }
+    proven = solution.status == MipSolution::Status::Optimal;
+    lifetimes.bound = unsigned(std::clamp<int64_t>(
+        ceilBound(solution.bound), 0, getLifetimeSum(problem, incumbent)));
+    if (!proven) {
+      lifetimeStatus =
+          llvm::formatv("feasible, bound {0}", ceilBound(solution.bound)).str();
+      lifetimes.unproven = solution.timeLimitReached
+                               ? "time limit reached"
+                               : "the solver stopped: " + solution.solverStatus;
+    }
+  } else {
+    lifetimeStatus = "too large to search";
+    lifetimes.unproven =
+        "not searched, " + formatMagnitude(lifetimeColumns) + " columns";
+  }
+  lifetimes.optimal = proven;
+  if (proven)
+    lifetimes.bound = unsigned(getLifetimeSum(problem, incumbent));
+  outcome.lifetimeSum = lifetimes;
+  lengthTerms.maxLifetimeSum = getLifetimeSum(problem, incumbent);
+  lifetimeStatus = llvm::formatv(", lifetime sum {0} ({1})",
+                                 *lengthTerms.maxLifetimeSum, lifetimeStatus)
+                       .str();
+  return lifetimeStatus;
+}
+
+/// The shortest schedule at `ii` (within the lifetime sum of
+/// `lengthTerms`), improving `incumbent`; its proof goes into `outcome`.
+/// Returns the phrase for the status.
+static std::string minimiseLength(Problem &problem, const ProgramInputs &inputs,
+                                  unsigned ii,
+                                  const std::vector<int64_t> &earliest,
+                                  const RegisterTerms &lengthTerms,
+                                  const SchedulerOptions &options,
+                                  Schedule &incumbent,
+                                  ScheduleOutcome &outcome) {
+  int64_t lowerLength = inputs.lengthLowerBound(earliest, inputs.tails(ii));
+  int64_t length = inputs.length(incumbent);
+  std::string lengthStatus = "optimal";
+  FigureProof lengthProof;
+  lengthProof.bound = unsigned(std::min(lowerLength, length));
+  size_t lengthColumns = size_t(problem.size()) * ii;
+  if (lowerLength < length && pastDeadline(options)) {
+    outcome.timeLimitReached = true;
+    lengthStatus =
+        llvm::formatv("feasible, bound {0}, time limit reached", lowerLength)
+            .str();
+    lengthProof.unproven = "time limit reached";
+  } else if (lowerLength < length &&
+             lengthColumns > kLengthProgramColumnBudget) {
+    lengthStatus =
+        llvm::formatv("feasible, bound {0}, too large to search", lowerLength)
+            .str();
+    lengthProof.unproven =
+        "not searched, " + formatMagnitude(lengthColumns) + " columns";
+  } else if (lowerLength < length) {
+    std::optional<ModuloProgram> model = buildModuloProgram(
+        inputs, ii, earliest, length - 1,
+        std::make_pair(lowerLength, length - 1), lengthTerms);
+    if (model) {
+      MipSolution solution = solve(model->program, options);
+      outcome.timeLimitReached |= solution.timeLimitReached;
+      if (isSolved(solution)) {
+        Schedule schedule = model->read(solution, problem.size());
+        if (meetsConstraints(problem, schedule, /*cyclic=*/true))
+          incumbent = std::move(schedule);
+      }
+      if (solution.status != MipSolution::Status::Optimal &&
+          solution.status != MipSolution::Status::Infeasible) {
+        int64_t bound = std::clamp<int64_t>(
+            ceilBound(solution.bound), lowerLength, inputs.length(incumbent));
+        lengthStatus = llvm::formatv("feasible, bound {0}", bound).str();
+        lengthProof.bound = unsigned(bound);
+        lengthProof.unproven =
+            solution.timeLimitReached
+                ? "time limit reached"
+                : "the solver stopped: " + solution.solverStatus;
+      }
+    }
+  }
+  lengthProof.optimal = lengthProof.unproven.empty();
+  if (lengthProof.optimal)
+    lengthProof.bound = unsigned(inputs.length(incumbent));
+  outcome.latency = lengthProof;
+  return lengthStatus;
+}
+
+// The seed and the II search share the run's incumbent, deadline and
+// outcome, so they stay in one function; the two minimisations at the II
+// found are functions of their own.
 llvm::Expected<ScheduleOutcome>
 ilp::scheduleModulo(Problem &problem, const ProgramInputs &inputs,
                     const SchedulerOptions &options) {
@@ -497,103 +617,14 @@ ilp::scheduleModulo(Problem &problem, const ProgramInputs &inputs,
   std::vector<int64_t> earliest = *inputs.earliestStarts(ii);
   RegisterTerms lengthTerms = limitOnly;
   std::string lifetimeStatus;
-  if (minimiseLifetimes) {
-    RegisterTerms terms = limitOnly;
-    terms.minimiseLifetimes = true;
-    lifetimeStatus = "optimal";
-    FigureProof lifetimes;
-    std::optional<ModuloProgram> model;
-    size_t lifetimeColumns = size_t(problem.size()) * ii;
-    if (lifetimeColumns <= kLifetimeProgramColumnBudget)
-      model = buildModuloProgram(inputs, ii, earliest, safeHorizon(inputs, ii),
-                                 std::nullopt, terms);
-    bool proven = false;
-    if (model) {
-      MipSolution solution = solve(model->program, options);
-      outcome.timeLimitReached |= solution.timeLimitReached;
-      if (isSolved(solution)) {
-        Schedule schedule = model->read(solution, problem.size());
-        if (meetsConstraints(problem, schedule, /*cyclic=*/true) &&
-            getLifetimeSum(problem, schedule) <=
-                getLifetimeSum(problem, incumbent))
-          incumbent = std::move(schedule);
-      }
-      proven = solution.status == MipSolution::Status::Optimal;
-      lifetimes.bound = unsigned(std::clamp<int64_t>(
-          ceilBound(solution.bound), 0, getLifetimeSum(problem, incumbent)));
-      if (!proven) {
-        lifetimeStatus =
-            llvm::formatv("feasible, bound {0}", ceilBound(solution.bound))
-                .str();
-        lifetimes.unproven =
-            solution.timeLimitReached
-                ? "time limit reached"
-                : "the solver stopped: " + solution.solverStatus;
-      }
-    } else {
-      lifetimeStatus = "too large to search";
-      lifetimes.unproven =
-          "not searched, " + formatMagnitude(lifetimeColumns) + " columns";
-    }
-    lifetimes.optimal = proven;
-    if (proven)
-      lifetimes.bound = unsigned(getLifetimeSum(problem, incumbent));
-    outcome.lifetimeSum = lifetimes;
-    lengthTerms.maxLifetimeSum = getLifetimeSum(problem, incumbent);
-    lifetimeStatus = llvm::formatv(", lifetime sum {0} ({1})",
-                                   *lengthTerms.maxLifetimeSum, lifetimeStatus)
-                         .str();
-  }
+  if (minimiseLifetimes)
+    lifetimeStatus =
+        minimiseLifetimeSum(problem, inputs, ii, earliest, limitOnly, options,
+                            incumbent, outcome, lengthTerms);
 
   // The shortest schedule at that II (with the lifetime sum found).
-  int64_t lowerLength = inputs.lengthLowerBound(earliest, inputs.tails(ii));
-  int64_t length = inputs.length(incumbent);
-  std::string lengthStatus = "optimal";
-  FigureProof lengthProof;
-  lengthProof.bound = unsigned(std::min(lowerLength, length));
-  size_t lengthColumns = size_t(problem.size()) * ii;
-  if (lowerLength < length && pastDeadline(options)) {
-    outcome.timeLimitReached = true;
-    lengthStatus =
-        llvm::formatv("feasible, bound {0}, time limit reached", lowerLength)
-            .str();
-    lengthProof.unproven = "time limit reached";
-  } else if (lowerLength < length &&
-             lengthColumns > kLengthProgramColumnBudget) {
-    lengthStatus =
-        llvm::formatv("feasible, bound {0}, too large to search", lowerLength)
-            .str();
-    lengthProof.unproven =
-        "not searched, " + formatMagnitude(lengthColumns) + " columns";
-  } else if (lowerLength < length) {
-    std::optional<ModuloProgram> model = buildModuloProgram(
-        inputs, ii, earliest, length - 1,
-        std::make_pair(lowerLength, length - 1), lengthTerms);
-    if (model) {
-      MipSolution solution = solve(model->program, options);
-      outcome.timeLimitReached |= solution.timeLimitReached;
-      if (isSolved(solution)) {
-        Schedule schedule = model->read(solution, problem.size());
-        if (meetsConstraints(problem, schedule, /*cyclic=*/true))
-          incumbent = std::move(schedule);
-      }
-      if (solution.status != MipSolution::Status::Optimal &&
-          solution.status != MipSolution::Status::Infeasible) {
-        int64_t bound = std::clamp<int64_t>(
-            ceilBound(solution.bound), lowerLength, inputs.length(incumbent));
-        lengthStatus = llvm::formatv("feasible, bound {0}", bound).str();
-        lengthProof.bound = unsigned(bound);
-        lengthProof.unproven =
-            solution.timeLimitReached
-                ? "time limit reached"
-                : "the solver stopped: " + solution.solverStatus;
-      }
-    }
-  }
-  lengthProof.optimal = lengthProof.unproven.empty();
-  if (lengthProof.optimal)
-    lengthProof.bound = unsigned(inputs.length(incumbent));
-  outcome.latency = lengthProof;
+  std::string lengthStatus = minimiseLength(
+      problem, inputs, ii, earliest, lengthTerms, options, incumbent, outcome);
   outcome.status =
       llvm::formatv(
           "II {0} ({1}){2}, schedule length {3} ({4})", ii,
