@@ -77,8 +77,9 @@ private:
 static std::mutex cbcMutex;
 
 /// The solve itself, in the child; `seconds` is CBC's own limit.
-static MipSolution solveHere(const LinearProgram &program,
-                             const MipOptions &options, double seconds) {
+/// Loads `program` into `solver`, infinite bounds as CLP's.
+static void loadProgram(const LinearProgram &program,
+                        OsiClpSolverInterface &solver) {
   int numColumns = static_cast<int>(program.numColumns());
   int numRows = static_cast<int>(program.numRows());
   std::vector<CoinBigIndex> starts(program.rowStart.begin(),
@@ -101,7 +102,6 @@ static MipSolution solveHere(const LinearProgram &program,
                       rowLower = finite(program.rowLower),
                       rowUpper = finite(program.rowUpper);
 
-  OsiClpSolverInterface solver;
   solver.messageHandler()->setLogLevel(0);
   solver.getModelPtr()->setLogLevel(0);
   solver.loadProblem(matrix, colLower.data(), colUpper.data(),
@@ -110,6 +110,47 @@ static MipSolution solveHere(const LinearProgram &program,
   for (int c = 0; c < numColumns; ++c)
     if (program.isInteger[c])
       solver.setInteger(c);
+}
+
+/// The search through CBC's driver (presolve, preprocessing, cuts, the
+/// same search on every run).
+static void runDriver(CbcModel &model, CbcSolverUsefulData &data,
+                      const MipOptions &options, double seconds) {
+  CbcMain0(model, data);
+  model.setLogLevel(0);
+
+  std::string secondsText = std::to_string(seconds);
+  // 100 + n: n threads in CBC's repeatable mode, the same search on
+  // every run.
+  std::string threads = std::to_string(
+      options.threads > 1 ? 100 + options.threads : options.threads);
+  std::vector<const char *> args = {"ssp",
+                                    "-log",
+                                    "0",
+                                    "-slog",
+                                    "0",
+                                    "-seconds",
+                                    secondsText.c_str(),
+                                    "-threads",
+                                    threads.c_str(),
+                                    "-randomSeed",
+                                    "1",
+                                    "-randomCbcSeed",
+                                    "1"};
+  if (options.firstSolution) {
+    args.push_back("-maxSolutions");
+    args.push_back("1");
+  }
+  args.push_back("-solve");
+  args.push_back("-quit");
+  CbcMain1(static_cast<int>(args.size()), args.data(), model, noCallback, data);
+}
+
+static MipSolution solveHere(const LinearProgram &program,
+                             const MipOptions &options, double seconds) {
+  int numColumns = static_cast<int>(program.numColumns());
+  OsiClpSolverInterface solver;
+  loadProgram(program, solver);
 
   auto lpCutShort = std::make_shared<std::atomic<bool>>(false);
   std::optional<ClpDeadline> lpDeadline;
@@ -164,35 +205,7 @@ static MipSolution solveHere(const LinearProgram &program,
       model.setMaximumSolutions(1);
     model.branchAndBound();
   } else {
-    CbcMain0(model, data);
-    model.setLogLevel(0);
-
-    std::string secondsText = std::to_string(seconds);
-    // 100 + n: n threads in CBC's repeatable mode, the same search on
-    // every run.
-    std::string threads = std::to_string(
-        options.threads > 1 ? 100 + options.threads : options.threads);
-    std::vector<const char *> args = {"ssp",
-                                      "-log",
-                                      "0",
-                                      "-slog",
-                                      "0",
-                                      "-seconds",
-                                      secondsText.c_str(),
-                                      "-threads",
-                                      threads.c_str(),
-                                      "-randomSeed",
-                                      "1",
-                                      "-randomCbcSeed",
-                                      "1"};
-    if (options.firstSolution) {
-      args.push_back("-maxSolutions");
-      args.push_back("1");
-    }
-    args.push_back("-solve");
-    args.push_back("-quit");
-    CbcMain1(static_cast<int>(args.size()), args.data(), model, noCallback,
-             data);
+    runDriver(model, data, options, seconds);
   }
 
   MipSolution result;
