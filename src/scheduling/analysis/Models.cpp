@@ -144,6 +144,70 @@ static std::optional<Violation> findCycle(const Problem &problem, bool cyclic) {
   return atOperation(cycle.front(), std::move(message));
 }
 
+/// The dialect lets a type give a property twice; a model cannot tell
+/// which value is meant.
+static std::optional<Violation>
+checkRepeatedProperties(const Problem &problem) {
+  for (unsigned t = 0, n = problem.operatorTypes.size(); t < n; ++t)
+    if (llvm::StringRef repeated = problem.operatorTypes[t].repeatedProperty;
+        !repeated.empty())
+      return atOperatorType(t, "operator type " + describeType(problem, t) +
+                                   " has more than one " + repeated.str() +
+                                   " property; give each property once");
+  for (unsigned r = 0, n = problem.resources.size(); r < n; ++r)
+    if (llvm::StringRef repeated = problem.resources[r].repeatedProperty;
+        !repeated.empty())
+      return atResource(r, describeResource(problem, r) +
+                               " has more than one " + repeated.str() +
+                               " property; give each property once");
+  return std::nullopt;
+}
+
+/// The resources operation `i` uses: each exists and, at its first use,
+/// has a limit above 0; no operation alone needs more units than a limit.
+static std::optional<Violation>
+checkResourceUses(const Problem &problem, unsigned i, const std::string &model,
+                  std::vector<char> &resourceChecked,
+                  llvm::SmallVectorImpl<unsigned> &sorted) {
+  const Operation &operation = problem.operations[i];
+  for (unsigned r : operation.resources) {
+    if (r >= problem.resources.size())
+      return atOperation(i, "operation " + problem.describeOperation(i) +
+                                " uses resource #" + std::to_string(r) +
+                                ", which does not exist");
+    if (resourceChecked[r])
+      continue;
+    resourceChecked[r] = 1;
+    const Resource &resource = problem.resources[r];
+    if (!resource.limit)
+      return atResource(
+          r, describeResource(problem, r) + " has no limit, which a " + model +
+                 " needs (used by " + problem.describeOperation(i) + ")");
+    if (*resource.limit == 0)
+      return atResource(r, describeResource(problem, r) +
+                               " has limit 0 but is used by " +
+                               problem.describeOperation(i));
+  }
+  if (operation.resources.size() < 2)
+    return std::nullopt;
+  // An operation that alone needs more units than there are can never be
+  // scheduled.
+  sorted.assign(operation.resources.begin(), operation.resources.end());
+  llvm::sort(sorted);
+  for (size_t b = 0, e; b < sorted.size(); b = e) {
+    for (e = b + 1; e < sorted.size() && sorted[e] == sorted[b]; ++e)
+      ;
+    unsigned limit = *problem.resources[sorted[b]].limit;
+    if (e - b > limit)
+      return atOperation(
+          i, "operation " + problem.describeOperation(i) + " uses " +
+                 describeResource(problem, sorted[b]) + " " +
+                 std::to_string(e - b) + " times, more than its limit " +
+                 std::to_string(limit));
+  }
+  return std::nullopt;
+}
+
 std::optional<Violation> sched::checkInput(const Problem &problem,
                                            const CheckOptions &options) {
   if (!problem.kind)
@@ -162,20 +226,8 @@ std::optional<Violation> sched::checkInput(const Problem &problem,
     return violation;
   }
 
-  // The dialect lets a type give a property twice; a model cannot tell
-  // which value is meant.
-  for (unsigned t = 0, n = problem.operatorTypes.size(); t < n; ++t)
-    if (llvm::StringRef repeated = problem.operatorTypes[t].repeatedProperty;
-        !repeated.empty())
-      return atOperatorType(t, "operator type " + describeType(problem, t) +
-                                   " has more than one " + repeated.str() +
-                                   " property; give each property once");
-  for (unsigned r = 0, n = problem.resources.size(); r < n; ++r)
-    if (llvm::StringRef repeated = problem.resources[r].repeatedProperty;
-        !repeated.empty())
-      return atResource(r, describeResource(problem, r) +
-                               " has more than one " + repeated.str() +
-                               " property; give each property once");
+  if (std::optional<Violation> violation = checkRepeatedProperties(problem))
+    return violation;
 
   bool chaining = isChaining(kind);
   if (chaining && options.cycleTime && !(*options.cycleTime > 0))
@@ -228,45 +280,8 @@ std::optional<Violation> sched::checkInput(const Problem &problem,
 
   std::vector<char> resourceChecked(problem.resources.size(), 0);
   llvm::SmallVector<unsigned, 8> sorted;
-  auto checkResourceTypes = [&](unsigned i) -> std::optional<Violation> {
-    const Operation &operation = problem.operations[i];
-    for (unsigned r : operation.resources) {
-      if (r >= problem.resources.size())
-        return atOperation(i, "operation " + problem.describeOperation(i) +
-                                  " uses resource #" + std::to_string(r) +
-                                  ", which does not exist");
-      if (resourceChecked[r])
-        continue;
-      resourceChecked[r] = 1;
-      const Resource &resource = problem.resources[r];
-      if (!resource.limit)
-        return atResource(r, describeResource(problem, r) +
-                                 " has no limit, which a " + model +
-                                 " needs (used by " +
-                                 problem.describeOperation(i) + ")");
-      if (*resource.limit == 0)
-        return atResource(r, describeResource(problem, r) +
-                                 " has limit 0 but is used by " +
-                                 problem.describeOperation(i));
-    }
-    if (operation.resources.size() < 2)
-      return std::nullopt;
-    // An operation that alone needs more units than there are can never be
-    // scheduled.
-    sorted.assign(operation.resources.begin(), operation.resources.end());
-    llvm::sort(sorted);
-    for (size_t b = 0, e; b < sorted.size(); b = e) {
-      for (e = b + 1; e < sorted.size() && sorted[e] == sorted[b]; ++e)
-        ;
-      unsigned limit = *problem.resources[sorted[b]].limit;
-      if (e - b > limit)
-        return atOperation(
-            i, "operation " + problem.describeOperation(i) + " uses " +
-                   describeResource(problem, sorted[b]) + " " +
-                   std::to_string(e - b) + " times, more than its limit " +
-                   std::to_string(limit));
-    }
-    return std::nullopt;
+  auto checkResourceTypes = [&](unsigned i) {
+    return checkResourceUses(problem, i, model, resourceChecked, sorted);
   };
 
   bool resources = hasResources(kind);
@@ -401,6 +416,44 @@ static std::optional<Violation> checkResources(const Problem &problem,
                                "): " + users);
 }
 
+/// When operation i's result is ready within the cycle it appears in.
+static double getReadyTime(const Problem &problem, unsigned i) {
+  double out = problem.getOutgoingDelay(i);
+  return problem.getLatency(i) == 0
+             ? *problem.operations[i].startTimeInCycle + out
+             : out;
+}
+
+/// Does solved operation `j` fit into its cycle (chaining models)?
+static std::optional<Violation>
+checkChainingStart(const Problem &problem, unsigned j, double cycleTime) {
+  double z = *problem.operations[j].startTimeInCycle;
+  double inc = problem.getIncomingDelay(j);
+  switch (checkChainingFit(z, problem.getLatency(j), inc,
+                           problem.getOutgoingDelay(j), cycleTime)) {
+  case ChainingFit::Fits:
+    break;
+  case ChainingFit::OutsideCycle:
+    return atOperation(j, "operation " + problem.describeOperation(j) +
+                              " starts at " + num(z) +
+                              " within its cycle, outside [0, " +
+                              num(cycleTime) + ")");
+  case ChainingFit::IncomingTooLate:
+    return atOperation(j, "operation " + problem.describeOperation(j) +
+                              " starts at " + num(z) +
+                              " within its cycle, too late for its "
+                              "incoming delay " +
+                              num(inc) + " in the cycle time " +
+                              num(cycleTime));
+  case ChainingFit::ResultTooLate:
+    return atOperation(
+        j, "the result of operation " + problem.describeOperation(j) +
+               " is ready at " + num(getReadyTime(problem, j)) +
+               " within its cycle, after the cycle time " + num(cycleTime));
+  }
+  return std::nullopt;
+}
+
 std::optional<Violation> sched::verifySolution(const Problem &problem,
                                                const CheckOptions &options) {
   if (std::optional<Violation> violation = checkInput(problem, options))
@@ -446,13 +499,7 @@ std::optional<Violation> sched::verifySolution(const Problem &problem,
                               " has no start time within its cycle (z)");
   };
 
-  // When operation i's result is ready within the cycle it appears in.
-  auto readyTime = [&](unsigned i) {
-    double out = problem.getOutgoingDelay(i);
-    return problem.getLatency(i) == 0
-               ? *problem.operations[i].startTimeInCycle + out
-               : out;
-  };
+  auto readyTime = [&](unsigned i) { return getReadyTime(problem, i); };
 
   bool resources = hasResources(kind);
   std::vector<Use> uses;
@@ -468,32 +515,10 @@ std::optional<Violation> sched::verifySolution(const Problem &problem,
       for (unsigned r : operation.resources)
         uses.push_back({step, r});
     }
-    if (chaining) {
-      double z = *operation.startTimeInCycle;
-      double inc = problem.getIncomingDelay(j);
-      switch (checkChainingFit(z, problem.getLatency(j), inc,
-                               problem.getOutgoingDelay(j), cycleTime)) {
-      case ChainingFit::Fits:
-        break;
-      case ChainingFit::OutsideCycle:
-        return atOperation(j, "operation " + problem.describeOperation(j) +
-                                  " starts at " + num(z) +
-                                  " within its cycle, outside [0, " +
-                                  num(cycleTime) + ")");
-      case ChainingFit::IncomingTooLate:
-        return atOperation(j, "operation " + problem.describeOperation(j) +
-                                  " starts at " + num(z) +
-                                  " within its cycle, too late for its "
-                                  "incoming delay " +
-                                  num(inc) + " in the cycle time " +
-                                  num(cycleTime));
-      case ChainingFit::ResultTooLate:
-        return atOperation(
-            j, "the result of operation " + problem.describeOperation(j) +
-                   " is ready at " + num(readyTime(j)) +
-                   " within its cycle, after the cycle time " + num(cycleTime));
-      }
-    }
+    if (chaining)
+      if (std::optional<Violation> violation =
+              checkChainingStart(problem, j, cycleTime))
+        return violation;
     for (unsigned e : problem.getInEdges(j)) {
       const Dependence &edge = problem.dependences[e];
       unsigned i = edge.source;
