@@ -439,16 +439,11 @@ static std::vector<int64_t> serialSchedule(const Problem &problem,
   return time;
 }
 
-/// The search for shorter schedules: on loops of up to this many operations
-/// (on larger ones its failed runs would cost more than the scheduler's own
-/// search), within this many scheduling steps per operation in all, 3/2 per
-/// operation in one run, and at least kDeadlineSteps in all: the smallest
-/// loops, where a table nearly full makes the length hard to reach, get a
-/// search many times their size.
-constexpr uint64_t kDeadlineSearchSize = 4000;
-constexpr uint64_t kDeadlineStepsPerOperation = 4;
-constexpr uint64_t kDeadlineRunStepsPerTwoOperations = 3;
+/// The search for shorter schedules takes as many scheduling steps as the
+/// search for the II took, or kDeadlineSteps on small loops (where a table
+/// nearly full makes the length hard to reach), 3/2 per operation in one run.
 constexpr uint64_t kDeadlineSteps = 2000;
+constexpr uint64_t kDeadlineRunStepsPerTwoOperations = 3;
 
 /// Shorter schedules at the same II: runs under deadlines for one step less
 /// than the best length so far (each operation done by then, by its
@@ -460,7 +455,8 @@ constexpr uint64_t kDeadlineSteps = 2000;
 template <typename Accept>
 static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
                                  const std::vector<int64_t> &height,
-                                 std::vector<int64_t> &best, Accept &accept) {
+                                 uint64_t steps, std::vector<int64_t> &best,
+                                 Accept &accept) {
   auto lengthOf = [&](const std::vector<int64_t> &time) {
     int64_t length = 0;
     for (unsigned i = 0, n = time.size(); i < n; ++i)
@@ -468,9 +464,6 @@ static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
     return length;
   };
   uint64_t n = best.size();
-  if (n > kDeadlineSearchSize)
-    return;
-  uint64_t steps = std::max(kDeadlineSteps, kDeadlineStepsPerOperation * n);
   uint64_t perRun = kDeadlineRunStepsPerTwoOperations * n / 2 + 100;
   int64_t floor = height.empty() ? 0 : *llvm::max_element(height);
   int64_t length = lengthOf(best);
@@ -597,6 +590,8 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
                   static_cast<uint64_t>(options.budgetFactor);
   std::optional<std::vector<int64_t>> found;
   uint64_t foundII = 0;
+  // Scheduling steps of every run so far.
+  uint64_t stepsSpent = 0;
   uint64_t lastTried = ii;
   // Past a caller's deadline (an exact scheduler's seed, its fallback) the
   // search hurries to some schedule: one try per II, and II climbs in
@@ -645,13 +640,16 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
       if (&attempt != &attempts.front() && pastDeadline())
         break;
       found = scheduler.run(attempt);
+      stepsSpent += scheduler.getStepsUsed();
       if (found && accept(*found, ii))
         break;
       found.reset();
     }
     if (found) {
       foundII = ii;
-      shortenWithDeadlines(scheduler, ii, height, *found, accept);
+      shortenWithDeadlines(scheduler, ii, height,
+                           std::max(kDeadlineSteps, stepsSpent), *found,
+                           accept);
       break;
     }
   }

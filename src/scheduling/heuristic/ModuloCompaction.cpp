@@ -63,7 +63,7 @@ constexpr int64_t kSearchSteps = 32;
 constexpr unsigned kMaxRounds = 4;
 /// The rebuilds of phase 2 sort and place the whole loop a few times: on
 /// loops of up to this many operations and dependences.
-constexpr uint64_t kRebuildSize = 20000;
+constexpr uint64_t kRebuildSize = 2000;
 /// Operations and dependences the row search may visit in all (each row set
 /// judged visits every one), and the fewest row sets worth judging.
 constexpr uint64_t kRowSearchWork = 20000;
