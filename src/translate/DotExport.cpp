@@ -98,10 +98,88 @@ static void writeNodeId(raw_ostream &os, unsigned op) {
   os << "\"op" << op << '"';
 }
 
+/// Operation `i` as a node: its name and details (in the tooltip when
+/// the picture is drawn by stage), coloured by operator type.
+static void writeNode(raw_ostream &os, const ExportedInstance &view,
+                      const CriticalEdges &critical, unsigned i, bool byStage) {
+  const sched::Problem &problem = *view.problem;
+  bool chaining = problem.kind && sched::isChaining(*problem.kind);
+  const sched::Operation &operation = problem.operations[i];
+  os << "  ";
+  writeNodeId(os, i);
+  // The details under the name, or (clustered by stage) in its tooltip,
+  // which keeps a large picture within reach.
+  std::string details;
+  llvm::raw_string_ostream detailsOS(details);
+  if (operation.operatorType == sched::kNone)
+    detailsOS << '?';
+  else
+    detailsOS << dotText(problem.operatorTypes[operation.operatorType].name);
+  detailsOS << " (" << problem.getLatency(i) << ')';
+  if (view.scheduled) {
+    detailsOS << "\\nt=" << *operation.startTime;
+    if (chaining && operation.startTimeInCycle)
+      detailsOS << ", z=" << llvm::format("%g", *operation.startTimeInCycle);
+  }
+  if (!operation.resources.empty())
+    detailsOS << "\\n" << dotText(getResourceList(problem, i, ""));
+  std::string location = sched::describeLocation(problem, i, /*column=*/false);
+  if (!location.empty())
+    detailsOS << "\\n" << dotText(location);
+  os << " [label=\"" << dotText(problem.describeOperation(i));
+  if (byStage)
+    os << "\", tooltip=\"" << details;
+  else
+    os << "\\n" << details;
+  os << "\", fillcolor=\"" << getOperationColor(view, i) << '"';
+  if (critical.onOperation[i])
+    os << ", color=\"" << kHighlight << "\", penwidth=2";
+  os << "];\n";
+}
+
+/// Dependence `e` as an edge: dotted when assumed, dashed when auxiliary,
+/// with its distance and, when it binds, highlighted.
+static void
+writeEdge(raw_ostream &os, const sched::Problem &problem,
+          const CriticalEdges &critical, unsigned e,
+          const std::vector<const sched::AssumedDependence *> &assumed) {
+  const sched::Dependence &dep = problem.dependences[e];
+  os << "  ";
+  writeNodeId(os, dep.source);
+  os << " -> ";
+  writeNodeId(os, dep.target);
+  // Attributes as they apply, between brackets when there are any.
+  bool first = true;
+  auto attribute = [&]() -> raw_ostream & {
+    os << (first ? " [" : ", ");
+    first = false;
+    return os;
+  };
+  if (assumed[e])
+    attribute() << "style=dotted";
+  else if (dep.isAuxiliary)
+    attribute() << "style=dashed";
+  // An external label: dot's layout of labelled edges between nodes of
+  // one rank, which loop-carried edges often are, loses edges.
+  if (assumed[e])
+    attribute() << "xlabel=\"dist " << dep.distance
+                << ", assumed\", tooltip=\"assumed: "
+                << dotText(assumed[e]->reason) << '"';
+  else if (dep.isAuxiliary || dep.distance > 0)
+    attribute() << "xlabel=\"dist " << dep.distance << '"';
+  if (dep.distance > 0)
+    attribute() << "constraint=false";
+  if (critical.onEdge[e])
+    attribute() << "color=\"" << kHighlight << "\", fontcolor=\"" << kHighlight
+                << "\", penwidth=2.5";
+  if (!first)
+    os << ']';
+  os << ";\n";
+}
+
 static void writeInstance(raw_ostream &os, const ExportedInstance &view) {
   const sched::Problem &problem = *view.problem;
   CriticalEdges critical = findBindingElements(*view.analysis);
-  bool chaining = problem.kind && sched::isChaining(*problem.kind);
   std::vector<const sched::AssumedDependence *> assumed(
       problem.dependences.size(), nullptr);
   for (const sched::AssumedDependence &dependence : view.getAssumed())
@@ -157,75 +235,10 @@ static void writeInstance(raw_ostream &os, const ExportedInstance &view) {
     }
   }
 
-  for (unsigned i = 0, n = problem.size(); i < n; ++i) {
-    const sched::Operation &operation = problem.operations[i];
-    os << "  ";
-    writeNodeId(os, i);
-    // The details under the name, or (clustered by stage) in its tooltip,
-    // which keeps a large picture within reach.
-    std::string details;
-    llvm::raw_string_ostream detailsOS(details);
-    if (operation.operatorType == sched::kNone)
-      detailsOS << '?';
-    else
-      detailsOS << dotText(problem.operatorTypes[operation.operatorType].name);
-    detailsOS << " (" << problem.getLatency(i) << ')';
-    if (view.scheduled) {
-      detailsOS << "\\nt=" << *operation.startTime;
-      if (chaining && operation.startTimeInCycle)
-        detailsOS << ", z=" << llvm::format("%g", *operation.startTimeInCycle);
-    }
-    if (!operation.resources.empty())
-      detailsOS << "\\n" << dotText(getResourceList(problem, i, ""));
-    std::string location =
-        sched::describeLocation(problem, i, /*column=*/false);
-    if (!location.empty())
-      detailsOS << "\\n" << dotText(location);
-    os << " [label=\"" << dotText(problem.describeOperation(i));
-    if (byStage)
-      os << "\", tooltip=\"" << details;
-    else
-      os << "\\n" << details;
-    os << "\", fillcolor=\"" << getOperationColor(view, i) << '"';
-    if (critical.onOperation[i])
-      os << ", color=\"" << kHighlight << "\", penwidth=2";
-    os << "];\n";
-  }
-
-  for (unsigned e = 0, m = problem.dependences.size(); e < m; ++e) {
-    const sched::Dependence &dep = problem.dependences[e];
-    os << "  ";
-    writeNodeId(os, dep.source);
-    os << " -> ";
-    writeNodeId(os, dep.target);
-    // Attributes as they apply, between brackets when there are any.
-    bool first = true;
-    auto attribute = [&]() -> raw_ostream & {
-      os << (first ? " [" : ", ");
-      first = false;
-      return os;
-    };
-    if (assumed[e])
-      attribute() << "style=dotted";
-    else if (dep.isAuxiliary)
-      attribute() << "style=dashed";
-    // An external label: dot's layout of labelled edges between nodes of
-    // one rank, which loop-carried edges often are, loses edges.
-    if (assumed[e])
-      attribute() << "xlabel=\"dist " << dep.distance
-                  << ", assumed\", tooltip=\"assumed: "
-                  << dotText(assumed[e]->reason) << '"';
-    else if (dep.isAuxiliary || dep.distance > 0)
-      attribute() << "xlabel=\"dist " << dep.distance << '"';
-    if (dep.distance > 0)
-      attribute() << "constraint=false";
-    if (critical.onEdge[e])
-      attribute() << "color=\"" << kHighlight << "\", fontcolor=\""
-                  << kHighlight << "\", penwidth=2.5";
-    if (!first)
-      os << ']';
-    os << ";\n";
-  }
+  for (unsigned i = 0, n = problem.size(); i < n; ++i)
+    writeNode(os, view, critical, i, byStage);
+  for (unsigned e = 0, m = problem.dependences.size(); e < m; ++e)
+    writeEdge(os, problem, critical, e, assumed);
 
   if (byStage) {
     std::vector<std::vector<unsigned>> stages;
