@@ -39,6 +39,7 @@
 #include "llvm/Support/raw_ostream.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -212,8 +213,12 @@ RunResult runScheduler(Trial &trial, llvm::StringRef name,
 }
 
 /// The exhaustive optimum: the least II (cyclic) or makespan, searched up
-/// to `upTo`; nothing when none is found there.
+/// to `upTo`; nothing when none is found there or the search is too large.
 std::optional<unsigned> searchOptimum(const Problem &problem, unsigned upTo) {
+  // The searches try up to upTo^n placements; larger ones are skipped.
+  double placements = std::pow(double(upTo), double(problem.size()));
+  if (placements > 2e6)
+    return std::nullopt;
   if (isCyclic(*problem.kind)) {
     for (unsigned ii = 1; ii <= upTo; ++ii)
       if (test::bruteForceModuloFeasible(problem, ii))
@@ -256,7 +261,8 @@ bool runSeed(uint64_t seed, const CampaignOptions &campaign) {
   if (!trial.maxRegisters) {
     unsigned upTo = heuristic.ok ? figure(heuristic) : 64;
     optimum = searchOptimum(problem, upTo);
-    if (heuristic.ok && !optimum)
+    if (heuristic.ok && !optimum &&
+        std::pow(double(upTo), double(problem.size())) <= 2e6)
       findings.add("the exhaustive search finds nothing up to the "
                    "heuristic's " +
                    std::to_string(upTo));
