@@ -1,16 +1,17 @@
 //===- ssp-bench-sched.cpp - Quality and speed of the schedulers ----------===//
 //
-// Two suites. Quality: a fixed, seeded set of generated instances of every
-// model plus the loops imported from the C and MLIR examples, each scheduled
-// by every scheduler that applies, next to the lower bounds and, where the
-// exact scheduler proves one, the optimum. Speed: the time of parsing,
-// building the view, the input check, every scheduler, the verification and
-// writing the solution back, at growing sizes, in one run.
+// Quality, speed, time limits and determinism. Quality: a fixed, seeded set of
+// generated instances of every model plus the loops imported from the C and
+// MLIR examples, each scheduled by every scheduler that applies, next to the
+// lower bounds and, where the exact scheduler proves one, the optimum. Speed:
+// the time of parsing, building the view, the input check, every scheduler, the
+// verification and writing the solution back, at growing sizes, in one run.
 //
 // Every schedule is verified; a failure is counted and listed, never hidden.
 //
 //===----------------------------------------------------------------------===//
 
+#include "sched/DeterminismSuite.h"
 #include "sched/Measure.h"
 #include "sched/Options.h"
 #include "sched/QualitySuite.h"
@@ -43,6 +44,8 @@ int main(int argc, char **argv) {
       problems += *disagreements;
     json["quality"] = qualityJson(data);
   }
+  if (o.determinism)
+    problems += runDeterminism(o, out, json);
   if (o.speed) {
     SpeedData data;
     std::vector<std::string> targets;
@@ -57,7 +60,8 @@ int main(int argc, char **argv) {
     for (const BoundedRun &run : runTimeLimit(o, out)) {
       problems += StringRef(run.result).contains("INVALID");
       rows.push_back(llvm::json::Object{{"instance", run.instance},
-                                        {"limit", o.boundedLimit},
+                                        {"scheduler", run.scheduler},
+                                        {"limit", run.limit},
                                         {"seconds", run.seconds},
                                         {"peakMiB", run.peakMiB},
                                         {"result", run.result}});

@@ -19,28 +19,6 @@ ssp.instance @twice of "ModuloProblem" {
 
 // -----
 
-// @x and @y take the ALU in different steps, so @z ends one step after the
-// critical path at best, and @w may start anywhere in the ten million steps
-// before: its window is too wide for the formula.
-// expected-error-re @+1 {{cannot schedule: the start-time windows need about {{[0-9]+}} clauses and variables, more than the SAT scheduler's limit of 20000000}}
-ssp.instance @wide of "SharedOperatorsProblem" {
-  library {
-    operator_type @long [latency<10000000>]
-    operator_type @short [latency<1>]
-  }
-  resource {
-    resource_type @alu [limit<1>]
-  }
-  graph {
-    %x = operation<@long> @x() uses[@alu]
-    %y = operation<@long> @y() uses[@alu]
-    operation<@short> @z(%x, %y)
-    operation<@short> @w() uses[@alu]
-  }
-}
-
-// -----
-
 // expected-error @+1 {{cannot schedule: scheduler 'sat' does not apply to ChainingProblem}}
 ssp.instance @chain of "ChainingProblem" {
   library {

@@ -9,6 +9,7 @@
 #include "llvm/Support/raw_ostream.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace orvane::ssp::schedbench;
 using llvm::SmallVector;
@@ -21,7 +22,8 @@ void orvane::ssp::schedbench::fatal(const llvm::Twine &message) {
 
 static void usage() {
   llvm::errs()
-      << "usage: ssp-bench-sched [--suite=quality|speed|time-limit|all] "
+      << "usage: ssp-bench-sched "
+         "[--suite=quality|speed|time-limit|determinism|all] "
          "[--json=FILE]\n"
          "  quality: [--seeds=N] [--max-dag=N] [--max-loop=N] [--max-hls=N]\n"
          "           [--time-limit=S] [--exact-dag-max=N] "
@@ -33,7 +35,7 @@ static void usage() {
          "           [--match=SUBSTRING,...]\n"
          "  speed:   [--sizes=N,...] [--reps=N] [--max-size=SCHED:N,...]\n"
          "           [--extract-loops=N]\n"
-         "  time-limit: [--bounded-limit=S] [--bounded-only=NAME]\n"
+         "  time-limit: [--bounded-limit=S,...] [--bounded-only=NAME]\n"
          "              [--bounded-dump=DIR]\n";
 }
 
@@ -63,7 +65,8 @@ Options orvane::ssp::schedbench::parseOptions(int argc, char **argv) {
       o.quality = arg == "quality" || arg == "all";
       o.speed = arg == "speed" || arg == "all";
       o.timeLimitSuite = arg == "time-limit" || arg == "all";
-      if (!o.quality && !o.speed && !o.timeLimitSuite)
+      o.determinism = o.quality || arg == "determinism";
+      if (!o.quality && !o.speed && !o.timeLimitSuite && !o.determinism)
         fatal("unknown suite '" + arg + "'");
     } else if (arg.consume_front("--sizes=")) {
       o.sizes.clear();
@@ -87,8 +90,15 @@ Options orvane::ssp::schedbench::parseOptions(int argc, char **argv) {
     } else if (arg.consume_front("--bounded-dump=")) {
       o.boundedDump = arg.str();
     } else if (arg.consume_front("--bounded-limit=")) {
-      if (arg.getAsDouble(o.boundedLimit) || !(o.boundedLimit > 0))
-        fatal("bad time limit '" + arg + "'");
+      o.boundedLimits.clear();
+      for (StringRef item : splitList(arg)) {
+        double limit;
+        if (item.getAsDouble(limit) || !(limit > 0) || !std::isfinite(limit))
+          fatal("bad time limit '" + item + "'");
+        o.boundedLimits.push_back(limit);
+      }
+      if (o.boundedLimits.empty())
+        fatal("--bounded-limit= needs at least one limit");
     } else if (arg.consume_front("--exact-dag-max=")) {
       o.exactDagMax = parseUnsigned(arg, "size");
     } else if (arg.consume_front("--exact-loop-max=")) {

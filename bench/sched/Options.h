@@ -13,8 +13,10 @@ namespace orvane::ssp::schedbench {
 
 struct Options {
   bool quality = true, speed = true, timeLimitSuite = false;
-  /// The time limit of the time-limit suite, in seconds.
-  double boundedLimit = 2;
+  /// Part of the quality suite, or alone.
+  bool determinism = true;
+  /// The limits of the time-limit suite, in seconds.
+  std::vector<double> boundedLimits = {1, 2, 5};
   std::string boundedOnly, boundedDump;
   std::vector<unsigned> sizes = {1000, 10000, 100000, 1000000};
   unsigned reps = 3;

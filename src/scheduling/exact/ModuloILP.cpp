@@ -557,6 +557,7 @@ ilp::scheduleModulo(Problem &problem, const ProgramInputs &inputs,
   ScheduleOutcome outcome;
   std::optional<unsigned> unresolved;
   std::string lastStatus;
+  std::string iiNotSearched;
   bool found = false;
   RegisterTerms limitOnly;
   limitOnly.maxLive = maxLive;
@@ -570,8 +571,15 @@ ilp::scheduleModulo(Problem &problem, const ProgramInputs &inputs,
     }
     if (std::optional<std::string> tooLarge =
             checkProgramSize(estimateEntries(inputs, ii, /*aggregated=*/false),
-                             llvm::formatv("at II {0}", ii).str()))
-      return llvm::createStringError(*tooLarge);
+                             llvm::formatv("at II {0}", ii).str())) {
+      // The heuristic's schedule, unproven, where it meets every constraint.
+      if (!incumbentFits || incumbent.ii > limit)
+        return llvm::createStringError(*tooLarge);
+      iiNotSearched = *tooLarge;
+      if (!unresolved)
+        unresolved = ii;
+      break;
+    }
     std::optional<std::vector<int64_t>> earliest = inputs.earliestStarts(ii);
     if (!earliest)
       continue;
@@ -630,7 +638,10 @@ ilp::scheduleModulo(Problem &problem, const ProgramInputs &inputs,
           "II {0} ({1}){2}, schedule length {3} ({4})", ii,
           *outcome.bound == ii
               ? std::string("optimal")
-              : llvm::formatv("feasible, bound {0}", *outcome.bound).str(),
+              : llvm::formatv("feasible, bound {0}{1}", *outcome.bound,
+                              iiNotSearched.empty() ? ""
+                                                    : ", too large to search")
+                    .str(),
           lifetimeStatus, inputs.length(incumbent), lengthStatus)
           .str();
 

@@ -182,11 +182,13 @@ ilp::scheduleResourceConstrained(Problem &problem, const ProgramInputs &inputs,
     outcome.timeLimitReached = true;
     outcome.bound = lower;
     outcome.status = "time limit reached before the solver started";
+  } else if (std::optional<std::string> tooLarge = checkProgramSize(
+                 estimateEntries(inputs, upper - 1),
+                 llvm::formatv("for a makespan below {0}", upper).str())) {
+    // The heuristic's schedule, unproven.
+    outcome.bound = lower;
+    outcome.status = "not searched: " + *tooLarge;
   } else {
-    if (std::optional<std::string> tooLarge = checkProgramSize(
-            estimateEntries(inputs, upper - 1),
-            llvm::formatv("for a makespan below {0}", upper).str()))
-      return llvm::createStringError(*tooLarge);
     Schedule better;
     MipSolution solution =
         improveMakespan(inputs, lower, upper - 1, options, better);
@@ -221,9 +223,11 @@ ilp::scheduleResourceConstrained(Problem &problem, const ProgramInputs &inputs,
   latency.optimal = outcome.provenOptimal;
   latency.bound = outcome.bound.value_or(unsigned(lower));
   if (!latency.optimal)
-    latency.unproven = outcome.timeLimitReached
-                           ? "time limit reached"
-                           : "the solver stopped: " + outcome.status;
+    latency.unproven =
+        outcome.timeLimitReached ? "time limit reached"
+        : llvm::StringRef(outcome.status).starts_with("not searched")
+            ? outcome.status
+            : "the solver stopped: " + outcome.status;
   outcome.latency = latency;
   if (llvm::Error error = writeSchedule(problem, incumbent, /*cyclic=*/false))
     return error;

@@ -64,8 +64,14 @@ using solver::SatSolver;
 namespace {
 
 /// Above this many clauses and variables (estimated before encoding) a
-/// formula is refused: CaDiCaL needs some 60 bytes per binary clause.
-constexpr uint64_t kMaxFormulaSize = 20'000'000;
+/// formula is not built: CaDiCaL holds 160 to 240 bytes per unit of the
+/// estimate (the clauses, their watches, the counters' variables), so this
+/// keeps a solve below about 2 GiB. Where the heuristic has a schedule the
+/// run keeps it, else it fails with the size.
+constexpr uint64_t kMaxFormulaSize = 8'000'000;
+
+/// Seconds a solve stops early per clause and variable of its formula.
+constexpr double kTerminatorLagPerUnit = 1e-7;
 
 /// The loop as the formulas see it.
 struct Loop {
@@ -167,7 +173,16 @@ public:
   }
 
   Answer solve(llvm::ArrayRef<Literal> assumptions = {}) {
-    switch (sat.solve(assumptions, deadline)) {
+    // CaDiCaL looks at its terminator less often the larger the formula
+    // (seldom while it eliminates variables): a solve stops earlier by
+    // about 0.1 s per million clauses and variables.
+    std::optional<Deadline> solveDeadline = deadline;
+    if (deadline)
+      *solveDeadline -= std::chrono::duration_cast<Deadline::duration>(
+          std::chrono::duration<double>(
+              kTerminatorLagPerUnit *
+              double(sat.getNumClauses() + uint64_t(sat.getNumVariables()))));
+    switch (sat.solve(assumptions, solveDeadline)) {
     case SatSolver::Result::Satisfiable:
       return Answer::Satisfiable;
     case SatSolver::Result::Unsatisfiable:
@@ -187,6 +202,10 @@ public:
   }
 
   llvm::ArrayRef<unsigned> getMembers() const { return members; }
+
+  /// At the deadline: the formula is freed in the background, so that the
+  /// run returns now.
+  void abandon() { sat.releaseInBackground(); }
 
 private:
   /// y[v][t], or a constant outside the window.
@@ -247,12 +266,12 @@ private:
       if (timedOut())
         return false;
     }
-    for (unsigned r = 0; r < users.size(); ++r) {
-      for (const auto &[at, slot] : users[r])
+    for (unsigned r = 0; r < users.size(); ++r)
+      for (const auto &[at, slot] : users[r]) {
         sat.addAtMost(slot, loop.limit[r]);
-      if (timedOut())
-        return false;
-    }
+        if (timedOut())
+          return false;
+      }
     return true;
   }
 
@@ -313,6 +332,8 @@ public:
   llvm::ArrayRef<unsigned> getOrder() const { return order; }
 
   bool timeLimitReached = false;
+  /// Why the length was not searched (too large a formula), if it was not.
+  std::string lengthNotSearched;
 
 private:
   bool isSimple(unsigned v) const {
@@ -365,12 +386,22 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
       fixedComponent = c;
     }
   }
+  // The paths of a component of thousands of operations take a while: the
+  // deadline is looked at between them.
+  auto stopped = [&] {
+    if (!deadline || std::chrono::steady_clock::now() < *deadline)
+      return false;
+    timeLimitReached = true;
+    return true;
+  };
   for (unsigned c = 0; c < components.count; ++c) {
     llvm::ArrayRef<unsigned> nodes = components.get(c);
     bool limited = llvm::any_of(
         nodes, [&](unsigned v) { return !loop.demands[v].empty(); });
     if (!limited)
       continue;
+    if (stopped())
+      return Decision{};
     if (nodes.size() == 1) {
       if (!isSimple(nodes[0]))
         reduced.addOperation(nodes[0], 0, ii - 1);
@@ -378,8 +409,11 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
     }
     unsigned anchor = nodes.front();
     if (!graph::computeComponentPaths(problem, ii, components.of, anchor,
-                                      /*backward=*/false, fromAnchor) ||
-        !graph::computeComponentPaths(problem, ii, components.of, anchor,
+                                      /*backward=*/false, fromAnchor))
+      return Decision{Answer::Unsatisfiable, {}};
+    if (stopped())
+      return Decision{};
+    if (!graph::computeComponentPaths(problem, ii, components.of, anchor,
                                       /*backward=*/true, toAnchor))
       return Decision{Answer::Unsatisfiable, {}};
     int64_t lastAnchor = c == fixedComponent ? 0 : int64_t(ii) - 1;
@@ -396,11 +430,14 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
   Decision decision;
   if (!reduced.encode(edges)) {
     timeLimitReached = true;
+    reduced.abandon();
     return decision;
   }
   decision.answer = reduced.solve();
-  if (decision.answer == Answer::Unknown)
+  if (decision.answer == Answer::Unknown) {
     timeLimitReached = true;
+    reduced.abandon();
+  }
   if (decision.answer != Answer::Satisfiable)
     return decision;
   std::vector<int64_t> relative(problem.size(), 0);
@@ -508,10 +545,13 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
     Formula formula(loop, ii, deadline);
     for (unsigned v = 0; v < problem.size(); ++v)
       formula.addOperation(v, earliest[v], horizon - tail[v]);
-    if (llvm::Error error = checkSize(formula, edges))
-      return error;
+    if (llvm::Error error = checkSize(formula, edges)) {
+      lengthNotSearched = llvm::toString(std::move(error));
+      return std::make_pair(false, lower);
+    }
     if (!formula.encode(edges)) {
       timeLimitReached = true;
+      formula.abandon();
       return std::make_pair(false, lower);
     }
     // Probe the lower bound first (often met), then bisect; what a probe
@@ -527,6 +567,7 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
         continue;
       case Answer::Unknown:
         timeLimitReached = true;
+        formula.abandon();
         return std::make_pair(false, lower);
       case Answer::Satisfiable:
         break;
@@ -583,6 +624,7 @@ scheduleModulo(Problem &problem, const Loop &loop,
   // The largest II proven infeasible, plus one.
   uint64_t bound = mii;
   bool iiProven = false;
+  std::string iiNotSearched;
   if (!loop.anyBinding) {
     // Without limits the earliest starts at RecMII are optimal throughout.
     graph::computeLongestPaths(problem, mii, scheduler.getOrder(),
@@ -610,8 +652,15 @@ scheduleModulo(Problem &problem, const Loop &loop,
         return llvm::createStringError(llvm::formatv(
             "no modulo schedule exists with II from {0} to {1}", mii, maxII));
       llvm::Expected<Decision> decision = scheduler.decideII(candidate);
-      if (!decision)
+      if (!decision && !seed)
         return decision.takeError();
+      if (!decision) {
+        // Too large to decide: the heuristic's schedule, unproven.
+        iiNotSearched = llvm::toString(decision.takeError());
+        start = seed->start;
+        ii = seed->ii;
+        break;
+      }
       if (decision->answer == Answer::Unsatisfiable) {
         bound = candidate + 1;
         continue;
@@ -639,14 +688,19 @@ scheduleModulo(Problem &problem, const Loop &loop,
         scheduler.minimizeLength(ii, start);
     if (!length)
       return length.takeError();
-    lengthStatus =
-        length->first
-            ? std::string("optimal")
-            : llvm::formatv("feasible, bound {0}", length->second).str();
+    lengthStatus = length->first
+                       ? std::string("optimal")
+                       : llvm::formatv("feasible, bound {0}{1}", length->second,
+                                       scheduler.lengthNotSearched.empty()
+                                           ? ""
+                                           : ", too large to search")
+                             .str();
     latency.optimal = length->first;
     latency.bound = unsigned(length->second);
     if (!length->first)
-      latency.unproven = "time limit reached";
+      latency.unproven = scheduler.lengthNotSearched.empty()
+                             ? "time limit reached"
+                             : "not searched: " + scheduler.lengthNotSearched;
   } else {
     // A lower bound that reaches the heuristic's length proves it.
     latency.bound = unsigned(
@@ -664,9 +718,12 @@ scheduleModulo(Problem &problem, const Loop &loop,
   outcome.timeLimitReached = scheduler.timeLimitReached;
   outcome.status =
       llvm::formatv("II {0} ({1}), schedule length {2} ({3})", ii,
-                    iiProven
-                        ? std::string("optimal")
-                        : llvm::formatv("feasible, bound {0}", bound).str(),
+                    iiProven ? std::string("optimal")
+                             : llvm::formatv("feasible, bound {0}{1}", bound,
+                                             iiNotSearched.empty()
+                                                 ? ""
+                                                 : ", too large to search")
+                                   .str(),
                     loop.length(start), lengthStatus)
           .str();
   if (llvm::Error error = writeSchedule(problem, start, ii))
@@ -697,15 +754,21 @@ scheduleResourceConstrained(Problem &problem, const Loop &loop,
   latency.optimal = length->first;
   latency.bound = unsigned(length->second);
   if (!length->first)
-    latency.unproven = "time limit reached";
+    latency.unproven = scheduler.lengthNotSearched.empty()
+                           ? "time limit reached"
+                           : "not searched: " + scheduler.lengthNotSearched;
   outcome.latency = latency;
   outcome.timeLimitReached = scheduler.timeLimitReached;
   outcome.status =
-      llvm::formatv(
-          "latency {0} ({1})", loop.length(start),
-          length->first
-              ? std::string("optimal")
-              : llvm::formatv("feasible, bound {0}", length->second).str())
+      llvm::formatv("latency {0} ({1})", loop.length(start),
+                    length->first
+                        ? std::string("optimal")
+                        : llvm::formatv("feasible, bound {0}{1}",
+                                        length->second,
+                                        scheduler.lengthNotSearched.empty()
+                                            ? ""
+                                            : ", too large to search")
+                              .str())
           .str();
   if (llvm::Error error = writeSchedule(problem, start, std::nullopt))
     return error;

@@ -10,6 +10,8 @@
 
 #include <cadical.hpp>
 
+#include <thread>
+
 using namespace orvane::ssp::sched::solver;
 
 namespace {
@@ -35,6 +37,10 @@ SatSolver::SatSolver() : impl(std::make_unique<Impl>()) {
 }
 
 SatSolver::~SatSolver() = default;
+
+void SatSolver::releaseInBackground() {
+  std::thread([impl = std::move(impl)]() mutable { impl.reset(); }).detach();
+}
 
 Literal SatSolver::getTrue() {
   if (trueLiteral == 0) {

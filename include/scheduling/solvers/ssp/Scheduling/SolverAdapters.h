@@ -188,6 +188,11 @@ public:
   int getNumVariables() const { return numVariables; }
   uint64_t getNumClauses() const { return numClauses; }
 
+  /// Frees the solver on a thread of its own, leaving this one unusable: a
+  /// formula of millions of clauses takes a good part of a second to free,
+  /// which a run at its deadline cannot wait for.
+  void releaseInBackground();
+
 private:
   struct Impl;
   std::unique_ptr<Impl> impl;
