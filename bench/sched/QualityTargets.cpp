@@ -302,53 +302,20 @@ static void addLatencyOutcomeTargets(QualityData &data) {
 }
 
 /// SAT against CBC on the modulo loops: proofs, time, agreement.
-static void addExactModuloTargets(const Options &o, QualityData &data) {
+namespace {
+/// The best II and length an exact scheduler proved on an instance.
+struct Best {
+  std::optional<unsigned> ii, length;
+};
+} // namespace
+
+/// Per generated loop family and exact scheduler: what it proved, against
+/// the best proven II and length, and its time.
+static void addExactFamilyTargets(QualityData &data,
+                                  std::map<unsigned, Best> &best) {
   auto line = [&](const std::string &text) {
     data.targetLines.push_back(text);
   };
-  struct Best {
-    std::optional<unsigned> ii, length;
-  };
-  std::map<unsigned, Best> best;
-  std::map<unsigned, std::map<std::string, const QualityResult *>> byInstance;
-  unsigned disagreements = 0;
-  double worstOverrun = 0;
-  std::string worstOverrunAt;
-  for (const QualityResult &r : data.results) {
-    const QualityInstance &instance = data.instances[r.instance];
-    if (!isExact(r.scheduler) || instance.kind != ProblemKind::ModuloProblem)
-      continue;
-    byInstance[r.instance][r.scheduler] = &r;
-    if (o.timeLimit > 0 && r.seconds / o.timeLimit > worstOverrun) {
-      worstOverrun = r.seconds / o.timeLimit;
-      worstOverrunAt = instance.name + " (" + r.scheduler + ")";
-    }
-    if (provesLength(r)) {
-      best[r.instance].ii = r.ii;
-      best[r.instance].length = r.latency;
-    } else if (r.verified && r.outcome.provenOptimal && !best[r.instance].ii) {
-      best[r.instance].ii = r.ii;
-    }
-  }
-  for (auto &[instance, runs] : byInstance) {
-    auto sat = runs.find("sat"), ilp = runs.find("ilp");
-    if (sat == runs.end() || ilp == runs.end())
-      continue;
-    const QualityResult &a = *sat->second, &b = *ilp->second;
-    bool bothII = a.verified && b.verified && a.outcome.provenOptimal &&
-                  b.outcome.provenOptimal;
-    if ((bothII && a.ii != b.ii) ||
-        (provesLength(a) && provesLength(b) && a.latency != b.latency)) {
-      ++disagreements;
-      line("FAILURE: SAT and CBC prove different optima on " +
-           data.instances[instance].name + ": II " +
-           std::to_string(a.ii.value_or(0)) + " vs " +
-           std::to_string(b.ii.value_or(0)) + ", length " +
-           std::to_string(a.latency.value_or(0)) + " vs " +
-           std::to_string(b.latency.value_or(0)));
-    }
-  }
-
   for (const char *family :
        {"hls", "membound", "filter", "small", "dense", "loops"}) {
     for (const char *scheduler : {"sat", "ilp"}) {
@@ -394,6 +361,53 @@ static void addExactModuloTargets(const Options &o, QualityData &data) {
       data.targets[name + "_max_seconds"] = worst;
     }
   }
+}
+
+static void addExactModuloTargets(const Options &o, QualityData &data) {
+  auto line = [&](const std::string &text) {
+    data.targetLines.push_back(text);
+  };
+  std::map<unsigned, Best> best;
+  std::map<unsigned, std::map<std::string, const QualityResult *>> byInstance;
+  unsigned disagreements = 0;
+  double worstOverrun = 0;
+  std::string worstOverrunAt;
+  for (const QualityResult &r : data.results) {
+    const QualityInstance &instance = data.instances[r.instance];
+    if (!isExact(r.scheduler) || instance.kind != ProblemKind::ModuloProblem)
+      continue;
+    byInstance[r.instance][r.scheduler] = &r;
+    if (o.timeLimit > 0 && r.seconds / o.timeLimit > worstOverrun) {
+      worstOverrun = r.seconds / o.timeLimit;
+      worstOverrunAt = instance.name + " (" + r.scheduler + ")";
+    }
+    if (provesLength(r)) {
+      best[r.instance].ii = r.ii;
+      best[r.instance].length = r.latency;
+    } else if (r.verified && r.outcome.provenOptimal && !best[r.instance].ii) {
+      best[r.instance].ii = r.ii;
+    }
+  }
+  for (auto &[instance, runs] : byInstance) {
+    auto sat = runs.find("sat"), ilp = runs.find("ilp");
+    if (sat == runs.end() || ilp == runs.end())
+      continue;
+    const QualityResult &a = *sat->second, &b = *ilp->second;
+    bool bothII = a.verified && b.verified && a.outcome.provenOptimal &&
+                  b.outcome.provenOptimal;
+    if ((bothII && a.ii != b.ii) ||
+        (provesLength(a) && provesLength(b) && a.latency != b.latency)) {
+      ++disagreements;
+      line("FAILURE: SAT and CBC prove different optima on " +
+           data.instances[instance].name + ": II " +
+           std::to_string(a.ii.value_or(0)) + " vs " +
+           std::to_string(b.ii.value_or(0)) + ", length " +
+           std::to_string(a.latency.value_or(0)) + " vs " +
+           std::to_string(b.latency.value_or(0)));
+    }
+  }
+
+  addExactFamilyTargets(data, best);
 
   // Where CBC needs more than 10 s: SAT's time there, at least 10x less.
   double satTotal = 0, ilpTotal = 0, satSlow = 0, ilpSlow = 0;
