@@ -540,77 +540,75 @@ void writeFile(const std::string &path, StringRef contents) {
 
 } // namespace
 
-int main(int argc, char **argv) {
-  Options options = parseOptions(argc, argv);
+using Results = std::map<unsigned, std::map<std::string, Result>>;
+using FileSizes = std::map<unsigned, std::array<uint64_t, 3>>;
+
+/// Every selected step at size `n`, in rounds, and its table.
+static void measureSize(const Options &options, unsigned n, Results &results,
+                        FileSizes &fileSizes, llvm::raw_ostream &out) {
   auto selected = [&](const Step &step) {
     return options.only.empty() || llvm::is_contained(options.only, step.name);
   };
+  Inputs in = makeInputs(n, options.withStartTimesInCycle);
+  fileSizes[n] = {in.text->getBufferSize(), in.floorText->getBufferSize(),
+                  in.bytecode->getBufferSize()};
+  if (!options.writeDir.empty()) {
+    std::string base = options.writeDir + "/instance-" + std::to_string(n);
+    writeFile(base + ".mlir", in.text->getBuffer());
+    writeFile(base + ".floor.mlir", in.floorText->getBuffer());
+    writeFile(base + ".mlirbc", in.bytecode->getBuffer());
+  }
 
-  // results[size][step]
-  std::map<unsigned, std::map<std::string, Result>> results;
-  std::map<unsigned, std::array<uint64_t, 3>> fileSizes;
-  llvm::raw_ostream &out = llvm::outs();
-  out << "machine: " << sysconf(_SC_NPROCESSORS_ONLN) << " cores, "
-      << ssp_bench::cpuModel() << "; single-threaded contexts, medians of "
-      << options.reps << " runs\n\n";
-
-  for (unsigned n : options.sizes) {
-    Inputs in = makeInputs(n, options.withStartTimesInCycle);
-    fileSizes[n] = {in.text->getBufferSize(), in.floorText->getBufferSize(),
-                    in.bytecode->getBufferSize()};
-    if (!options.writeDir.empty()) {
-      std::string base = options.writeDir + "/instance-" + std::to_string(n);
-      writeFile(base + ".mlir", in.text->getBuffer());
-      writeFile(base + ".floor.mlir", in.floorText->getBuffer());
-      writeFile(base + ".mlirbc", in.bytecode->getBuffer());
-    }
-
-    out << "## N = " << n << "\n\n";
-    // Rounds run every step once, so that a change in the machine's load
-    // hits all steps alike; small sizes get more rounds.
-    std::map<std::string, std::vector<double>> times;
-    auto runRound = [&] {
-      double total = 0;
-      for (const Step &step : steps()) {
-        if (!selected(step))
-          continue;
-        Probe probe(/*memory=*/false);
-        step.run(in, probe);
-        times[step.name].push_back(probe.seconds());
-        total += probe.seconds();
-      }
-      return total;
-    };
-    double roundSeconds = runRound();
-    unsigned rounds = options.reps;
-    if (roundSeconds > 0 && roundSeconds * options.reps < options.minSeconds)
-      rounds = std::min<unsigned>(
-          maxRounds, static_cast<unsigned>(options.minSeconds / roundSeconds));
-    for (unsigned round = 1; round < rounds; ++round)
-      runRound();
-
-    out << "| step | median ms | peak MiB |\n|---|---:|---:|\n";
+  out << "## N = " << n << "\n\n";
+  // Rounds run every step once, so that a change in the machine's load
+  // hits all steps alike; small sizes get more rounds.
+  std::map<std::string, std::vector<double>> times;
+  auto runRound = [&] {
+    double total = 0;
     for (const Step &step : steps()) {
       if (!selected(step))
         continue;
-      Result &result = results[n][step.name];
-      result.seconds = median(times[step.name]);
-      if (options.memory)
-        result.peakKiB = peakGrowthInChild(step, in);
-      out << "| " << step.name << " | "
-          << llvm::format("%.2f", result.seconds * 1e3) << " | ";
-      if (result.peakKiB >= 0)
-        out << llvm::format("%.1f", result.peakKiB / 1024.0);
-      else
-        out << "-";
-      out << " |\n";
-      out.flush();
+      Probe probe(/*memory=*/false);
+      step.run(in, probe);
+      times[step.name].push_back(probe.seconds());
+      total += probe.seconds();
     }
-    out << "\nfile sizes: custom text " << fileSizes[n][0] << " B, floor text "
-        << fileSizes[n][1] << " B, bytecode " << fileSizes[n][2] << " B\n\n";
+    return total;
+  };
+  double roundSeconds = runRound();
+  unsigned rounds = options.reps;
+  if (roundSeconds > 0 && roundSeconds * options.reps < options.minSeconds)
+    rounds = std::min<unsigned>(
+        maxRounds, static_cast<unsigned>(options.minSeconds / roundSeconds));
+  for (unsigned round = 1; round < rounds; ++round)
+    runRound();
+
+  out << "| step | median ms | peak MiB |\n|---|---:|---:|\n";
+  for (const Step &step : steps()) {
+    if (!selected(step))
+      continue;
+    Result &result = results[n][step.name];
+    result.seconds = median(times[step.name]);
+    if (options.memory)
+      result.peakKiB = peakGrowthInChild(step, in);
+    out << "| " << step.name << " | "
+        << llvm::format("%.2f", result.seconds * 1e3) << " | ";
+    if (result.peakKiB >= 0)
+      out << llvm::format("%.1f", result.peakKiB / 1024.0);
+    else
+      out << "-";
+    out << " |\n";
     out.flush();
   }
+  out << "\nfile sizes: custom text " << fileSizes[n][0] << " B, floor text "
+      << fileSizes[n][1] << " B, bytecode " << fileSizes[n][2] << " B\n\n";
+  out.flush();
+}
 
+/// The ratios against the targets, one column per size, and the growth
+/// from each size to the next one ten times larger.
+static void printRatios(const Options &options, Results &results,
+                        FileSizes &fileSizes, llvm::raw_ostream &out) {
   // Ratios, one column per size.
   auto have = [&](unsigned n, const char *step) {
     auto it = results[n].find(step);
@@ -693,5 +691,18 @@ int main(int argc, char **argv) {
     }
   }
   out << "\n";
+}
+
+int main(int argc, char **argv) {
+  Options options = parseOptions(argc, argv);
+  Results results;
+  FileSizes fileSizes;
+  llvm::raw_ostream &out = llvm::outs();
+  out << "machine: " << sysconf(_SC_NPROCESSORS_ONLN) << " cores, "
+      << ssp_bench::cpuModel() << "; single-threaded contexts, medians of "
+      << options.reps << " runs\n\n";
+  for (unsigned n : options.sizes)
+    measureSize(options, n, results, fileSizes, out);
+  printRatios(options, results, fileSizes, out);
   return 0;
 }
