@@ -76,13 +76,14 @@ std::optional<unsigned> orvane::ssp::sched::getRecMII(const Problem &problem) {
 
 std::optional<unsigned>
 orvane::ssp::sched::getScheduleLatency(const Problem &problem) {
-  uint64_t latency = 0;
-  for (unsigned v = 0, n = problem.size(); v < n; ++v) {
-    const std::optional<unsigned> &start = problem.operations[v].startTime;
-    if (!start)
+  std::vector<uint64_t> start;
+  start.reserve(problem.size());
+  for (const Operation &operation : problem.operations) {
+    if (!operation.startTime)
       return std::nullopt;
-    latency = std::max(latency, (uint64_t)*start + problem.getLatency(v));
+    start.push_back(*operation.startTime);
   }
+  uint64_t latency = getScheduleLength<uint64_t>(problem, start);
   if (latency > kMaxValue)
     return std::nullopt;
   return latency;

@@ -7,6 +7,7 @@
 
 #include "ILPFormulation.h"
 
+#include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/SerialSchedule.h"
 #include "ssp/Scheduling/StartTimes.h"
 
@@ -63,10 +64,7 @@ int64_t ProgramInputs::weight(const Dependence &edge, unsigned ii) const {
 }
 
 int64_t ProgramInputs::length(const Schedule &schedule) const {
-  int64_t length = 0;
-  for (unsigned op = 0, n = problem.size(); op < n; ++op)
-    length = std::max(length, schedule.start[op] + latency(op));
-  return length;
+  return getScheduleLength<int64_t>(problem, schedule.start);
 }
 
 std::optional<std::vector<int64_t>>

@@ -38,6 +38,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/SolverAdapters.h"
 
 #include "ssp/Scheduling/DependenceGraph.h"
@@ -91,10 +92,7 @@ struct Loop {
                              ii);
   }
   int64_t length(const std::vector<int64_t> &start) const {
-    int64_t length = 0;
-    for (unsigned v = 0; v < size(); ++v)
-      length = std::max(length, start[v] + latency[v]);
-    return length;
+    return getScheduleLength<int64_t, int64_t>(start, latency);
   }
 };
 

@@ -20,6 +20,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/HeuristicSchedulers.h"
 
@@ -46,10 +47,7 @@ struct ListContext {
 
 static uint64_t makespan(const Problem &problem,
                          const std::vector<uint64_t> &start) {
-  uint64_t length = 0;
-  for (unsigned i = 0, n = problem.size(); i < n; ++i)
-    length = std::max(length, start[i] + problem.getLatency(i));
-  return length;
+  return getScheduleLength<uint64_t>(problem, start);
 }
 
 /// Cycle-by-cycle list scheduling: in each step, the ready operations of

@@ -42,6 +42,7 @@
 #include "ModuloCompaction.h"
 #include "ModuloReservationTable.h"
 
+#include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/HeuristicSchedulers.h"
 
 #include "ssp/Scheduling/DependenceGraph.h"
@@ -471,10 +472,7 @@ private:
   }
 
   int64_t getLength() const {
-    int64_t length = 0;
-    for (unsigned i = 0; i < n; ++i)
-      length = std::max<int64_t>(length, time[i] + latency[i]);
-    return length;
+    return getScheduleLength<int64_t, int64_t>(time, latency);
   }
 
   /// Takes (`units` > 0) or releases `op`'s units at `step`.

@@ -5,8 +5,10 @@
 
 #include "ssp/Scheduling/Problem.h"
 
+#include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/SmallVector.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,9 +35,29 @@ std::optional<unsigned> getResMII(const Problem &problem);
 /// helps) or RecMII exceeds 2^32 - 1. Exact, and near-linear on loops.
 std::optional<unsigned> getRecMII(const Problem &problem);
 
-/// The latency of the solution: max over operations of t + latency (0
-/// without operations); nothing when an operation has no start time or it
-/// exceeds 2^32 - 1.
+/// The length of a schedule, the one formula for it: the latest end
+/// start[i] + latency[i] over the operations, 0 without operations.
+template <typename Time, typename Latency>
+Time getScheduleLength(llvm::ArrayRef<Time> start,
+                       llvm::ArrayRef<Latency> latency) {
+  Time length = 0;
+  for (size_t i = 0, n = start.size(); i < n; ++i)
+    length = std::max<Time>(length, start[i] + static_cast<Time>(latency[i]));
+  return length;
+}
+
+/// The same with the latencies of the problem's operations.
+template <typename Time>
+Time getScheduleLength(const Problem &problem, llvm::ArrayRef<Time> start) {
+  Time length = 0;
+  for (size_t i = 0, n = start.size(); i < n; ++i)
+    length = std::max<Time>(
+        length, start[i] + static_cast<Time>(problem.getLatency(i)));
+  return length;
+}
+
+/// The latency of the solution: `getScheduleLength` of its start times;
+/// nothing when an operation has no start time or it exceeds 2^32 - 1.
 std::optional<unsigned> getScheduleLatency(const Problem &problem);
 
 struct Bounds {
