@@ -415,7 +415,9 @@ static const SchedulerOptionInfo kOptions[] = {
        return printNumber(options.timeLimit);
      }},
     {SchedulerOption::Threads, "threads", "uint",
-     "Exact schedulers: solver threads", "",
+     "Exact schedulers: solver threads (ilp: the same schedule on every run "
+     "for one count; another count may pick another of the same figures)",
+     "",
      [](llvm::StringRef text, SchedulerOptions &options) {
        return parseUnsigned(text, options.threads, 1);
      },

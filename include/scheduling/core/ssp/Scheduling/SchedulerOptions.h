@@ -62,7 +62,10 @@ struct SchedulerOptions {
   /// when they start, unless the caller has; they check it between phases
   /// and their solvers stop at it.
   std::optional<std::chrono::steady_clock::time_point> deadline;
-  /// Exact schedulers: solver threads.
+  /// Exact schedulers: solver threads. ilp runs CBC in its repeatable mode:
+  /// the same schedule on every run for one count, but CBC splits its search
+  /// by the count, so another count may pick another schedule of the same
+  /// II, latency and lifetime sum.
   unsigned threads = 1;
   /// The options set on purpose (by `parseSchedulerOptions`): the scheduler
   /// that runs must read each of them. A caller that sets the fields itself
