@@ -47,6 +47,8 @@ unsigned schedbench::runDeterminism(const Options &o, llvm::raw_ostream &out,
       loop.seed = seed;
       instances.push_back(generateLoop(loop));
     }
+  if (instances.size() > o.determinismLoops)
+    instances.resize(o.determinismLoops);
   unsigned problems = 0;
   out << "| scheduler | loops | run to run | thread counts | stopped |\n"
       << "|---|---:|---|---|---:|\n";

@@ -35,6 +35,7 @@ static void usage() {
          "           [--match=SUBSTRING,...]\n"
          "  speed:   [--sizes=N,...] [--reps=N] [--max-size=SCHED:N,...]\n"
          "           [--extract-loops=N]\n"
+         "  determinism: [--determinism-loops=N]\n"
          "  time-limit: [--bounded-limit=S,...] [--bounded-only=NAME]\n"
          "              [--bounded-dump=DIR]\n";
 }
@@ -89,6 +90,8 @@ Options orvane::ssp::schedbench::parseOptions(int argc, char **argv) {
       o.boundedOnly = arg.str();
     } else if (arg.consume_front("--bounded-dump=")) {
       o.boundedDump = arg.str();
+    } else if (arg.consume_front("--determinism-loops=")) {
+      o.determinismLoops = parseUnsigned(arg, "count");
     } else if (arg.consume_front("--bounded-limit=")) {
       o.boundedLimits.clear();
       for (StringRef item : splitList(arg)) {

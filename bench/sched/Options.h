@@ -13,8 +13,9 @@ namespace orvane::ssp::schedbench {
 
 struct Options {
   bool quality = true, speed = true, timeLimitSuite = false;
-  /// Part of the quality suite, or alone.
+  /// Part of the quality suite, or alone; on this many loops.
   bool determinism = true;
+  unsigned determinismLoops = 8;
   /// The limits of the time-limit suite, in seconds.
   std::vector<double> boundedLimits = {1, 2, 5};
   std::string boundedOnly, boundedDump;
