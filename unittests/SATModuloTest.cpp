@@ -11,6 +11,7 @@
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "SchedulingTestSupport.h"
+#include "exact/ILPFormulation.h"
 
 #include "gtest/gtest.h"
 
@@ -122,4 +123,60 @@ TEST(SATModuloTest, AgreesWithILPOnMakespan) {
       EXPECT_EQ(sat.length, ilp.length) << "seed " << seed;
     }
   }
+}
+
+namespace {
+/// The slots' bound at `ii` with the upper end far above any optimum.
+int64_t slotBound(const Problem &problem, unsigned ii, int64_t *pathBound) {
+  ilp::ProgramInputs inputs(problem);
+  std::vector<int64_t> earliest = *inputs.earliestStarts(ii);
+  std::vector<int64_t> tail = inputs.tails(ii);
+  *pathBound = inputs.lengthLowerBound(earliest, tail);
+  return inputs.slotLengthBound(ii, earliest, tail, *pathBound,
+                                *pathBound * 4 + 64);
+}
+} // namespace
+
+// Two loads on one port, the second at the end of a chain from the first
+// that takes a multiple of the II: at the critical path both start in slot
+// 0, so one of them waits a step. The bound sees it, and the scheduler
+// proves the length at the bound.
+TEST(SATModuloTest, SlotBoundSeesLoadsInOneSlot) {
+  auto problem = test::makeEmptyProblem(ProblemKind::ModuloProblem);
+  problem->addOperatorType("load", 2);
+  problem->addOperatorType("add", 2);
+  problem->addResource("port", 1);
+  problem->addOperation("a", 0, {0});
+  problem->addOperation("x", 1);
+  problem->addOperation("b", 0, {0});
+  problem->addDependence(0, 1, 0);
+  problem->addDependence(1, 2, 0);
+  problem->finalize();
+  int64_t pathBound = 0;
+  EXPECT_EQ(slotBound(*problem, 2, &pathBound), 7);
+  EXPECT_EQ(pathBound, 6);
+  Result sat = run(*problem, "sat");
+  EXPECT_EQ(sat.ii, 2u);
+  EXPECT_EQ(sat.length, 7u);
+  EXPECT_TRUE(sat.proven) << sat.outcome.status;
+}
+
+// On generated loops the bound at the optimal II never exceeds the length
+// CBC proves there, and it rises above the critical path on some of them.
+TEST(SATModuloTest, SlotBoundNeverExceedsProvenLength) {
+  unsigned compared = 0, raised = 0;
+  for (uint64_t seed = 3300; seed < 3360; ++seed) {
+    auto problem = makeLoop(ProblemKind::ModuloProblem, 6 + seed % 16, seed);
+    Result ilp = run(*problem, "ilp");
+    if (!ilp.proven)
+      continue;
+    ++compared;
+    int64_t pathBound = 0;
+    int64_t bound = slotBound(*problem, ilp.ii, &pathBound);
+    EXPECT_LE(bound, int64_t(ilp.length)) << "seed " << seed;
+    EXPECT_GE(bound, pathBound) << "seed " << seed;
+    raised += bound > pathBound;
+  }
+  EXPECT_GE(compared, 40u);
+  EXPECT_GT(raised, 0u);
 }

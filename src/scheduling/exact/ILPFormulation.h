@@ -115,6 +115,14 @@ public:
   int64_t lengthLowerBound(const std::vector<int64_t> &earliest,
                            const std::vector<int64_t> &tail) const;
 
+  /// The least length in [lower, upper] at which the users of every
+  /// resource can take slots t mod `ii` inside their windows [earliest,
+  /// length - tail] without exceeding the limit in any slot; `upper` is the
+  /// length of a modulo schedule at `ii` at hand.
+  int64_t slotLengthBound(unsigned ii, const std::vector<int64_t> &earliest,
+                          const std::vector<int64_t> &tail, int64_t lower,
+                          int64_t upper) const;
+
   /// Why an operation can never be scheduled under the limits.
   std::optional<std::string> checkUnits() const;
 

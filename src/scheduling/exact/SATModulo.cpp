@@ -324,8 +324,10 @@ public:
   llvm::Expected<std::pair<bool, int64_t>>
   minimizeLength(unsigned ii, std::vector<int64_t> &start);
 
-  /// The critical path at `ii`, and the steps the busiest resource needs.
-  int64_t lengthLowerBound(unsigned ii) const;
+  /// The critical path at `ii`, the steps the busiest resource needs, and
+  /// the length at which every resource's users fit their slots, up to
+  /// `upper`, the length of a schedule at `ii`.
+  int64_t lengthLowerBound(unsigned ii, int64_t upper) const;
 
   llvm::ArrayRef<unsigned> getOrder() const { return order; }
 
@@ -511,11 +513,15 @@ SatScheduler::extend(unsigned ii, const Formula &reduced,
   return start;
 }
 
-int64_t SatScheduler::lengthLowerBound(unsigned ii) const {
+int64_t SatScheduler::lengthLowerBound(unsigned ii, int64_t upper) const {
   std::vector<int64_t> earliest, tail;
   graph::computeLongestPaths(problem, ii, order, !loop.modulo, earliest);
   graph::computeTails(problem, ii, order, !loop.modulo, tail);
-  return ilp::ProgramInputs(problem).lengthLowerBound(earliest, tail);
+  ilp::ProgramInputs inputs(problem);
+  int64_t lower = inputs.lengthLowerBound(earliest, tail);
+  return lower < upper
+             ? inputs.slotLengthBound(ii, earliest, tail, lower, upper)
+             : lower;
 }
 
 llvm::Expected<std::pair<bool, int64_t>>
@@ -523,9 +529,14 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
   std::vector<int64_t> earliest, tail;
   graph::computeLongestPaths(problem, ii, order, !loop.modulo, earliest);
   graph::computeTails(problem, ii, order, !loop.modulo, tail);
-  // The critical path at this II, and the steps the busiest resource needs.
-  int64_t lower = ilp::ProgramInputs(problem).lengthLowerBound(earliest, tail);
+  // The critical path at this II, the steps the busiest resource needs,
+  // and the length at which the resources' users fit their slots.
+  ilp::ProgramInputs inputs(problem);
+  int64_t lower = inputs.lengthLowerBound(earliest, tail);
   int64_t length = loop.length(start);
+  if (length <= lower)
+    return std::make_pair(true, length);
+  lower = inputs.slotLengthBound(ii, earliest, tail, lower, length);
   if (length <= lower)
     return std::make_pair(true, length);
 
@@ -702,7 +713,8 @@ scheduleModulo(Problem &problem, const Loop &loop,
   } else {
     // A lower bound that reaches the heuristic's length proves it.
     latency.bound = unsigned(
-        std::min<int64_t>(scheduler.lengthLowerBound(ii), loop.length(start)));
+        std::min<int64_t>(scheduler.lengthLowerBound(ii, loop.length(start)),
+                          loop.length(start)));
     latency.optimal = latency.bound == loop.length(start);
     if (latency.optimal)
       lengthStatus = "optimal";

@@ -63,6 +63,25 @@ DifferenceSolution solveWithClp(const DifferenceSystem &system);
 /// potentials are the start times.
 DifferenceSolution solveWithLemon(const DifferenceSystem &system);
 
+/// A network of arcs with capacities from `source` to `sink`.
+struct FlowNetwork {
+  struct Arc {
+    unsigned from, to;
+    int64_t capacity;
+  };
+  unsigned numNodes = 0;
+  unsigned source = 0, sink = 0;
+  std::vector<Arc> arcs;
+
+  unsigned addNode() { return numNodes++; }
+  void addArc(unsigned from, unsigned to, int64_t capacity) {
+    arcs.push_back({from, to, capacity});
+  }
+};
+
+/// The value of a maximum flow, on LEMON's preflow algorithm.
+int64_t maxFlowWithLemon(const FlowNetwork &network);
+
 //===----------------------------------------------------------------------===//
 // Mixed-integer linear programs
 //===----------------------------------------------------------------------===//
