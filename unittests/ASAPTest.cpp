@@ -228,9 +228,8 @@ TEST(ASAPTest, Errors) {
 TEST(ASAPTest, RandomGraphsAreLeastSchedules) {
   for (int trial = 0; trial < 200; ++trial) {
     bool cyclic = trial % 2;
-    RandomShape shape;
-    shape.kind = cyclic ? ProblemKind::CyclicProblem : ProblemKind::Basic;
-    shape.size = 1 + trial % 30;
+    RandomShape shape(cyclic ? ProblemKind::CyclicProblem : ProblemKind::Basic,
+                      1 + trial % 30);
     shape.types = {{{0, 0}}, {{1, 1}}, {{2, 2}}, {{3, 3}}, {{4, 4}}};
     shape.inputDistance = {0, 1};
     shape.backEdges = {0, shape.size};
@@ -527,10 +526,9 @@ static bool naiveChainingSettles(const Problem &problem, uint64_t ii,
 TEST(ChainingASAPTest, RandomGraphsVerify) {
   for (int trial = 0; trial < 400; ++trial) {
     bool cyclic = trial % 2;
-    RandomShape shape;
-    shape.kind = cyclic ? ProblemKind::ChainingCyclicProblem
-                        : ProblemKind::ChainingProblem;
-    shape.size = 1 + trial % 25;
+    RandomShape shape(cyclic ? ProblemKind::ChainingCyclicProblem
+                             : ProblemKind::ChainingProblem,
+                      1 + trial % 25);
     // Mostly combinational operators, delays up to 2.9 of a cycle of 3.
     RandomShape::TypeRange combinational = {{0, 0}, {0, 290}, {0, 290}};
     RandomShape::TypeRange sequential = {{0, 2}, {0, 290}, {0, 290}};

@@ -248,9 +248,7 @@ TEST(BoundsTest, RecMIIMatchesNaiveSearch) {
   // Random loops: dependences forward (of distance 0 or 1) and back; RecMII
   // is the first II without a positive cycle.
   for (int trial = 0; trial < 300; ++trial) {
-    test::RandomShape shape;
-    shape.kind = ProblemKind::CyclicProblem;
-    shape.size = 1 + trial % 12;
+    test::RandomShape shape(ProblemKind::CyclicProblem, 1 + trial % 12);
     unsigned maxLatency = trial % 3 == 0 ? 999 : 5;
     shape.types.assign(6, {{0, maxLatency}});
     shape.inputDistance = {0, 1};

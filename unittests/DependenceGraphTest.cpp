@@ -39,9 +39,7 @@ struct RandomLoop {
 /// A random loop: distance-0 edges forward in index order, and back (or
 /// self) edges of distance 1 to 3.
 RandomLoop makeRandomLoop(uint64_t seed) {
-  test::RandomShape shape;
-  shape.kind = ProblemKind::CyclicProblem;
-  shape.size = 1 + seed % 10;
+  test::RandomShape shape(ProblemKind::CyclicProblem, 1 + seed % 10);
   shape.types.assign(6, {{0, 5}});
   shape.backEdges = {0, shape.size + 1};
   RandomLoop loop{test::makeRandomInstance(shape, seed), {}};

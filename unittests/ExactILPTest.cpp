@@ -26,9 +26,7 @@ namespace {
 /// may use both, or one twice. Modulo instances get back edges.
 std::unique_ptr<Problem> makeRandom(ProblemKind kind, unsigned size,
                                     uint64_t seed) {
-  test::RandomShape shape;
-  shape.kind = kind;
-  shape.size = size;
+  test::RandomShape shape(kind, size);
   shape.types = {{{1, 1}}, {{2, 2}}, {{3, 3}}, {{0, 0}}};
   shape.resources = {{1, 1}, {2, 2}};
   const std::vector<unsigned> uses[] = {{0}, {1}, {1, 1}, {0, 1}, {}};

@@ -23,11 +23,8 @@ namespace {
 /// port, multiplications on a limited multiplier, divisions on a divider,
 /// additions free; recurrences and accumulators. Fused operations take two
 /// resources, which defeats the heuristic's II now and then.
-std::unique_ptr<Problem> makeLoop(ProblemKind kind, unsigned size,
-                                  uint64_t seed) {
-  test::RandomShape shape;
-  shape.kind = kind;
-  shape.size = size;
+test::RandomShape loopShape(ProblemKind kind, unsigned size) {
+  test::RandomShape shape(kind, size);
   enum : unsigned { Load, Store, Mul, Add, Div };
   enum : unsigned { Port, Multiplier, Divider };
   shape.types = {{{2, 2}}, {{1, 1}}, {{3, 3}}, {{1, 1}}, {{4, 4}}};
@@ -45,7 +42,7 @@ std::unique_ptr<Problem> makeLoop(ProblemKind kind, unsigned size,
   shape.window = 4;
   shape.backEdges = {1, 1 + size / 6};
   shape.backDistance = {1, 2};
-  return test::makeRandomInstance(shape, seed);
+  return shape;
 }
 
 struct Result {
@@ -90,7 +87,8 @@ Result run(Problem &problem, llvm::StringRef scheduler,
 TEST(SATModuloTest, AgreesWithILPOnGeneratedLoops) {
   unsigned compared = 0, heuristicIIAbove = 0, heuristicLonger = 0;
   for (uint64_t seed = 3100; seed < 3200; ++seed) {
-    auto problem = makeLoop(ProblemKind::ModuloProblem, 8 + seed % 20, seed);
+    auto problem = test::makeRandomInstance(
+        loopShape(ProblemKind::ModuloProblem, 8 + seed % 20), seed);
     Result sat = run(*problem, "sat", /*budgetFactor=*/1);
     Result ims = run(*problem, "ims", /*budgetFactor=*/1);
     ASSERT_TRUE(sat.proven) << "seed " << seed << ": " << sat.outcome.status;
@@ -114,8 +112,8 @@ TEST(SATModuloTest, AgreesWithILPOnGeneratedLoops) {
 
 TEST(SATModuloTest, AgreesWithILPOnMakespan) {
   for (uint64_t seed = 0; seed < 40; ++seed) {
-    auto problem =
-        makeLoop(ProblemKind::SharedOperatorsProblem, 6 + seed % 11, seed);
+    auto problem = test::makeRandomInstance(
+        loopShape(ProblemKind::SharedOperatorsProblem, 6 + seed % 11), seed);
     Result sat = run(*problem, "sat");
     Result ilp = run(*problem, "ilp");
     ASSERT_TRUE(sat.proven) << "seed " << seed << ": " << sat.outcome.status;

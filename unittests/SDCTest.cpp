@@ -24,9 +24,7 @@ namespace {
 /// combinational operators with delays.
 std::unique_ptr<Problem> makeRandom(ProblemKind kind, unsigned size,
                                     uint64_t seed) {
-  test::RandomShape shape;
-  shape.kind = kind;
-  shape.size = size;
+  test::RandomShape shape(kind, size);
   // and, add, mul, ld; delays in hundredths.
   shape.types = {{{0, 0}, {30, 30}, {30, 30}},
                  {{0, 0}, {45, 45}, {45, 45}},

@@ -103,6 +103,9 @@ struct Range {
 /// what each operation may be, and how the operations depend on each other.
 /// Every value given as a range is picked per instance.
 struct RandomShape {
+  RandomShape() = default;
+  RandomShape(ProblemKind kind, unsigned size) : kind(kind), size(size) {}
+
   ProblemKind kind = ProblemKind::Basic;
   unsigned size = 10;
 
@@ -220,9 +223,7 @@ inline std::unique_ptr<Problem> makeRandomInstance(const RandomShape &shape,
 inline RandomShape makeDataflowShape(ProblemKind kind, unsigned size,
                                      unsigned maxLimit,
                                      unsigned slowLatency = 0) {
-  RandomShape shape;
-  shape.kind = kind;
-  shape.size = size;
+  RandomShape shape(kind, size);
   enum : unsigned { Load, Mul, Add, Wire, Slow };
   shape.types = {
       {{1, 3}}, {{2, 4}}, {{1, 1}}, {{0, 0}}, {{slowLatency, slowLatency}}};
