@@ -36,22 +36,35 @@
 namespace ssp_fuzz {
 
 /// Owns the context shared by consecutive inputs. The context is replaced
-/// every `kInputsPerContext` inputs: uniqued attributes live as long as their
+/// every `inputsPerContext` inputs: uniqued attributes live as long as their
 /// context, and a long run would otherwise grow without bound.
 class FuzzContext {
 public:
-  static constexpr unsigned kInputsPerContext = 4096;
+  /// What a target reports and reads besides the dialects of ssp-opt.
+  struct Target {
+    const char *name = "ssp-fuzz";
+    unsigned inputsPerContext = 4096;
+    /// Adds the dialects the target's inputs use beyond ssp, func and arith.
+    void (*addDialects)(mlir::DialectRegistry &) = nullptr;
+    /// How `fail` names the two texts it shows.
+    const char *firstText = "expected", *secondText = "actual";
+  };
+
+  FuzzContext() = default;
+  explicit FuzzContext(Target target) : target(target) {}
 
   /// The context for the next input, with the diagnostics of the previous
   /// input cleared.
   mlir::MLIRContext &next() {
-    if (!context || ++inputs == kInputsPerContext) {
+    if (!context || ++inputs == target.inputsPerContext) {
       inputs = 0;
       handler.reset();
       context.reset();
       mlir::DialectRegistry registry;
       registry.insert<orvane::ssp::SSPDialect, mlir::func::FuncDialect,
                       mlir::arith::ArithDialect>();
+      if (target.addDialects)
+        target.addDialects(registry);
       context = std::make_unique<mlir::MLIRContext>(
           registry, mlir::MLIRContext::Threading::DISABLED);
       context->loadAllAvailableDialects();
@@ -68,20 +81,21 @@ public:
 
   /// Reports a failed check with the diagnostics of this input and the texts
   /// involved, then aborts so that libFuzzer keeps the input.
-  [[noreturn]] void fail(llvm::StringRef check, llvm::StringRef expected = {},
-                         llvm::StringRef actual = {}) {
-    llvm::errs() << "ssp-fuzz: " << check << "\n";
+  [[noreturn]] void fail(llvm::StringRef check, llvm::StringRef first = {},
+                         llvm::StringRef second = {}) {
+    llvm::errs() << target.name << ": " << check << "\n";
     for (const std::string &message : diagnostics)
       llvm::errs() << "  diagnostic: " << message << "\n";
-    if (!expected.empty())
-      llvm::errs() << "--- expected ---\n" << expected << "\n";
-    if (!actual.empty())
-      llvm::errs() << "--- actual ---\n" << actual << "\n";
+    if (!first.empty())
+      llvm::errs() << "--- " << target.firstText << " ---\n" << first << "\n";
+    if (!second.empty())
+      llvm::errs() << "--- " << target.secondText << " ---\n" << second << "\n";
     llvm::errs().flush();
     std::abort();
   }
 
 private:
+  Target target;
   std::unique_ptr<mlir::MLIRContext> context;
   std::unique_ptr<mlir::ScopedDiagnosticHandler> handler;
   std::vector<std::string> diagnostics;
@@ -166,6 +180,19 @@ inline void useUnverified(mlir::ModuleOp module) {
     op->print(os, mlir::OpPrintingFlags().assumeVerified().skipRegions());
   });
   (void)mlir::writeBytecodeToFile(module, os);
+}
+
+/// The printed form of `module` when it was read and verifies; none
+/// otherwise, after IR that was read but does not verify was used as a tool
+/// would use it.
+inline std::optional<std::string> printIfVerified(mlir::ModuleOp module) {
+  if (!module)
+    return std::nullopt;
+  if (failed(mlir::verify(module))) {
+    useUnverified(module);
+    return std::nullopt;
+  }
+  return print(module);
 }
 
 /// Parses text (never bytecode) into a module without verifying it.

@@ -175,13 +175,10 @@ static void testOneInput(const uint8_t *data, size_t size) {
   StringRef input(reinterpret_cast<const char *>(data), size);
 
   OwningOpRef<ModuleOp> module = ssp_fuzz::readBytecode(input, context);
-  if (!module)
+  std::optional<std::string> printed = ssp_fuzz::printIfVerified(module.get());
+  if (!printed)
     return;
-  if (failed(verify(*module))) {
-    ssp_fuzz::useUnverified(*module);
-    return;
-  }
-  std::string text = ssp_fuzz::print(*module);
+  const std::string &text = *printed;
 
   ssp_fuzz::checkBytecodeRoundTrip(fuzz, *module, context, text);
 }

@@ -32,55 +32,12 @@
 using namespace mlir;
 using namespace orvane::ssp;
 
-namespace {
-/// A context with the dialects of ssp-opt, kept for many inputs as in the
-/// other targets; diagnostics (the passes' remarks) are kept for a report.
-class LoopFuzzContext {
-public:
-  static constexpr unsigned kInputsPerContext = 1024;
-
-  MLIRContext &next() {
-    if (!context || ++inputs == kInputsPerContext) {
-      inputs = 0;
-      handler.reset();
-      context.reset();
-      DialectRegistry registry;
-      registry.insert<SSPDialect, func::FuncDialect, arith::ArithDialect,
-                      affine::AffineDialect, scf::SCFDialect,
-                      memref::MemRefDialect, math::MathDialect>();
-      context = std::make_unique<MLIRContext>(registry,
-                                              MLIRContext::Threading::DISABLED);
-      context->loadAllAvailableDialects();
-      handler = std::make_unique<ScopedDiagnosticHandler>(
-          context.get(), [this](Diagnostic &diag) {
-            if (diagnostics.size() < 16)
-              diagnostics.push_back(diag.str());
-            return success();
-          });
-    }
-    diagnostics.clear();
-    return *context;
-  }
-
-  [[noreturn]] void fail(llvm::StringRef check, llvm::StringRef input,
-                         llvm::StringRef output = {}) {
-    llvm::errs() << "ssp-fuzz-loops: " << check << "\n";
-    for (const std::string &message : diagnostics)
-      llvm::errs() << "  diagnostic: " << message << "\n";
-    llvm::errs() << "--- input ---\n" << input << "\n";
-    if (!output.empty())
-      llvm::errs() << "--- output ---\n" << output << "\n";
-    llvm::errs().flush();
-    std::abort();
-  }
-
-private:
-  std::unique_ptr<MLIRContext> context;
-  std::unique_ptr<ScopedDiagnosticHandler> handler;
-  std::vector<std::string> diagnostics;
-  unsigned inputs = 0;
-};
-} // namespace
+/// The loop passes read affine, scf, memref and math besides ssp-opt's
+/// dialects; their remarks are kept for a report.
+static void addLoopDialects(DialectRegistry &registry) {
+  registry.insert<affine::AffineDialect, scf::SCFDialect, memref::MemRefDialect,
+                  math::MathDialect>();
+}
 
 /// Runs `pipeline` on a copy of `module`; null when the pipeline fails.
 static OwningOpRef<ModuleOp> runPipeline(ModuleOp module,
@@ -93,7 +50,8 @@ static OwningOpRef<ModuleOp> runPipeline(ModuleOp module,
 }
 
 static void testOneInput(const uint8_t *data, size_t size) {
-  static LoopFuzzContext fuzz;
+  static ssp_fuzz::FuzzContext fuzz(
+      {"ssp-fuzz-loops", 1024, addLoopDialects, "input", "output"});
   static bool registered = (registerSSPPasses(), true);
   (void)registered;
   MLIRContext &context = fuzz.next();

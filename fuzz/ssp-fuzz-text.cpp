@@ -141,13 +141,10 @@ static void testOneInput(const uint8_t *data, size_t size) {
     return;
 
   OwningOpRef<ModuleOp> module = ssp_fuzz::parseText(input, context);
-  if (!module)
+  std::optional<std::string> printed = ssp_fuzz::printIfVerified(module.get());
+  if (!printed)
     return;
-  if (failed(verify(*module))) {
-    ssp_fuzz::useUnverified(*module);
-    return;
-  }
-  std::string custom = ssp_fuzz::print(*module);
+  const std::string &custom = *printed;
 
   // Custom form.
   OwningOpRef<ModuleOp> reparsed = ssp_fuzz::parseText(custom, context);
