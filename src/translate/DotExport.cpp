@@ -23,7 +23,6 @@
 #include "ssp/Translate/Translations.h"
 
 #include "mlir/IR/BuiltinOps.h"
-#include "mlir/Tools/mlir-translate/Translation.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/Support/Format.h"
 
@@ -273,17 +272,14 @@ static void writeInstance(raw_ostream &os, const ExportedInstance &view) {
   os << "}\n";
 }
 
+static void writeInstances(raw_ostream &os,
+                           const std::vector<ExportedInstance> &instances) {
+  for (const ExportedInstance &view : instances)
+    writeInstance(os, view);
+}
+
 void orvane::ssp::registerSSPToDotTranslation() {
-  registerExportOptions();
-  static TranslateFromMLIRRegistration registration(
-      "ssp-to-dot", "Draw each ssp.instance as a Graphviz digraph",
-      [](Operation *root, raw_ostream &os) -> LogicalResult {
-        std::vector<ExportedInstance> instances;
-        LogicalResult result =
-            collectInstances(root, getExportOptions(), instances);
-        for (const ExportedInstance &view : instances)
-          writeInstance(os, view);
-        return result;
-      },
-      [](DialectRegistry &registry) { registry.insert<SSPDialect>(); });
+  registerExportTranslation("ssp-to-dot",
+                            "Draw each ssp.instance as a Graphviz digraph",
+                            writeInstances);
 }

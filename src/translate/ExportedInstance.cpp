@@ -2,6 +2,7 @@
 
 #include "ExportedInstance.h"
 
+#include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/OutcomeAttributes.h"
@@ -9,6 +10,7 @@
 #include "ssp/Scheduling/Registry.h"
 
 #include "mlir/IR/BuiltinAttributes.h"
+#include "mlir/Tools/mlir-translate/Translation.h"
 #include "ssp/Translate/Translations.h"
 
 #include "llvm/ADT/StringExtras.h"
@@ -62,6 +64,25 @@ void exporter::registerExportOptions() {
       llvm::cl::cat(getTranslateOptionCategory()));
   cycleTimeOption = &cycleTime;
   instanceOption = &instance;
+}
+
+void exporter::registerExportTranslation(StringRef name, StringRef description,
+                                         InstanceWriter write) {
+  // Once per name, however often a tool asks.
+  static llvm::StringSet<> registered;
+  if (!registered.insert(name).second)
+    return;
+  registerExportOptions();
+  TranslateFromMLIRRegistration(
+      name, description,
+      [write](Operation *root, raw_ostream &os) -> LogicalResult {
+        std::vector<ExportedInstance> instances;
+        LogicalResult result =
+            collectInstances(root, getExportOptions(), instances);
+        write(os, instances);
+        return result;
+      },
+      [](DialectRegistry &registry) { registry.insert<SSPDialect>(); });
 }
 
 ExportOptions exporter::getExportOptions() {

@@ -74,6 +74,17 @@ struct ExportOptions {
 void registerExportOptions();
 ExportOptions getExportOptions();
 
+/// Writes the instances one export collected.
+using InstanceWriter = void (*)(llvm::raw_ostream &os,
+                                const std::vector<ExportedInstance> &instances);
+
+/// Registers the export `name` (once) with the shared options: it collects
+/// the instances under the root as `collectInstances` does and hands them to
+/// `write`. `description` must outlive the registration (a literal).
+void registerExportTranslation(llvm::StringRef name,
+                               llvm::StringRef description,
+                               InstanceWriter write);
+
 /// Reads, checks and verifies every instance under `root`, in order, or the
 /// one `options.instance` names (an error listing the instances when none
 /// has that name). An instance that does not pass is reported at the op the

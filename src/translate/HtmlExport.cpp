@@ -21,7 +21,6 @@
 #include "ssp/Translate/Translations.h"
 
 #include "mlir/IR/BuiltinOps.h"
-#include "mlir/Tools/mlir-translate/Translation.h"
 
 using namespace mlir;
 using namespace orvane::ssp;
@@ -250,15 +249,7 @@ static void writeReport(raw_ostream &os,
 }
 
 void orvane::ssp::registerSSPToHtmlTranslation() {
-  registerExportOptions();
-  static TranslateFromMLIRRegistration registration(
+  registerExportTranslation(
       "ssp-to-html", "Write an HTML schedule report of the ssp.instance ops",
-      [](Operation *root, raw_ostream &os) -> LogicalResult {
-        std::vector<ExportedInstance> instances;
-        LogicalResult result =
-            collectInstances(root, getExportOptions(), instances);
-        writeReport(os, instances);
-        return result;
-      },
-      [](DialectRegistry &registry) { registry.insert<SSPDialect>(); });
+      writeReport);
 }
