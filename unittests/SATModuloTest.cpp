@@ -164,7 +164,8 @@ TEST(SATModuloTest, SlotBoundSeesLoadsInOneSlot) {
 TEST(SATModuloTest, SlotBoundNeverExceedsProvenLength) {
   unsigned compared = 0, raised = 0;
   for (uint64_t seed = 3300; seed < 3360; ++seed) {
-    auto problem = makeLoop(ProblemKind::ModuloProblem, 6 + seed % 16, seed);
+    auto problem = test::makeRandomInstance(
+        loopShape(ProblemKind::ModuloProblem, 6 + seed % 16), seed);
     Result ilp = run(*problem, "ilp");
     if (!ilp.proven)
       continue;
