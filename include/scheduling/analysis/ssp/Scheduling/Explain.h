@@ -147,8 +147,7 @@ struct Explanation {
 /// Explains `problem`, a finalized view that passes the input check, with
 /// `bounds` computed on it. `assumed` marks the dependences that were
 /// assumed (see `readAssumedDependences` in ProblemIR.h). Linear in the size of
-/// the view but for the RecMII witness, which `bounds` does not keep: that is
-/// one more RecMII computation when a recurrence binds.
+/// the view: the recurrence that binds is the witness `bounds` keeps.
 Explanation explainSchedule(const Problem &problem, const Bounds &bounds,
                             const RecordedOutcome &outcome,
                             llvm::ArrayRef<AssumedDependence> assumed = {});
