@@ -386,10 +386,10 @@ orvane::ssp::sched::scheduleChainingASAP(Problem &problem,
     ii = *found;
   }
 
-  std::vector<int64_t> steps(problem.size());
+  std::vector<int64_t> startSteps(problem.size());
   for (unsigned v = 0, n = problem.size(); v < n; ++v)
-    steps[v] = solver.getStep(v);
-  if (llvm::Error error = writeStartTimes(problem, steps))
+    startSteps[v] = solver.getStep(v);
+  if (llvm::Error error = writeStartTimes(problem, startSteps))
     return error;
   for (unsigned v = 0, n = problem.size(); v < n; ++v)
     problem.operations[v].startTimeInCycle = solver.getInCycle(v);
