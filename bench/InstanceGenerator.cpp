@@ -10,6 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "InstanceGenerator.h"
+#include "SplitMix64.h"
 
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/ProblemIR.h"
@@ -26,27 +27,6 @@ using namespace orvane::ssp;
 using namespace orvane::ssp::bench;
 
 namespace {
-
-/// splitmix64: small, fast and the same on every platform (unlike the
-/// standard distributions).
-class Random {
-public:
-  explicit Random(uint64_t seed) : state(seed) {}
-  uint64_t next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-  }
-  /// Uniform in [0, bound).
-  unsigned below(unsigned bound) {
-    return static_cast<unsigned>(next() % bound);
-  }
-  bool oneIn(unsigned n) { return below(n) == 0; }
-
-private:
-  uint64_t state;
-};
 
 struct ResourceType {
   const char *name;
@@ -127,7 +107,7 @@ unsigned findFreeSlot(std::vector<unsigned> &next, unsigned slot) {
 std::unique_ptr<sched::Problem>
 orvane::ssp::bench::generateProblem(const GeneratorOptions &options) {
   const unsigned n = options.numOperations;
-  Random random(options.seed);
+  SplitMix64 random(options.seed);
   unsigned totalWeight = 0;
   for (const OperatorType &type : operatorTypes)
     totalWeight += type.weight;

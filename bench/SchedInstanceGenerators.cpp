@@ -2,6 +2,7 @@
 
 #include "SchedInstanceGenerators.h"
 #include "InstanceGenerator.h"
+#include "SplitMix64.h"
 
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/ProblemIR.h"
@@ -20,26 +21,10 @@ using sched::ProblemKind;
 
 namespace {
 
-/// splitmix64, the same on every platform.
-class Random {
-public:
-  explicit Random(uint64_t seed) : state(seed * 0x2545f4914f6cdd1dull + 7) {}
-  uint64_t next() {
-    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-  }
-  unsigned below(unsigned bound) {
-    return bound ? static_cast<unsigned>(next() % bound) : 0;
-  }
-  /// Uniform in [lo, hi].
-  unsigned between(unsigned lo, unsigned hi) { return lo + below(hi - lo + 1); }
-  bool oneIn(unsigned n) { return below(n) == 0; }
-
-private:
-  uint64_t state;
-};
+/// The generators' numbers for `seed`; near seeds start far apart.
+SplitMix64 makeRandom(uint64_t seed) {
+  return SplitMix64(seed * 0x2545f4914f6cdd1dull + 7);
+}
 
 enum ResourceKind { Alu, Dsp, Mem, NumResourceKinds, NoResource = -1 };
 
@@ -69,7 +54,7 @@ const TypeTemplate kTypes[] = {
 };
 const char *const kResourceNames[NumResourceKinds] = {"alu", "dsp", "mem"};
 
-unsigned pickType(Random &random) {
+unsigned pickType(SplitMix64 &random) {
   unsigned total = 0;
   for (const TypeTemplate &type : kTypes)
     total += type.weight;
@@ -124,7 +109,7 @@ std::array<unsigned, NumResourceKinds> countUses(const GenInstance &instance) {
 GenInstance bench::generateLayeredDag(unsigned numOperations,
                                       unsigned meanWidth, ProblemKind kind,
                                       uint64_t seed) {
-  Random random(seed);
+  SplitMix64 random = makeRandom(seed);
   GenInstance instance;
   instance.kind = kind;
   bool chaining = kind == ProblemKind::ChainingProblem;
@@ -186,7 +171,7 @@ GenInstance bench::generateLayeredDag(unsigned numOperations,
 }
 
 GenInstance bench::generateLoop(const LoopOptions &options) {
-  Random random(options.seed ^ 0x6c6f6f70ull);
+  SplitMix64 random = makeRandom(options.seed ^ 0x6c6f6f70ull);
   GenInstance instance;
   instance.kind = options.kind;
   addLibrary(instance, /*chaining=*/false);
@@ -274,7 +259,7 @@ GenInstance bench::generateLoop(const LoopOptions &options) {
 }
 
 GenInstance bench::generateHlsLoop(unsigned numOperations, uint64_t seed) {
-  Random random(seed);
+  SplitMix64 random = makeRandom(seed);
   GenInstance instance;
   instance.kind = ProblemKind::ModuloProblem;
   enum Type { Load, Store, Add, Sub, Mul, Mac, Div, Shift, Cmp, Select };
@@ -433,7 +418,7 @@ struct LoopBuilder {
 
 GenInstance bench::generateMemoryBoundLoop(unsigned numOperations,
                                            uint64_t seed) {
-  Random random(seed ^ 0x6d656dull);
+  SplitMix64 random = makeRandom(seed ^ 0x6d656dull);
   GenInstance instance;
   instance.kind = ProblemKind::ModuloProblem;
   enum Type { Load, Store, Add, Mul, Cmp };
@@ -539,7 +524,7 @@ GenInstance bench::generateMemoryBoundLoop(unsigned numOperations,
 }
 
 GenInstance bench::generateFilterLoop(unsigned taps, uint64_t seed) {
-  Random random(seed ^ 0x666972ull);
+  SplitMix64 random = makeRandom(seed ^ 0x666972ull);
   GenInstance instance;
   instance.kind = ProblemKind::ModuloProblem;
   enum Type { Load, Store, FAdd, FMul };
@@ -570,7 +555,7 @@ GenInstance bench::generateFilterLoop(unsigned taps, uint64_t seed) {
 
 GenInstance bench::generateSmallDenseLoop(unsigned numOperations,
                                           uint64_t seed) {
-  Random random(seed ^ 0x736d6cull);
+  SplitMix64 random = makeRandom(seed ^ 0x736d6cull);
   GenInstance instance;
   instance.kind = ProblemKind::ModuloProblem;
   enum Type { Load, Store, Add, Sub, Mul, Cmp };
