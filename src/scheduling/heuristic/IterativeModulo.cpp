@@ -510,6 +510,78 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   return scheduleIterativeModulo(problem, options, analysis);
 }
 
+/// The first II from `mii` up to `maxII` the recurrences allow (above
+/// `mii` when the bound was low), with the heights at it.
+static llvm::Expected<uint64_t>
+findFirstRecurrenceII(const Problem &problem,
+                      const std::vector<unsigned> &order, uint64_t mii,
+                      uint64_t maxII, std::vector<int64_t> &height) {
+  uint64_t ii = mii;
+  if (computeModuloHeights(problem, ii, order, height))
+    return ii;
+  uint64_t low = ii + 1, high = maxII;
+  std::vector<int64_t> scratch;
+  if (!computeModuloHeights(problem, high, order, scratch))
+    return llvm::createStringError("the recurrences allow no II up to " +
+                                   std::to_string(maxII));
+  while (low < high) {
+    uint64_t mid = low + (high - low) / 2;
+    if (computeModuloHeights(problem, mid, order, scratch))
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  computeModuloHeights(problem, low, order, height);
+  return low;
+}
+
+/// The attempts at one II, cheapest first: most loops that miss MII miss
+/// it by one, so MII and MII + 1 get more of them.
+static llvm::SmallVector<Attempt, 12> getAttempts(uint64_t ii, uint64_t mii,
+                                                  uint64_t base) {
+  llvm::SmallVector<Attempt, 12> attempts = {
+      {0, base}, {1, base}, {0, base, /*recurrencesFirst=*/true}};
+  // Most loops that miss MII miss it by one: both IIs get more tries.
+  if (ii <= mii + 1)
+    for (uint64_t seed = 2; seed < 10; ++seed)
+      attempts.push_back({seed, (seed < 4 ? 2 : 4) * base, seed % 2 == 1});
+  // The slack-guided tries go last: they pay off where a recurrence binds.
+  if (ii <= mii + 1)
+    for (uint64_t seed = 0; seed < 4; ++seed)
+      attempts.push_back({seed, 8 * base, seed % 2 == 1, /*bySlack=*/true});
+  else
+    attempts.push_back({0, 8 * base, false, /*bySlack=*/true});
+  return attempts;
+}
+
+/// Writes the schedule found at `ii` into the view and checks it.
+static llvm::Expected<ScheduleOutcome>
+writeModuloSchedule(Problem &problem, const std::vector<int64_t> &found,
+                    uint64_t foundII, uint64_t mii) {
+  if (llvm::Error error = writeStartTimes(problem, found))
+    return error;
+  if (foundII > static_cast<uint64_t>(kMaxStep))
+    return llvm::createStringError("the II found, " + std::to_string(foundII) +
+                                   ", exceeds the largest II " +
+                                   std::to_string(kMaxStep));
+
+  for (unsigned i = 0, n = problem.size(); i < n; ++i)
+    problem.operations[i].startTimeInCycle.reset();
+  problem.initiationInterval = static_cast<unsigned>(foundII);
+  if (std::optional<Violation> violation = verifySolution(problem))
+    return llvm::createStringError(
+        "internal error: the modulo schedule at II = " +
+        std::to_string(foundII) +
+        " breaks a constraint: " + violation->message);
+  ScheduleOutcome outcome;
+  outcome.status =
+      "II " + std::to_string(foundII) + ", MII " + std::to_string(mii);
+  return outcome;
+}
+
+// The II loop shares the acceptance of a schedule (compaction, register
+// limit), the deadline and the steps spent between its tries, so it stays
+// in one function with them.
 llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
                                             const SchedulerOptions &options,
@@ -541,24 +613,12 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
 
   // The first II the recurrences allow, in case the bound was low.
   std::vector<int64_t> height;
-  uint64_t ii = mii;
-  if (!computeModuloHeights(problem, ii, order, height)) {
-    uint64_t low = ii + 1, high = maxII;
-    std::vector<int64_t> scratch;
-    if (!computeModuloHeights(problem, high, order, scratch))
-      return llvm::createStringError("the recurrences allow no II up to " +
-                                     std::to_string(maxII));
-    while (low < high) {
-      uint64_t mid = low + (high - low) / 2;
-      if (computeModuloHeights(problem, mid, order, scratch))
-        high = mid;
-      else
-        low = mid + 1;
-    }
-    ii = low;
-    mii = low;
-    computeModuloHeights(problem, ii, order, height);
-  }
+  llvm::Expected<uint64_t> firstII =
+      findFirstRecurrenceII(problem, order, mii, maxII, height);
+  if (!firstII)
+    return firstII.takeError();
+  uint64_t ii = *firstII;
+  mii = ii;
 
   // Every schedule found is compacted; with a register limit, one whose
   // values need more is dropped for the next try.
@@ -623,18 +683,7 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     if (!first && !computeModuloHeights(problem, ii, order, height))
       continue;
     lastTried = ii;
-    llvm::SmallVector<Attempt, 12> attempts = {
-        {0, base}, {1, base}, {0, base, /*recurrencesFirst=*/true}};
-    // Most loops that miss MII miss it by one: both IIs get more tries.
-    if (ii <= mii + 1)
-      for (uint64_t seed = 2; seed < 10; ++seed)
-        attempts.push_back({seed, (seed < 4 ? 2 : 4) * base, seed % 2 == 1});
-    // The slack-guided tries go last: they pay off where a recurrence binds.
-    if (ii <= mii + 1)
-      for (uint64_t seed = 0; seed < 4; ++seed)
-        attempts.push_back({seed, 8 * base, seed % 2 == 1, /*bySlack=*/true});
-    else
-      attempts.push_back({0, 8 * base, false, /*bySlack=*/true});
+    llvm::SmallVector<Attempt, 12> attempts = getAttempts(ii, mii, base);
     IterativeScheduler scheduler(loop, ii, height, order);
     for (const Attempt &attempt : attempts) {
       if (&attempt != &attempts.front() && pastDeadline())
@@ -668,23 +717,5 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
         std::to_string(options.budgetFactor) +
         " steps per operation; raise budget or max-ii)");
 
-  if (llvm::Error error = writeStartTimes(problem, *found))
-    return error;
-  if (foundII > static_cast<uint64_t>(kMaxStep))
-    return llvm::createStringError("the II found, " + std::to_string(foundII) +
-                                   ", exceeds the largest II " +
-                                   std::to_string(kMaxStep));
-
-  for (unsigned i = 0; i < loop.size; ++i)
-    problem.operations[i].startTimeInCycle.reset();
-  problem.initiationInterval = static_cast<unsigned>(foundII);
-  if (std::optional<Violation> violation = verifySolution(problem))
-    return llvm::createStringError(
-        "internal error: the modulo schedule at II = " +
-        std::to_string(foundII) +
-        " breaks a constraint: " + violation->message);
-  ScheduleOutcome outcome;
-  outcome.status =
-      "II " + std::to_string(foundII) + ", MII " + std::to_string(mii);
-  return outcome;
+  return writeModuloSchedule(problem, *found, foundII, mii);
 }
