@@ -7,6 +7,7 @@
 #include "ssp/Scheduling/Bounds.h"
 
 #include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/StartTimes.h"
 
 #include "llvm/ADT/STLExtras.h"
 
@@ -76,14 +77,10 @@ std::optional<unsigned> orvane::ssp::sched::getRecMII(const Problem &problem) {
 
 std::optional<unsigned>
 orvane::ssp::sched::getScheduleLatency(const Problem &problem) {
-  std::vector<uint64_t> start;
-  start.reserve(problem.size());
-  for (const Operation &operation : problem.operations) {
-    if (!operation.startTime)
-      return std::nullopt;
-    start.push_back(*operation.startTime);
-  }
-  uint64_t latency = getScheduleLength<uint64_t>(problem, start);
+  std::optional<std::vector<uint64_t>> start = readStartTimes(problem);
+  if (!start)
+    return std::nullopt;
+  uint64_t latency = getScheduleLength<uint64_t>(problem, *start);
   if (latency > kMaxValue)
     return std::nullopt;
   return latency;

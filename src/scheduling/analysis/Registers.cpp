@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Registers.h"
+#include "ssp/Scheduling/StartTimes.h"
 
 #include "llvm/ADT/STLExtras.h"
 
@@ -119,17 +120,13 @@ orvane::ssp::sched::computeRegisterPressure(const Problem &problem) {
   if (!problem.kind || !isCyclic(*problem.kind) ||
       !problem.initiationInterval || *problem.initiationInterval == 0)
     return std::nullopt;
-  std::vector<uint64_t> time;
-  time.reserve(problem.size());
-  for (const Operation &operation : problem.operations) {
-    if (!operation.startTime)
-      return std::nullopt;
-    time.push_back(*operation.startTime);
-  }
+  std::optional<std::vector<uint64_t>> time = readStartTimes(problem);
+  if (!time)
+    return std::nullopt;
   uint64_t ii = *problem.initiationInterval;
   std::optional<std::vector<uint64_t>> lifetimes =
-      computeLifetimes(problem, time, ii);
+      computeLifetimes(problem, *time, ii);
   if (!lifetimes)
     return std::nullopt;
-  return computeRegisterPressure(problem, time, *lifetimes, ii);
+  return computeRegisterPressure(problem, *time, *lifetimes, ii);
 }

@@ -1,8 +1,9 @@
-//===- StartTimes.h - Writing start times into a view -----------*- C++ -*-===//
+//===- StartTimes.h - Start times of a view in 64 bits ----------*- C++ -*-===//
 //
 // Private to the scheduling library: schedulers that compute start times in
 // 64 bits write them through here, so that a schedule needing times beyond
-// the 32-bit `t` property is refused instead of wrapped.
+// the 32-bit `t` property is refused instead of wrapped; analyses read them
+// as 64-bit values.
 //
 //===----------------------------------------------------------------------===//
 
@@ -14,9 +15,24 @@
 #include "llvm/Support/Error.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane::ssp::sched {
+
+/// The start time of every operation, or nothing when one has none.
+inline std::optional<std::vector<uint64_t>>
+readStartTimes(const Problem &problem) {
+  std::vector<uint64_t> start;
+  start.reserve(problem.size());
+  for (const Operation &operation : problem.operations) {
+    if (!operation.startTime)
+      return std::nullopt;
+    start.push_back(*operation.startTime);
+  }
+  return start;
+}
 
 /// Sets the start time of every operation from `starts` (one per operation),
 /// or fails, leaving the view unchanged, when one lies outside 0..2^32-1.
