@@ -43,11 +43,20 @@ static StringRef findRepeatedProperty(ArrayAttr properties) {
   return repeated;
 }
 
-OperatorType sched::readOperatorType(OperatorTypeOp op) {
-  OperatorType type;
-  type.op = op;
+/// What operator and resource types share: their op, symbol name and limit.
+template <typename ElementT, typename OpT>
+static ElementT readSymbolAndLimit(OpT op) {
+  ElementT element;
+  element.op = op;
   if (StringAttr name = op.getSymNameAttr())
-    type.name = name.getValue();
+    element.name = name.getValue();
+  if (auto limit = getFirstPropertyOf<LimitAttr>(op.getSspPropertiesAttr()))
+    element.limit = limit.getValue();
+  return element;
+}
+
+OperatorType sched::readOperatorType(OperatorTypeOp op) {
+  OperatorType type = readSymbolAndLimit<OperatorType>(op);
   ArrayAttr properties = op.getSspPropertiesAttr();
   if (auto latency = getFirstPropertyOf<LatencyAttr>(properties))
     type.latency = latency.getValue();
@@ -55,8 +64,6 @@ OperatorType sched::readOperatorType(OperatorTypeOp op) {
     type.incomingDelay = getFloatValue(delay.getValue());
   if (auto delay = getFirstPropertyOf<OutgoingDelayAttr>(properties))
     type.outgoingDelay = getFloatValue(delay.getValue());
-  if (auto limit = getFirstPropertyOf<LimitAttr>(properties))
-    type.limit = limit.getValue();
   type.repeatedProperty =
       findRepeatedProperty<LatencyAttr, IncomingDelayAttr, OutgoingDelayAttr,
                            LimitAttr>(properties);
@@ -64,14 +71,9 @@ OperatorType sched::readOperatorType(OperatorTypeOp op) {
 }
 
 Resource sched::readResourceType(ResourceTypeOp op) {
-  Resource resource;
-  resource.op = op;
-  if (StringAttr name = op.getSymNameAttr())
-    resource.name = name.getValue();
-  ArrayAttr properties = op.getSspPropertiesAttr();
-  if (auto limit = getFirstPropertyOf<LimitAttr>(properties))
-    resource.limit = limit.getValue();
-  resource.repeatedProperty = findRepeatedProperty<LimitAttr>(properties);
+  Resource resource = readSymbolAndLimit<Resource>(op);
+  resource.repeatedProperty =
+      findRepeatedProperty<LimitAttr>(op.getSspPropertiesAttr());
   return resource;
 }
 
@@ -426,6 +428,17 @@ static bool isResourceType(const Resource &resource) {
   return resource.operatorType == kNone;
 }
 
+/// Creates an empty library op named `name` (no name when empty) at the
+/// builder's insertion point and moves the insertion point into its body;
+/// the caller holds a guard that restores it.
+template <typename LibraryOpT>
+static void enterLibrary(OpBuilder &builder, Location loc, StringRef name) {
+  auto library = LibraryOpT::create(builder, loc);
+  if (!name.empty())
+    library.setSymName(name);
+  builder.setInsertionPointToStart(&library.getBody().front());
+}
+
 /// The operator library with every operator type of `problem`, at the
 /// builder's insertion point.
 static void writeOperatorLibrary(OpBuilder &builder, Location loc,
@@ -433,12 +446,10 @@ static void writeOperatorLibrary(OpBuilder &builder, Location loc,
                                  const MaterializeOptions &options) {
   MLIRContext *context = builder.getContext();
   Type f32 = Float32Type::get(context);
-  auto operators = OperatorLibraryOp::create(
-      builder, options.operatorLibraryLocation.value_or(loc));
-  if (!options.operatorLibraryName.empty())
-    operators.setSymName(options.operatorLibraryName);
   OpBuilder::InsertionGuard guard(builder);
-  builder.setInsertionPointToStart(&operators.getBody().front());
+  enterLibrary<OperatorLibraryOp>(builder,
+                                  options.operatorLibraryLocation.value_or(loc),
+                                  options.operatorLibraryName);
   SmallVector<Attribute, 4> properties;
   for (const OperatorType &type : problem.operatorTypes) {
     properties.clear();
@@ -466,12 +477,10 @@ static void writeResourceLibrary(OpBuilder &builder, Location loc,
       !llvm::any_of(problem.resources, isResourceType))
     return;
   MLIRContext *context = builder.getContext();
-  auto resources = ResourceLibraryOp::create(
-      builder, options.resourceLibraryLocation.value_or(loc));
-  if (!options.resourceLibraryName.empty())
-    resources.setSymName(options.resourceLibraryName);
   OpBuilder::InsertionGuard guard(builder);
-  builder.setInsertionPointToStart(&resources.getBody().front());
+  enterLibrary<ResourceLibraryOp>(builder,
+                                  options.resourceLibraryLocation.value_or(loc),
+                                  options.resourceLibraryName);
   for (const Resource &resource : problem.resources) {
     if (!isResourceType(resource))
       continue;
