@@ -63,6 +63,38 @@ void expectTight(const Problem &problem, unsigned ii) {
   }
 }
 
+/// An instance a scheduler must refuse with `message`.
+struct ErrorCase {
+  const char *why;
+  ProblemKind kind;
+  std::vector<Type> types;
+  std::vector<Edge> edges;
+  std::optional<unsigned> givenII;
+  SchedulerOptions options;
+  const char *message;
+};
+
+SchedulerOptions withMaxII(unsigned maxII) {
+  SchedulerOptions options;
+  options.maxII = maxII;
+  return options;
+}
+
+SchedulerOptions withCycleTime(double cycleTime) {
+  SchedulerOptions options;
+  options.cycleTime = cycleTime;
+  return options;
+}
+
+template <typename Fn>
+void expectErrors(Fn scheduler, llvm::ArrayRef<ErrorCase> cases) {
+  for (const ErrorCase &c : cases) {
+    auto problem = makeProblem(c.kind, c.types, c.edges);
+    problem->initiationInterval = c.givenII;
+    EXPECT_EQ(run(scheduler, *problem, c.options), c.message) << c.why;
+  }
+}
+
 //===----------------------------------------------------------------------===//
 // ASAP
 //===----------------------------------------------------------------------===//
@@ -154,17 +186,8 @@ TEST(ASAPTest, StartTimes) {
 }
 
 TEST(ASAPTest, Errors) {
-  struct Case {
-    const char *why;
-    ProblemKind kind;
-    std::vector<Type> types;
-    std::vector<Edge> edges;
-    std::optional<unsigned> givenII;
-    std::optional<unsigned> maxII;
-    const char *message;
-  };
   constexpr unsigned kMax = 0xffffffffu;
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       {"II below RecMII",
        ProblemKind::CyclicProblem,
        {{2}, {3}, {1}},
@@ -199,7 +222,7 @@ TEST(ASAPTest, Errors) {
        {{9}},
        {{0, 0, 1}},
        {},
-       4,
+       withMaxII(4),
        "RecMII 9 is more than the largest II allowed, 4"},
       {"RecMII past 2^32 - 1",
        ProblemKind::CyclicProblem,
@@ -216,13 +239,7 @@ TEST(ASAPTest, Errors) {
        {},
        "the schedule would start @op2 at 4294967296, beyond 2^32-1"},
   };
-  for (const Case &c : cases) {
-    auto problem = makeProblem(c.kind, c.types, c.edges);
-    problem->initiationInterval = c.givenII;
-    SchedulerOptions options;
-    options.maxII = c.maxII;
-    EXPECT_EQ(run(scheduleASAP, *problem, options), c.message) << c.why;
-  }
+  expectErrors(scheduleASAP, cases);
 }
 
 TEST(ASAPTest, RandomGraphsAreLeastSchedules) {
@@ -382,16 +399,7 @@ TEST(ChainingASAPTest, StartTimes) {
 }
 
 TEST(ChainingASAPTest, Errors) {
-  struct Case {
-    const char *why;
-    ProblemKind kind;
-    std::vector<Type> types;
-    std::vector<Edge> edges;
-    std::optional<double> cycleTime;
-    std::optional<unsigned> givenII;
-    const char *message;
-  };
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       {"no cycle time",
        ProblemKind::ChainingProblem,
        {{0, 1, 1}},
@@ -403,54 +411,48 @@ TEST(ChainingASAPTest, Errors) {
        ProblemKind::ChainingProblem,
        {{0, 1, 1}},
        {},
-       0.0,
        {},
+       withCycleTime(0.0),
        "the cycle time 0 is not a positive number"},
       {"an incoming delay longer than the cycle",
        ProblemKind::ChainingProblem,
        {{1, 7.5, 1}},
        {},
-       5.0,
        {},
+       withCycleTime(5.0),
        "operator type @t0 has incoming delay 7.5, more than the cycle time 5"},
       {"an outgoing delay longer than the cycle",
        ProblemKind::ChainingProblem,
        {{1, 1, 6}},
        {},
-       5.0,
        {},
+       withCycleTime(5.0),
        "operator type @t0 has outgoing delay 6, more than the cycle time 5"},
       {"a negative delay",
        ProblemKind::ChainingProblem,
        {{1, -1, 1}},
        {},
-       5.0,
        {},
+       withCycleTime(5.0),
        "operator type @t0 has incoming delay -1, which is not a non-negative "
        "number"},
       {"II below RecMII",
        ProblemKind::ChainingCyclicProblem,
        {{3, 1, 1}},
        {{0, 0, 1}},
-       5.0,
        2,
+       withCycleTime(5.0),
        "II 2 is below RecMII 3 (recurrence @op0 -> @op0)"},
       {"II enough for the latencies but not once chaining moves operations",
        ProblemKind::ChainingCyclicProblem,
        {{0, 3, 3}, {0, 3, 3}, {0, 3, 3}},
        {{0, 1}, {1, 2}, {2, 0, 1}},
-       5.0,
        1,
+       withCycleTime(5.0),
        "II 1 is too small for chaining at cycle time 5: operations moved to "
        "the next cycle lengthen a recurrence beyond it"},
   };
-  for (const Case &c : cases) {
-    auto problem = makeProblem(c.kind, c.types, c.edges);
-    problem->initiationInterval = c.givenII;
-    SchedulerOptions options;
-    options.cycleTime = c.cycleTime;
-    EXPECT_EQ(run(scheduleChainingASAP, *problem, options), c.message) << c.why;
-  }
+  expectErrors(scheduleChainingASAP, cases);
 }
 
 TEST(ChainingASAPTest, InCycleStartsSurviveRoundingToFloat) {
