@@ -53,26 +53,45 @@ enum class Fault {
   NotADependence,
 };
 
+/// How each fault is written and what it leads to.
+struct FaultCase {
+  Fault fault;
+  /// The line that replaces the middle operation, {0} its number and {1}
+  /// the one before; null when the fault is in the instance's layout.
+  const char *line;
+  /// A part of the message the fault leads to.
+  const char *message;
+};
+const FaultCase kFaults[] = {
+    {Fault::UnknownOperatorType,
+     "    %v{0} = operation<@nosuch> @op{0}(%v{1})\n",
+     "Linked operator type property references invalid operator type: "
+     "@nosuch"},
+    {Fault::UnknownSource,
+     "    %v{0} = operation<@add> @op{0}(%v{1}, @nosuch)\n",
+     "Auxiliary dependence references invalid source operation: @nosuch"},
+    {Fault::OperandIndexOutOfBounds,
+     "    %v{0} = \"ssp.operation\"(%v{1}) <{{dependences = "
+     "[#ssp.dependence<1>], sym_name = \"op{0}\"}> : (none) -> none\n",
+     "Operand index is out of bounds for def-use dependence attribute"},
+    {Fault::Interleaved, "    %v{0} = operation<@add> @op{0}(@op0, %v{1})\n",
+     "Auxiliary dependence from @op0 is interleaved with SSA operands"},
+    {Fault::GraphBeforeLibrary, nullptr,
+     "must contain the 'library' op followed by the 'graph' op"},
+    {Fault::NotADependence,
+     "    %v{0} = \"ssp.operation\"(%v{1}) <{{dependences = [5 : i32], "
+     "sym_name = \"op{0}\"}> : (none) -> none\n",
+     "attribute 'dependences' failed to satisfy constraint"},
+};
+
+const FaultCase &getFaultCase(Fault fault) {
+  return *llvm::find_if(kFaults,
+                        [&](const FaultCase &c) { return c.fault == fault; });
+}
+
 /// A part of the message each fault leads to.
 const char *expectedMessage(Fault fault) {
-  switch (fault) {
-  case Fault::None:
-    return "";
-  case Fault::UnknownOperatorType:
-    return "Linked operator type property references invalid operator type: "
-           "@nosuch";
-  case Fault::UnknownSource:
-    return "Auxiliary dependence references invalid source operation: @nosuch";
-  case Fault::OperandIndexOutOfBounds:
-    return "Operand index is out of bounds for def-use dependence attribute";
-  case Fault::Interleaved:
-    return "Auxiliary dependence from @op0 is interleaved with SSA operands";
-  case Fault::GraphBeforeLibrary:
-    return "must contain the 'library' op followed by the 'graph' op";
-  case Fault::NotADependence:
-    return "attribute 'dependences' failed to satisfy constraint";
-  }
-  return "";
+  return fault == Fault::None ? "" : getFaultCase(fault).message;
 }
 
 /// One modulo-scheduling instance: a chain of operations with def-use and
@@ -96,34 +115,7 @@ std::string instanceText(unsigned idx, Fault fault) {
   for (unsigned op = 1; op < kOpsPerInstance; ++op) {
     if (op == kOpsPerInstance / 2 && fault != Fault::None &&
         fault != Fault::GraphBeforeLibrary) {
-      switch (fault) {
-      case Fault::UnknownOperatorType:
-        os << llvm::formatv("    %v{0} = operation<@nosuch> @op{0}(%v{1})\n",
-                            op, op - 1);
-        break;
-      case Fault::UnknownSource:
-        os << llvm::formatv(
-            "    %v{0} = operation<@add> @op{0}(%v{1}, @nosuch)\n", op, op - 1);
-        break;
-      case Fault::OperandIndexOutOfBounds:
-        os << llvm::formatv(
-            "    %v{0} = \"ssp.operation\"(%v{1}) <{{dependences = "
-            "[#ssp.dependence<1>], sym_name = \"op{0}\"}> : (none) -> none\n",
-            op, op - 1);
-        break;
-      case Fault::Interleaved:
-        os << llvm::formatv("    %v{0} = operation<@add> @op{0}(@op0, %v{1})\n",
-                            op, op - 1);
-        break;
-      case Fault::NotADependence:
-        os << llvm::formatv(
-            "    %v{0} = \"ssp.operation\"(%v{1}) <{{dependences = [5 : i32], "
-            "sym_name = \"op{0}\"}> : (none) -> none\n",
-            op, op - 1);
-        break;
-      default:
-        break;
-      }
+      os << llvm::formatv(getFaultCase(fault).line, op, op - 1);
       continue;
     }
     os << llvm::formatv("    %v{0} = operation<@{1}> @op{0}(%v{2}, @op{3} "
@@ -291,9 +283,8 @@ TEST_F(ConcurrencyTest, ValidModuleVerifiesOnBoth) {
 // One invalid instance among valid ones: whichever thread verifies it, the
 // same single diagnostic results, with the same location.
 TEST_F(ConcurrencyTest, OneInvalidInstanceGivesTheSameDiagnostic) {
-  for (Fault fault : {Fault::UnknownOperatorType, Fault::UnknownSource,
-                      Fault::OperandIndexOutOfBounds, Fault::Interleaved,
-                      Fault::GraphBeforeLibrary, Fault::NotADependence}) {
+  for (const FaultCase &c : kFaults) {
+    Fault fault = c.fault;
     std::string text = moduleText([&](unsigned idx) {
       return idx == kNumInstances * 2 / 3 ? fault : Fault::None;
     });
@@ -312,13 +303,9 @@ TEST_F(ConcurrencyTest, OneInvalidInstanceGivesTheSameDiagnostic) {
 
 /// Every seventh instance is invalid, cycling through the faults.
 Fault manyFaults(unsigned idx) {
-  static const Fault faults[] = {
-      Fault::UnknownOperatorType,     Fault::UnknownSource,
-      Fault::OperandIndexOutOfBounds, Fault::Interleaved,
-      Fault::GraphBeforeLibrary,      Fault::NotADependence};
   if (idx % 7 != 3)
     return Fault::None;
-  return faults[(idx / 7) % std::size(faults)];
+  return kFaults[(idx / 7) % std::size(kFaults)].fault;
 }
 
 // Every invalid instance is reported, in module order, whichever thread
