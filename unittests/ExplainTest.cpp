@@ -63,6 +63,16 @@ std::unique_ptr<Problem> build(const Case &c) {
 }
 
 TEST(ExplainTest, BindingConstraints) {
+  // @a and @b on one unit each, @c on both, and a recurrence through @a and
+  // @b: MII 2 from either.
+  const std::vector<Op> sharedUnitOps = {
+      {"a", 1, {0}}, {"b", 1, {1}}, {"c", 1, {0, 1}}};
+  const std::vector<test::Edge> sharedUnitEdges = {{0, 1}, {1, 0, 1}, {1, 2}};
+  // @wait's value is used at the end of a chain of three: it lives 3 steps.
+  const std::vector<Op> waitChainOps = {
+      {"wait", 1}, {"c0", 1}, {"c1", 1}, {"c2", 1}, {"use", 1}};
+  const std::vector<test::Edge> waitChainEdges = {
+      {0, 1}, {1, 2}, {2, 3}, {0, 4}, {3, 4}};
   const Case cases[] = {
       {"five users of two units: ResMII 3; @m4 waits for a unit",
        ProblemKind::ModuloProblem,
@@ -143,8 +153,8 @@ TEST(ExplainTest, BindingConstraints) {
       {"II 3 above MII 2, nothing proven",
        ProblemKind::ModuloProblem,
        {1, 1},
-       {{"a", 1, {0}}, {"b", 1, {1}}, {"c", 1, {0, 1}}},
-       {{0, 1}, {1, 0, 1}, {1, 2}},
+       sharedUnitOps,
+       sharedUnitEdges,
        {0, 1, 2},
        3,
        {},
@@ -155,8 +165,8 @@ TEST(ExplainTest, BindingConstraints) {
       {"II 3 above MII 2, with a proven bound of 3",
        ProblemKind::ModuloProblem,
        {1, 1},
-       {{"a", 1, {0}}, {"b", 1, {1}}, {"c", 1, {0, 1}}},
-       {{0, 1}, {1, 0, 1}, {1, 2}},
+       sharedUnitOps,
+       sharedUnitEdges,
        {0, 1, 2},
        3,
        {false, 3},
@@ -167,8 +177,8 @@ TEST(ExplainTest, BindingConstraints) {
       {"II 4 above MII 2, a bound of 3 proves nothing about it",
        ProblemKind::ModuloProblem,
        {1, 1},
-       {{"a", 1, {0}}, {"b", 1, {1}}, {"c", 1, {0, 1}}},
-       {{0, 1}, {1, 0, 1}, {1, 2}},
+       sharedUnitOps,
+       sharedUnitEdges,
        {0, 1, 2},
        4,
        {false, 3},
@@ -179,8 +189,8 @@ TEST(ExplainTest, BindingConstraints) {
       {"optimal II above MII",
        ProblemKind::ModuloProblem,
        {1, 1},
-       {{"a", 1, {0}}, {"b", 1, {1}}, {"c", 1, {0, 1}}},
-       {{0, 1}, {1, 0, 1}, {1, 2}},
+       sharedUnitOps,
+       sharedUnitEdges,
        {0, 1, 2},
        3,
        {true, std::nullopt},
@@ -191,8 +201,8 @@ TEST(ExplainTest, BindingConstraints) {
       {"max-registers=1 rules out II 1 and 2: @wait's value lives 3 steps",
        ProblemKind::CyclicProblem,
        {},
-       {{"wait", 1}, {"c0", 1}, {"c1", 1}, {"c2", 1}, {"use", 1}},
-       {{0, 1}, {1, 2}, {2, 3}, {0, 4}, {3, 4}},
+       waitChainOps,
+       waitChainEdges,
        {0, 1, 2, 3, 4},
        3,
        {std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, 1u},
@@ -205,8 +215,8 @@ TEST(ExplainTest, BindingConstraints) {
       {"the same, proven by an exact scheduler under the limit",
        ProblemKind::CyclicProblem,
        {},
-       {{"wait", 1}, {"c0", 1}, {"c1", 1}, {"c2", 1}, {"use", 1}},
-       {{0, 1}, {1, 2}, {2, 3}, {0, 4}, {3, 4}},
+       waitChainOps,
+       waitChainEdges,
        {0, 1, 2, 3, 4},
        3,
        {true, 3, false, std::nullopt, std::nullopt, 1u},
