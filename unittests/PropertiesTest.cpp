@@ -472,12 +472,14 @@ protected:
   std::vector<Attribute> leading, omitted;
   ArrayAttr sentinel, parsedArray;
   Outcome outcome = Outcome::NoValue;
-};
-
-TEST_F(PropertyArrayTest, ParseOutcomes) {
+  /// A property that leads the array (an operation's operator type) and
+  /// one that may follow it.
   Attribute lead = LinkedOperatorTypeAttr::get(
       &context, FlatSymbolRefAttr::get(&context, "add"));
   Attribute latency = LatencyAttr::get(&context, 1);
+};
+
+TEST_F(PropertyArrayTest, ParseOutcomes) {
   struct Case {
     const char *text;
     std::vector<Attribute> leading;
@@ -534,9 +536,6 @@ TEST_F(PropertyArrayTest, FailureMessages) {
 }
 
 TEST_F(PropertyArrayTest, PrintDropsOmittedAndUsesShortForms) {
-  Attribute lead = LinkedOperatorTypeAttr::get(
-      &context, FlatSymbolRefAttr::get(&context, "add"));
-  Attribute latency = LatencyAttr::get(&context, 1);
   struct Case {
     const char *what;
     ArrayAttr props;
@@ -565,8 +564,6 @@ TEST_F(PropertyArrayTest, PrintDropsOmittedAndUsesShortForms) {
 }
 
 TEST_F(PropertyArrayTest, OmittedPropertyComesBackInFront) {
-  Attribute lead = LinkedOperatorTypeAttr::get(
-      &context, FlatSymbolRefAttr::get(&context, "add"));
   ArrayAttr props = array(
       {LatencyAttr::get(&context, 1), lead, StartTimeAttr::get(&context, 2)});
   omitted = leading = {lead};
