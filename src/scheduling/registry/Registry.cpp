@@ -234,6 +234,16 @@ static std::string joinNames(const Range &range, Fn name) {
   return llvm::join(llvm::map_range(range, name), ", ");
 }
 
+/// The error for a name that is none of `table`'s: "unknown solver; known
+/// solvers: clp, lemon, ...".
+template <typename Info>
+static std::string unknownName(llvm::StringRef what,
+                               llvm::ArrayRef<Info> table) {
+  return ("unknown " + what + "; known " + what + "s: ").str() +
+         joinNames(table,
+                   [](const Info &info) { return llvm::StringRef(info.name); });
+}
+
 static llvm::StringRef schedulerName(const SchedulerInfo &info) {
   return info.name;
 }
@@ -372,10 +382,7 @@ static const SchedulerOptionInfo kOptions[] = {
         SchedulerOptions &options) -> std::optional<std::string> {
        std::optional<Objective> objective = parseObjective(text);
        if (!objective)
-         return "unknown objective; known objectives: " +
-                joinNames(kObjectives, [](const ObjectiveInfo &info) {
-                  return llvm::StringRef(info.name);
-                });
+         return unknownName("objective", llvm::ArrayRef(kObjectives));
        options.objective = *objective;
        return std::nullopt;
      },
@@ -388,10 +395,7 @@ static const SchedulerOptionInfo kOptions[] = {
         SchedulerOptions &options) -> std::optional<std::string> {
        std::optional<Solver> solver = parseSolver(text);
        if (!solver)
-         return "unknown solver; known solvers: " +
-                joinNames(kSolvers, [](const SolverInfo &info) {
-                  return llvm::StringRef(info.name);
-                });
+         return unknownName("solver", llvm::ArrayRef(kSolvers));
        options.solver = *solver;
        return std::nullopt;
      },
