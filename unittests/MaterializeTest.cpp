@@ -96,4 +96,44 @@ TEST(MaterializeTest, RoundTrip) {
   }
 }
 
+// A value dependence whose source comes at or after its target cannot be an
+// operand (SSA values are defined before their use): it is written as a
+// reference to its source, with its distance, and the instance verifies.
+TEST(MaterializeTest, ValueDependenceOnALaterOperation) {
+  mlir::MLIRContext context;
+  context.loadDialect<SSPDialect>();
+  Problem problem;
+  problem.instanceName = "loop";
+  problem.problemName = "CyclicProblem";
+  problem.kind = ProblemKind::CyclicProblem;
+  unsigned add = problem.addOperatorType("add", 1);
+  problem.addOperation("a", add);
+  problem.addOperation("b", add);
+  problem.addDependence(0, 1);
+  problem.addDependence(1, 0, 1); // b's value, read by a one iteration on
+  problem.addDependence(1, 1, 2); // b's value, read by b itself
+  problem.finalize();
+  problem.operations[0].startTime = 0;
+  problem.operations[1].startTime = 1;
+  problem.initiationInterval = 2;
+  ASSERT_FALSE(verifySolution(problem)) << verifySolution(problem)->message;
+
+  mlir::OpBuilder builder(&context);
+  mlir::OwningOpRef<mlir::ModuleOp> module =
+      mlir::ModuleOp::create(builder.getUnknownLoc());
+  builder.setInsertionPointToEnd(module->getBody());
+  InstanceOp instance =
+      materializeProblem(builder, builder.getUnknownLoc(), problem);
+  ASSERT_TRUE(mlir::succeeded(mlir::verify(*module)));
+  std::unique_ptr<Problem> read = buildProblem(instance);
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(verifySolution(*read));
+  std::vector<std::tuple<unsigned, unsigned, unsigned>> got;
+  for (const Dependence &d : read->dependences)
+    got.emplace_back(d.source, d.target, d.distance);
+  llvm::sort(got);
+  EXPECT_EQ(got, (std::vector<std::tuple<unsigned, unsigned, unsigned>>{
+                     {0, 1, 0}, {1, 0, 1}, {1, 1, 2}}));
+}
+
 } // namespace

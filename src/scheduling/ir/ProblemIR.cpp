@@ -522,7 +522,10 @@ static void getOperationDependences(OpBuilder &builder, const Problem &problem,
   SmallVector<unsigned, 4> auxiliary;
   for (unsigned e : problem.getInEdges(i)) {
     const Dependence &dependence = problem.dependences[e];
-    if (dependence.isAuxiliary) {
+    // An operand must be defined before its use: a value dependence on this
+    // or a later operation (or one whose source has no result) can only be
+    // written as a reference to its source.
+    if (dependence.isAuxiliary || !resultOf[dependence.source]) {
       auxiliary.push_back(e);
       continue;
     }

@@ -80,7 +80,8 @@ struct MaterializeOptions {
 /// resource library with every resource type when there is one, and one
 /// `ssp.operation` per operation with its operator type, resources and
 /// solution; dependences that are not auxiliary become SSA operands (first,
-/// in order), the others symbol references, each with its distance. The
+/// in order) where their source comes before their target, the others symbol
+/// references, each with its distance. The
 /// instance's `II` is written for the cyclic models when set. The inverse of
 /// `buildProblem` for a finalized view whose operations are all named.
 InstanceOp materializeProblem(mlir::OpBuilder &builder, mlir::Location loc,
