@@ -12,7 +12,6 @@
 
 #include "SchedulingTestSupport.h"
 #include "exact/ILPFormulation.h"
-#include "ssp/Scheduling/SolverAdapters.h"
 
 #include "gtest/gtest.h"
 
@@ -179,24 +178,4 @@ TEST(SATModuloTest, SlotBoundNeverExceedsProvenLength) {
   }
   EXPECT_GE(compared, 40u);
   EXPECT_GT(raised, 0u);
-}
-
-// Seven pigeons in six holes: refuting it takes more than one conflict, so
-// a solve limited to one stops without an answer; the next one, unlimited,
-// refutes it.
-TEST(SATModuloTest, ConflictLimitStopsASolve) {
-  solver::SatSolver sat;
-  constexpr unsigned kPigeons = 7, kHoles = 6;
-  std::vector<std::vector<solver::Literal>> in(kPigeons);
-  for (unsigned p = 0; p < kPigeons; ++p) {
-    for (unsigned h = 0; h < kHoles; ++h)
-      in[p].push_back(sat.newVariable());
-    sat.addClause(in[p]);
-  }
-  for (unsigned h = 0; h < kHoles; ++h)
-    for (unsigned p = 0; p < kPigeons; ++p)
-      for (unsigned q = p + 1; q < kPigeons; ++q)
-        sat.addClause({-in[p][h], -in[q][h]});
-  EXPECT_EQ(sat.solve({}, std::nullopt, 1), solver::SatSolver::Result::Unknown);
-  EXPECT_EQ(sat.solve(), solver::SatSolver::Result::Unsatisfiable);
 }

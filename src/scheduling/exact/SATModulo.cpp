@@ -71,12 +71,6 @@ namespace {
 /// run keeps it, else it fails with the size.
 constexpr uint64_t kMaxFormulaSize = 8'000'000;
 
-/// Conflicts times clauses and variables the first probe of a length
-/// search, at the lower bound, may take before the search bisects instead:
-/// a conflict costs about as much as the formula is large, so this is some
-/// 3 s on any formula.
-constexpr double kBoundProbeWork = 4e9;
-
 /// Seconds a solve stops early per clause and variable of its formula.
 constexpr double kTerminatorLagPerUnit = 1e-7;
 
@@ -176,22 +170,17 @@ public:
     return assumptions;
   }
 
-  /// Clauses and variables in the solver.
-  uint64_t units() const {
-    return sat.getNumClauses() + uint64_t(sat.getNumVariables());
-  }
-
-  Answer solve(llvm::ArrayRef<Literal> assumptions = {},
-               std::optional<int> conflictLimit = std::nullopt) {
+  Answer solve(llvm::ArrayRef<Literal> assumptions = {}) {
     // CaDiCaL looks at its terminator less often the larger the formula
     // (seldom while it eliminates variables): a solve stops earlier by
     // about 0.1 s per million clauses and variables.
     std::optional<Deadline> solveDeadline = deadline;
     if (deadline)
       *solveDeadline -= std::chrono::duration_cast<Deadline::duration>(
-          std::chrono::duration<double>(kTerminatorLagPerUnit *
-                                        double(units())));
-    switch (sat.solve(assumptions, solveDeadline, conflictLimit)) {
+          std::chrono::duration<double>(
+              kTerminatorLagPerUnit *
+              double(sat.getNumClauses() + uint64_t(sat.getNumVariables()))));
+    switch (sat.solve(assumptions, solveDeadline)) {
     case SatSolver::Result::Satisfiable:
       return Answer::Satisfiable;
     case SatSolver::Result::Unsatisfiable:
@@ -574,27 +563,18 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
       formula.abandon();
       return std::make_pair(false, lower);
     }
-    // Probe the lower bound first (often met), on a budget of conflicts
-    // since where it is not met refuting it can take longer than finding
-    // a shorter schedule; then bisect. What a probe refutes stays learnt
-    // for the later ones.
+    // Probe the lower bound first (often met), then bisect; what a probe
+    // refutes stays learnt for the later ones.
     bool first = true;
     while (lower < length && lower <= horizon) {
       int64_t top = std::min(length - 1, horizon);
       int64_t probe = first ? lower : lower + (top - lower) / 2;
-      std::optional<int> conflictLimit;
-      if (first && probe < top)
-        conflictLimit = int(std::clamp(
-            kBoundProbeWork / double(std::max<uint64_t>(formula.units(), 1)),
-            1e3, 1e6));
       first = false;
-      switch (formula.solve(formula.assumeLength(probe, tail), conflictLimit)) {
+      switch (formula.solve(formula.assumeLength(probe, tail))) {
       case Answer::Unsatisfiable:
         lower = probe + 1;
         continue;
       case Answer::Unknown:
-        if (conflictLimit && !(deadline && Deadline::clock::now() >= *deadline))
-          continue;
         timeLimitReached = true;
         formula.abandon();
         return std::make_pair(false, lower);

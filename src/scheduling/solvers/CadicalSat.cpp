@@ -93,8 +93,7 @@ void SatSolver::addAtMost(llvm::ArrayRef<Literal> literals, unsigned bound) {
 }
 
 SatSolver::Result SatSolver::solve(llvm::ArrayRef<Literal> assumptions,
-                                   std::optional<Deadline> deadline,
-                                   std::optional<int> conflictLimit) {
+                                   std::optional<Deadline> deadline) {
   for (Literal literal : assumptions)
     impl->solver.assume(literal);
   std::optional<DeadlineTerminator> terminator;
@@ -106,8 +105,6 @@ SatSolver::Result SatSolver::solve(llvm::ArrayRef<Literal> assumptions,
     terminator.emplace(*deadline);
     impl->solver.connect_terminator(&*terminator);
   }
-  if (conflictLimit)
-    impl->solver.limit("conflicts", *conflictLimit);
   // Declares every variable handed out, so that any of them can be read.
   impl->solver.reserve(numVariables);
   int status = impl->solver.solve();

@@ -195,11 +195,9 @@ public:
   /// auxiliary variables, and unit propagation keeps it arc consistent.
   void addAtMost(llvm::ArrayRef<Literal> literals, unsigned bound);
 
-  /// Solves under `assumptions`; Unknown when `deadline` passed first or
-  /// the solve met `conflictLimit` conflicts.
+  /// Solves under `assumptions`; Unknown when `deadline` passed first.
   Result solve(llvm::ArrayRef<Literal> assumptions = {},
-               std::optional<Deadline> deadline = std::nullopt,
-               std::optional<int> conflictLimit = std::nullopt);
+               std::optional<Deadline> deadline = std::nullopt);
 
   /// The literal's value in the model of the last satisfiable solve.
   bool isTrue(Literal literal) const;
