@@ -19,13 +19,25 @@ using namespace orvane::ssp::sched;
 
 namespace {
 
+// A context with the dialect and a module to write instances into.
+class MaterializeTest : public ::testing::Test {
+protected:
+  MaterializeTest() : builder(&context) {
+    context.loadDialect<SSPDialect>();
+    module = mlir::ModuleOp::create(builder.getUnknownLoc());
+    builder.setInsertionPointToEnd(module->getBody());
+  }
+
+  mlir::MLIRContext context;
+  mlir::OpBuilder builder;
+  mlir::OwningOpRef<mlir::ModuleOp> module;
+};
+
 // What is written reads back as the same view: types with their
 // properties, resources (an operator type with a limit stays one), operand
 // and auxiliary dependences with distances, the solution and the II; the
 // extras hook sees every operation.
-TEST(MaterializeTest, RoundTrip) {
-  mlir::MLIRContext context;
-  context.loadDialect<SSPDialect>();
+TEST_F(MaterializeTest, RoundTrip) {
   Problem problem;
   problem.instanceName = "loop";
   problem.problemName = "ModuloProblem";
@@ -49,10 +61,6 @@ TEST(MaterializeTest, RoundTrip) {
   problem.initiationInterval = 8;
   ASSERT_FALSE(verifySolution(problem)) << verifySolution(problem)->message;
 
-  mlir::OpBuilder builder(&context);
-  mlir::OwningOpRef<mlir::ModuleOp> module =
-      mlir::ModuleOp::create(builder.getUnknownLoc());
-  builder.setInsertionPointToEnd(module->getBody());
   MaterializeOptions options;
   options.operatorLibraryName = "ops";
   std::vector<unsigned> decorated;
@@ -99,9 +107,7 @@ TEST(MaterializeTest, RoundTrip) {
 // A value dependence whose source comes at or after its target cannot be an
 // operand (SSA values are defined before their use): it is written as a
 // reference to its source, with its distance, and the instance verifies.
-TEST(MaterializeTest, ValueDependenceOnALaterOperation) {
-  mlir::MLIRContext context;
-  context.loadDialect<SSPDialect>();
+TEST_F(MaterializeTest, ValueDependenceOnALaterOperation) {
   Problem problem;
   problem.instanceName = "loop";
   problem.problemName = "CyclicProblem";
@@ -118,10 +124,6 @@ TEST(MaterializeTest, ValueDependenceOnALaterOperation) {
   problem.initiationInterval = 2;
   ASSERT_FALSE(verifySolution(problem)) << verifySolution(problem)->message;
 
-  mlir::OpBuilder builder(&context);
-  mlir::OwningOpRef<mlir::ModuleOp> module =
-      mlir::ModuleOp::create(builder.getUnknownLoc());
-  builder.setInsertionPointToEnd(module->getBody());
   InstanceOp instance =
       materializeProblem(builder, builder.getUnknownLoc(), problem);
   ASSERT_TRUE(mlir::succeeded(mlir::verify(*module)));

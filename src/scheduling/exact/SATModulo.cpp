@@ -603,6 +603,19 @@ static llvm::Error writeSchedule(Problem &problem,
   return llvm::Error::success();
 }
 
+/// What `minimizeLength`'s result (proven, best bound) proves of the length.
+static FigureProof getLengthProof(const SatScheduler &scheduler,
+                                  std::pair<bool, int64_t> length) {
+  FigureProof proof;
+  proof.optimal = length.first;
+  proof.bound = unsigned(length.second);
+  if (!length.first)
+    proof.unproven = scheduler.lengthNotSearched.empty()
+                         ? "time limit reached"
+                         : "not searched: " + scheduler.lengthNotSearched;
+  return proof;
+}
+
 static llvm::Expected<ScheduleOutcome>
 scheduleModulo(Problem &problem, const Loop &loop,
                const SchedulerOptions &options,
@@ -704,12 +717,7 @@ scheduleModulo(Problem &problem, const Loop &loop,
                                            ? ""
                                            : ", too large to search")
                              .str();
-    latency.optimal = length->first;
-    latency.bound = unsigned(length->second);
-    if (!length->first)
-      latency.unproven = scheduler.lengthNotSearched.empty()
-                             ? "time limit reached"
-                             : "not searched: " + scheduler.lengthNotSearched;
+    latency = getLengthProof(scheduler, *length);
   } else {
     // A lower bound that reaches the heuristic's length proves it.
     latency.bound = unsigned(
@@ -760,14 +768,7 @@ scheduleResourceConstrained(Problem &problem, const Loop &loop,
   outcome.provenOptimal = length->first;
   outcome.bound = unsigned(length->second);
   // The objective is the latency: its proof is the outcome's.
-  FigureProof latency;
-  latency.optimal = length->first;
-  latency.bound = unsigned(length->second);
-  if (!length->first)
-    latency.unproven = scheduler.lengthNotSearched.empty()
-                           ? "time limit reached"
-                           : "not searched: " + scheduler.lengthNotSearched;
-  outcome.latency = latency;
+  outcome.latency = getLengthProof(scheduler, *length);
   outcome.timeLimitReached = scheduler.timeLimitReached;
   outcome.status =
       llvm::formatv("latency {0} ({1})", loop.length(start),
