@@ -75,7 +75,8 @@
 #include "ssp/SSPAttributes.h"
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
-#include "ssp/Translate/Translations.h"
+#include "ssp/Translate/ImportTranslations.h"
+#include "ssp/Translate/TranslateOptions.h"
 
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"

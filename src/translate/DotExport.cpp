@@ -20,7 +20,7 @@
 
 #include "ssp/SSPDialect.h"
 #include "ssp/Scheduling/ProblemIR.h"
-#include "ssp/Translate/Translations.h"
+#include "ssp/Translate/ExportTranslations.h"
 
 #include "mlir/IR/BuiltinOps.h"
 #include "llvm/ADT/StringExtras.h"

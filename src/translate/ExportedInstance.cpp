@@ -11,7 +11,7 @@
 
 #include "mlir/IR/BuiltinAttributes.h"
 #include "mlir/Tools/mlir-translate/Translation.h"
-#include "ssp/Translate/Translations.h"
+#include "ssp/Translate/TranslateOptions.h"
 
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringSet.h"

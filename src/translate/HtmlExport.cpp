@@ -18,7 +18,7 @@
 #include "ssp/SSPDialect.h"
 #include "ssp/Scheduling/LoopNest.h"
 #include "ssp/Scheduling/ProblemIR.h"
-#include "ssp/Translate/Translations.h"
+#include "ssp/Translate/ExportTranslations.h"
 
 #include "mlir/IR/BuiltinOps.h"
 
