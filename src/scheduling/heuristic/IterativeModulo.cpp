@@ -62,8 +62,9 @@ using namespace orvane::ssp::sched;
 
 namespace {
 constexpr int64_t kMaxStep = std::numeric_limits<uint32_t>::max();
-/// Far beyond any start time; keeps the arithmetic on times in range.
-constexpr int64_t kFar = int64_t(1) << 60;
+/// Far beyond any start time, and the bound edge weights are clamped at:
+/// keeps the arithmetic on times in range.
+constexpr int64_t kFar = graph::kFarWeight;
 
 uint64_t splitMix(uint64_t x) {
   x += 0x9e3779b97f4a7c15ull;

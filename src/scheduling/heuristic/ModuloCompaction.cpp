@@ -57,7 +57,9 @@
 using namespace orvane::ssp::sched;
 
 namespace {
-constexpr int64_t kFar = int64_t(1) << 60;
+/// Far beyond any start time, and the bound edge weights are clamped at:
+/// keeps the arithmetic on times in range.
+constexpr int64_t kFar = graph::kFarWeight;
 /// Steps looked at around a target step before falling back to the
 /// operation's own slot.
 constexpr int64_t kSearchSteps = 32;
