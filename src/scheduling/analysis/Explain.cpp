@@ -114,10 +114,214 @@ private:
   llvm::DenseMap<std::pair<unsigned, uint64_t>, llvm::SmallVector<unsigned, 2>>
       holders;
 };
+
+/// The in-edges that bound an operation's start: one without slack (one
+/// within the iteration first), and the one whose value is ready last.
+struct StartBound {
+  unsigned tight = kNone;
+  unsigned latest = kNone;
+  int64_t ready = 0;
+};
+
+/// Walks back from the operation that finishes last to step 0 under a
+/// given start time per operation, one link of the chain per wait.
+class LatencyWalk {
+public:
+  LatencyWalk(const Problem &problem, llvm::ArrayRef<uint64_t> start,
+              uint64_t ii, bool ignoreDistances, bool resources, bool registers)
+      : problem(problem), start(start), ii(ii),
+        ignoreDistances(ignoreDistances), resources(resources),
+        registers(registers),
+        chaining(problem.kind && isChaining(*problem.kind)),
+        slots(problem, ii) {}
+
+  void run(Explanation &result);
+
+private:
+  int64_t end(unsigned v) const {
+    return int64_t(start[v]) + problem.getLatency(v);
+  }
+  /// Of the operations that finish last, the one that starts last: the
+  /// chain then accounts for the most.
+  unsigned findLast() const;
+
+  // Edges that count, with their weight latency - distance * II.
+  int64_t weight(const Dependence &edge) const {
+    return graph::edgeWeight(problem.getLatency(edge.source),
+                             ignoreDistances ? 0 : edge.distance, ii);
+  }
+  bool counts(const Dependence &edge) const {
+    return edge.source != edge.target &&
+           (ignoreDistances || ii != 0 || edge.distance == 0);
+  }
+  int64_t distanceOf(const Dependence &edge) const {
+    return ignoreDistances ? 0 : int64_t(edge.distance) * int64_t(ii);
+  }
+
+  /// Moves one link back; false once the walk has reached its start.
+  bool step();
+  StartBound findStartBound(int64_t t) const;
+  /// Moves to the source of `e`, whose value `current` reads at `at`.
+  void follow(unsigned e, int64_t at);
+  /// The steps below `t` the resources refuse, from the latest down; the
+  /// first step from which `current` could have started on them.
+  int64_t addResourceWaits(int64_t t, int64_t earliest);
+  /// The wait from the latest ready input to `free`: the scheduler's
+  /// choice (or the register limit's), and in a chaining model the cycle
+  /// it could not chain into.
+  void addStartWait(int64_t free, const StartBound &bound);
+
+  const Problem &problem;
+  llvm::ArrayRef<uint64_t> start;
+  uint64_t ii;
+  bool ignoreDistances, resources, registers, chaining;
+  SlotTable slots;
+  std::vector<LatencyLink> links;
+  std::vector<unsigned> path;
+  unsigned current = 0;
+  // The chain's axis is `current`'s iteration shifted back by `shift` steps.
+  int64_t shift = 0;
+};
 } // namespace
 
-/// Walks back from the operation that finishes last to step 0 under
-/// `start`, and fills the chain of `result` (see `Explanation::links`).
+unsigned LatencyWalk::findLast() const {
+  unsigned last = 0;
+  for (unsigned v = 1, n = problem.size(); v < n; ++v)
+    if (end(v) > end(last) || (end(v) == end(last) && start[v] > start[last]))
+      last = v;
+  return last;
+}
+
+void LatencyWalk::run(Explanation &result) {
+  unsigned last = findLast();
+  result.pathLength = uint64_t(end(last));
+  current = last;
+  LatencyLink runs;
+  runs.kind = LatencyLink::Kind::Runs;
+  runs.operation = last;
+  runs.begin = int64_t(start[last]);
+  runs.end = end(last);
+  links.push_back(std::move(runs));
+  // Each step moves to a predecessor whose start on the axis is earlier by
+  // its latency; at one point of the axis, zero-latency dependences keep or
+  // raise the start in its own iteration (strictly across a distance), so
+  // the walk ends. The guard only bounds a walk on times no solution has.
+  uint64_t steps = uint64_t(problem.size() + 1) * (result.pathLength + 2);
+  for (uint64_t guard = 0; guard < steps; ++guard)
+    if (!step())
+      break;
+  std::reverse(links.begin(), links.end());
+  std::reverse(path.begin(), path.end());
+  result.links = std::move(links);
+  result.path = std::move(path);
+}
+
+bool LatencyWalk::step() {
+  path.push_back(current);
+  int64_t t = int64_t(start[current]);
+  if (t - shift <= 0)
+    return false;
+  StartBound bound = findStartBound(t);
+  if (bound.tight != kNone) {
+    follow(bound.tight, t);
+    return true;
+  }
+  int64_t free = resources ? addResourceWaits(t, bound.ready) : t;
+  if (free - shift <= 0)
+    return false;
+  bool atStart = bound.latest == kNone || bound.ready <= shift;
+  if (free > std::max(bound.ready, shift) || atStart)
+    addStartWait(free, bound);
+  if (atStart)
+    return false;
+  follow(bound.latest, bound.ready);
+  return true;
+}
+
+StartBound LatencyWalk::findStartBound(int64_t t) const {
+  StartBound bound;
+  for (unsigned e : problem.getInEdges(current)) {
+    const Dependence &edge = problem.dependences[e];
+    if (!counts(edge))
+      continue;
+    int64_t ready = int64_t(start[edge.source]) + weight(edge);
+    if (ready == t && (bound.tight == kNone ||
+                       (problem.dependences[bound.tight].distance != 0 &&
+                        edge.distance == 0)))
+      bound.tight = e;
+    if (ready > bound.ready ||
+        (ready == bound.ready && bound.latest != kNone &&
+         problem.dependences[bound.latest].distance != 0 &&
+         edge.distance == 0)) {
+      bound.ready = ready;
+      bound.latest = e;
+    }
+  }
+  return bound;
+}
+
+void LatencyWalk::follow(unsigned e, int64_t at) {
+  const Dependence &edge = problem.dependences[e];
+  LatencyLink link;
+  link.kind = LatencyLink::Kind::Dependence;
+  link.operation = current;
+  link.dependence = e;
+  link.end = at - shift;
+  link.shift = shift;
+  shift += distanceOf(edge);
+  link.begin = int64_t(start[edge.source]) - shift;
+  links.push_back(std::move(link));
+  current = edge.source;
+}
+
+int64_t LatencyWalk::addResourceWaits(int64_t t, int64_t earliest) {
+  int64_t free = t;
+  while (free > earliest && free - shift > 0) {
+    unsigned full = slots.findFull(current, uint64_t(free - 1));
+    if (full == kNone)
+      break;
+    LatencyLink link;
+    link.kind = LatencyLink::Kind::Resource;
+    link.operation = current;
+    link.resource = full;
+    link.begin = free - 1 - shift;
+    link.end = free - shift;
+    link.shift = shift;
+    link.slot = slots.slotOf(uint64_t(free - 1));
+    link.holders = slots.getHolders(current, full, uint64_t(free - 1));
+    links.push_back(std::move(link));
+    --free;
+  }
+  return free;
+}
+
+void LatencyWalk::addStartWait(int64_t free, const StartBound &bound) {
+  int64_t floor = std::max(bound.ready, shift);
+  // In a chaining model, starting in the step the value is ready in means
+  // chaining after its source within that cycle.
+  bool chained = chaining && bound.latest != kNone && bound.ready > shift;
+  LatencyLink link;
+  link.kind =
+      registers ? LatencyLink::Kind::Registers : LatencyLink::Kind::Start;
+  link.operation = current;
+  link.begin = floor + (chained ? 1 : 0) - shift;
+  link.end = free - shift;
+  link.shift = shift;
+  if (link.begin < link.end)
+    links.push_back(std::move(link));
+  if (chained) {
+    LatencyLink unchained;
+    unchained.kind = LatencyLink::Kind::Chaining;
+    unchained.operation = current;
+    unchained.dependence = bound.latest;
+    unchained.begin = floor - shift;
+    unchained.end = floor + 1 - shift;
+    unchained.shift = shift;
+    links.push_back(std::move(unchained));
+  }
+}
+
+/// Fills the chain of `result` (see `Explanation::links`) under `start`.
 /// `ii` is 0 when distances do not count (acyclic models, or the critical
 /// path bound, which follows forward edges only); `resources` says whether
 /// limited resources constrain these times.
@@ -126,146 +330,9 @@ static void explainLatency(const Problem &problem,
                            bool ignoreDistances, bool resources,
                            std::optional<unsigned> maxRegisters,
                            Explanation &result) {
-  size_t n = problem.size();
-  bool chaining = problem.kind && isChaining(*problem.kind);
-  auto end = [&](unsigned v) {
-    return int64_t(start[v]) + problem.getLatency(v);
-  };
-  unsigned last = 0;
-  // Of the operations that finish last, the one that starts last: the
-  // chain then accounts for the most.
-  for (unsigned v = 1; v < n; ++v)
-    if (end(v) > end(last) || (end(v) == end(last) && start[v] > start[last]))
-      last = v;
-  result.pathLength = uint64_t(end(last));
-
-  // Edges that count, with their weight latency - distance * II.
-  auto weight = [&](const Dependence &edge) {
-    return graph::edgeWeight(problem.getLatency(edge.source),
-                             ignoreDistances ? 0 : edge.distance, ii);
-  };
-  auto counts = [&](const Dependence &edge) {
-    return edge.source != edge.target &&
-           (ignoreDistances || ii != 0 || edge.distance == 0);
-  };
-  auto distanceOf = [&](const Dependence &edge) {
-    return ignoreDistances ? 0 : int64_t(edge.distance) * int64_t(ii);
-  };
-
-  SlotTable slots(problem, ii);
-  std::vector<LatencyLink> links;
-  std::vector<unsigned> path;
-  unsigned current = last;
-  // The chain's axis is `current`'s iteration shifted back by `shift` steps.
-  int64_t shift = 0;
-  {
-    LatencyLink runs;
-    runs.kind = LatencyLink::Kind::Runs;
-    runs.operation = last;
-    runs.begin = int64_t(start[last]);
-    runs.end = end(last);
-    links.push_back(std::move(runs));
-  }
-  // Each step moves to a predecessor whose start on the axis is earlier by
-  // its latency; at one point of the axis, zero-latency dependences keep or
-  // raise the start in its own iteration (strictly across a distance), so
-  // the walk ends. The guard only bounds a walk on times no solution has.
-  uint64_t steps = uint64_t(n + 1) * (result.pathLength + 2);
-  for (uint64_t guard = 0; guard < steps; ++guard) {
-    path.push_back(current);
-    int64_t t = int64_t(start[current]);
-    if (t - shift <= 0)
-      break;
-    // A dependence without slack, one within the iteration first.
-    unsigned tight = kNone, from = kNone;
-    int64_t earliest = 0;
-    for (unsigned e : problem.getInEdges(current)) {
-      const Dependence &edge = problem.dependences[e];
-      if (!counts(edge))
-        continue;
-      int64_t ready = int64_t(start[edge.source]) + weight(edge);
-      if (ready == t &&
-          (tight == kNone ||
-           (problem.dependences[tight].distance != 0 && edge.distance == 0)))
-        tight = e;
-      if (ready > earliest ||
-          (ready == earliest && from != kNone &&
-           problem.dependences[from].distance != 0 && edge.distance == 0)) {
-        earliest = ready;
-        from = e;
-      }
-    }
-    auto follow = [&](unsigned e, int64_t at) {
-      const Dependence &edge = problem.dependences[e];
-      LatencyLink link;
-      link.kind = LatencyLink::Kind::Dependence;
-      link.operation = current;
-      link.dependence = e;
-      link.end = at - shift;
-      link.shift = shift;
-      shift += distanceOf(edge);
-      link.begin = int64_t(start[edge.source]) - shift;
-      links.push_back(std::move(link));
-      current = edge.source;
-    };
-    if (tight != kNone) {
-      follow(tight, t);
-      continue;
-    }
-    // Steps the resources refuse, from the latest down.
-    int64_t free = t;
-    if (resources)
-      while (free > earliest && free - shift > 0) {
-        unsigned full = slots.findFull(current, uint64_t(free - 1));
-        if (full == kNone)
-          break;
-        LatencyLink link;
-        link.kind = LatencyLink::Kind::Resource;
-        link.operation = current;
-        link.resource = full;
-        link.begin = free - 1 - shift;
-        link.end = free - shift;
-        link.shift = shift;
-        link.slot = slots.slotOf(uint64_t(free - 1));
-        link.holders = slots.getHolders(current, full, uint64_t(free - 1));
-        links.push_back(std::move(link));
-        --free;
-      }
-    if (free - shift <= 0)
-      break;
-    int64_t floor = std::max(earliest, shift);
-    if (free > floor || from == kNone || earliest <= shift) {
-      // In a chaining model, starting in the step the value is ready in
-      // means chaining after its source within that cycle.
-      bool chained = chaining && from != kNone && earliest > shift;
-      LatencyLink link;
-      link.kind = maxRegisters ? LatencyLink::Kind::Registers
-                               : LatencyLink::Kind::Start;
-      link.operation = current;
-      link.begin = floor + (chained ? 1 : 0) - shift;
-      link.end = free - shift;
-      link.shift = shift;
-      if (link.begin < link.end)
-        links.push_back(std::move(link));
-      if (chained) {
-        LatencyLink unchained;
-        unchained.kind = LatencyLink::Kind::Chaining;
-        unchained.operation = current;
-        unchained.dependence = from;
-        unchained.begin = floor - shift;
-        unchained.end = floor + 1 - shift;
-        unchained.shift = shift;
-        links.push_back(std::move(unchained));
-      }
-      if (from == kNone || earliest <= shift)
-        break;
-    }
-    follow(from, earliest);
-  }
-  std::reverse(links.begin(), links.end());
-  std::reverse(path.begin(), path.end());
-  result.links = std::move(links);
-  result.path = std::move(path);
+  LatencyWalk(problem, start, ii, ignoreDistances, resources,
+              maxRegisters.has_value())
+      .run(result);
 }
 
 /// Under a register limit, the IIs below the solution's that no schedule
