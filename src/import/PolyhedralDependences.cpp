@@ -409,97 +409,68 @@ PolyhedralDependences::whyNotAnalyzed(const llvm::Loop *loop) {
   return entry.reason;
 }
 
-PolyhedralAnswer PolyhedralDependences::query(const llvm::Loop *loop,
-                                              llvm::Instruction *first,
-                                              llvm::Instruction *second) {
-  PolyhedralAnswer answer;
-  // Polly accepts no region with arrays that may alias: such a pair needs
-  // no model to say so.
-  if (llvm::isa<llvm::LoadInst, llvm::StoreInst>(first) &&
-      llvm::isa<llvm::LoadInst, llvm::StoreInst>(second)) {
-    const llvm::Value *baseA =
-        llvm::getUnderlyingObject(llvm::getLoadStorePointerOperand(first));
-    const llvm::Value *baseB =
-        llvm::getUnderlyingObject(llvm::getLoadStorePointerOperand(second));
-    if (baseA != baseB && analyses->getResult<llvm::AAManager>(*function).alias(
-                              llvm::MemoryLocation::getBeforeOrAfter(baseA),
-                              llvm::MemoryLocation::getBeforeOrAfter(baseB)) !=
-                              llvm::AliasResult::NoAlias) {
-      answer.reason = kMayAlias;
-      return answer;
-    }
-  }
-  if (std::optional<std::string> why = whyNotAnalyzed(loop)) {
-    answer.reason = std::move(*why);
-    return answer;
-  }
-  polly::Scop &scop = *model->getLoop(loop).scop;
+namespace {
+/// Whether alias analysis cannot tell the arrays based at `a` and `b` apart.
+bool mayAlias(llvm::AAResults &aliases, const llvm::Value *a,
+              const llvm::Value *b) {
+  return aliases.alias(llvm::MemoryLocation::getBeforeOrAfter(a),
+                       llvm::MemoryLocation::getBeforeOrAfter(b)) !=
+         llvm::AliasResult::NoAlias;
+}
 
-  // Each access, its statement and the position of the loop among the
-  // statement's dimensions (the innermost one).
-  struct Access {
-    polly::ScopStmt *statement = nullptr;
-    polly::MemoryAccess *access = nullptr;
-    unsigned dimensions = 0;
-    bool writes = false;
-  };
-  auto lookUp = [&](llvm::Instruction *instruction,
-                    Access &result) -> const char * {
-    if (!llvm::isa<llvm::LoadInst, llvm::StoreInst>(instruction))
-      return "only loads and stores are compared";
-    if (!loop->contains(instruction))
-      return "the access is not in the loop";
-    result.statement = scop.getStmtFor(instruction);
-    if (!result.statement)
-      return "Polly's model leaves the access out";
-    result.access = result.statement->getArrayAccessOrNULLFor(instruction);
-    if (!result.access || !result.access->isLatestArrayKind())
-      return "Polly's model leaves the access out";
-    result.dimensions = result.statement->getNumIterators();
-    if (result.dimensions == 0 ||
-        result.statement->getLoopForDimension(result.dimensions - 1) != loop)
-      return "the access is in a part of the loop Polly models as a whole";
-    result.writes = result.access->isWrite();
-    return nullptr;
-  };
-  Access a, b;
-  const char *missing = lookUp(first, a);
-  if (!missing)
-    missing = lookUp(second, b);
-  if (missing) {
-    answer.reason = missing;
-    return answer;
-  }
-  if (a.dimensions != b.dimensions) {
-    answer.reason = "the accesses are at different loop depths";
-    return answer;
-  }
-  AccessPairDependences dependences;
-  if (!a.writes && !b.writes) {
-    answer.dependences = dependences;
-    return answer;
-  }
+/// Whether two loads or stores have distinct bases that may alias. Polly
+/// accepts no region with such arrays: the pair needs no model to say so.
+bool basesMayAlias(llvm::Function &function,
+                   llvm::FunctionAnalysisManager &analyses,
+                   llvm::Instruction *first, llvm::Instruction *second) {
+  if (!llvm::isa<llvm::LoadInst, llvm::StoreInst>(first) ||
+      !llvm::isa<llvm::LoadInst, llvm::StoreInst>(second))
+    return false;
+  const llvm::Value *baseA =
+      llvm::getUnderlyingObject(llvm::getLoadStorePointerOperand(first));
+  const llvm::Value *baseB =
+      llvm::getUnderlyingObject(llvm::getLoadStorePointerOperand(second));
+  return baseA != baseB &&
+         mayAlias(analyses.getResult<llvm::AAManager>(function), baseA, baseB);
+}
 
-  const polly::ScopArrayInfo *arrayA = a.access->getLatestScopArrayInfo();
-  const polly::ScopArrayInfo *arrayB = b.access->getLatestScopArrayInfo();
-  if (arrayA != arrayB) {
-    // Polly takes distinct base pointers as distinct arrays; that holds
-    // only where alias analysis agrees.
-    llvm::Value *baseA = arrayA->getBasePtr();
-    llvm::Value *baseB = arrayB->getBasePtr();
-    if (!baseA || !baseB ||
-        model->aliases->alias(llvm::MemoryLocation::getBeforeOrAfter(baseA),
-                              llvm::MemoryLocation::getBeforeOrAfter(baseB)) !=
-            llvm::AliasResult::NoAlias) {
-      answer.reason = kMayAlias;
-      return answer;
-    }
-    answer.dependences = dependences;
-    return answer;
-  }
+/// An access in the model: its statement and the number of the statement's
+/// dimensions, the innermost of which is the loop's.
+struct ModelledAccess {
+  polly::ScopStmt *statement = nullptr;
+  polly::MemoryAccess *access = nullptr;
+  unsigned dimensions = 0;
+  bool writes = false;
+};
 
-  isl_ctx *ctx = scop.getIslCtx().get();
-  IslQueryScope quota(ctx);
+/// Finds `instruction` in the model of `loop`; null, or what of it the
+/// model leaves out.
+const char *lookUpAccess(polly::Scop &scop, const llvm::Loop *loop,
+                         llvm::Instruction *instruction,
+                         ModelledAccess &result) {
+  if (!llvm::isa<llvm::LoadInst, llvm::StoreInst>(instruction))
+    return "only loads and stores are compared";
+  if (!loop->contains(instruction))
+    return "the access is not in the loop";
+  result.statement = scop.getStmtFor(instruction);
+  if (!result.statement)
+    return "Polly's model leaves the access out";
+  result.access = result.statement->getArrayAccessOrNULLFor(instruction);
+  if (!result.access || !result.access->isLatestArrayKind())
+    return "Polly's model leaves the access out";
+  result.dimensions = result.statement->getNumIterators();
+  if (result.dimensions == 0 ||
+      result.statement->getLoopForDimension(result.dimensions - 1) != loop)
+    return "the access is in a part of the loop Polly models as a whole";
+  result.writes = result.access->isWrite();
+  return nullptr;
+}
+
+/// The loop distances from instances of `a` to instances of `b` that touch
+/// one element, within one run of the loop, for the `parameters` (taken)
+/// the region runs with.
+isl_set *takeElementDistances(const ModelledAccess &a, const ModelledAccess &b,
+                              isl_set *parameters) {
   // Instance pairs that touch one element, within the domains. Parameters
   // range over all integers, so that a distance that grows with one is
   // unbounded rather than bounded by its type.
@@ -512,8 +483,7 @@ PolyhedralAnswer PolyhedralDependences::query(const llvm::Loop *loop,
   isl_map *pairs = isl_map_apply_range(accessA, isl_map_reverse(accessB));
   // Only the parameters the region runs with: elsewhere the model need not
   // hold.
-  pairs =
-      isl_map_intersect_params(pairs, model->getLoop(loop).parameters.copy());
+  pairs = isl_map_intersect_params(pairs, parameters);
   // One space for both ends, so that the differences can be taken.
   pairs = isl_map_reset_tuple_id(pairs, isl_dim_in);
   pairs = isl_map_reset_tuple_id(pairs, isl_dim_out);
@@ -523,15 +493,21 @@ PolyhedralAnswer PolyhedralDependences::query(const llvm::Loop *loop,
   for (unsigned outer = 0; outer < level; ++outer)
     deltas = isl_set_fix_si(deltas, isl_dim_set, outer, 0);
   deltas = isl_set_project_out(deltas, isl_dim_set, 0, level);
-  deltas = isl_set_project_out_all_params(deltas);
+  return isl_set_project_out_all_params(deltas);
+}
 
+/// The distances (taken) from `a` to `b` split into those from `a` forward
+/// and those from `b` back to a later iteration of `a`; an access with
+/// itself (`same`) has forward ones only, from 1 up.
+AccessPairDependences splitDistances(isl_set *deltas, const ModelledAccess &a,
+                                     const ModelledAccess &b, bool same) {
   using Kind = MemoryDependenceKind;
   auto kindOf = [](bool sourceWrites, bool targetWrites) {
     if (sourceWrites && targetWrites)
       return Kind::WriteAfterWrite;
     return sourceWrites ? Kind::ReadAfterWrite : Kind::WriteAfterRead;
   };
-  bool same = first == second;
+  AccessPairDependences dependences;
   isl_set *ahead = isl_set_lower_bound_si(isl_set_copy(deltas), isl_dim_set, 0,
                                           same ? 1 : 0);
   dependences.forward = takeDistances(ahead, kindOf(a.writes, b.writes));
@@ -541,6 +517,60 @@ PolyhedralAnswer PolyhedralDependences::query(const llvm::Loop *loop,
     dependences.backward = takeDistances(behind, kindOf(b.writes, a.writes));
   }
   isl_set_free(deltas);
+  return dependences;
+}
+} // namespace
+
+PolyhedralAnswer PolyhedralDependences::query(const llvm::Loop *loop,
+                                              llvm::Instruction *first,
+                                              llvm::Instruction *second) {
+  PolyhedralAnswer answer;
+  if (basesMayAlias(*function, *analyses, first, second)) {
+    answer.reason = kMayAlias;
+    return answer;
+  }
+  if (std::optional<std::string> why = whyNotAnalyzed(loop)) {
+    answer.reason = std::move(*why);
+    return answer;
+  }
+  polly::Scop &scop = *model->getLoop(loop).scop;
+  ModelledAccess a, b;
+  const char *missing = lookUpAccess(scop, loop, first, a);
+  if (!missing)
+    missing = lookUpAccess(scop, loop, second, b);
+  if (missing) {
+    answer.reason = missing;
+    return answer;
+  }
+  if (a.dimensions != b.dimensions) {
+    answer.reason = "the accesses are at different loop depths";
+    return answer;
+  }
+  if (!a.writes && !b.writes) {
+    answer.dependences = AccessPairDependences();
+    return answer;
+  }
+
+  const polly::ScopArrayInfo *arrayA = a.access->getLatestScopArrayInfo();
+  const polly::ScopArrayInfo *arrayB = b.access->getLatestScopArrayInfo();
+  if (arrayA != arrayB) {
+    // Polly takes distinct base pointers as distinct arrays; that holds
+    // only where alias analysis agrees.
+    llvm::Value *baseA = arrayA->getBasePtr();
+    llvm::Value *baseB = arrayB->getBasePtr();
+    if (!baseA || !baseB || mayAlias(*model->aliases, baseA, baseB)) {
+      answer.reason = kMayAlias;
+      return answer;
+    }
+    answer.dependences = AccessPairDependences();
+    return answer;
+  }
+
+  IslQueryScope quota(scop.getIslCtx().get());
+  isl_set *deltas =
+      takeElementDistances(a, b, model->getLoop(loop).parameters.copy());
+  AccessPairDependences dependences =
+      splitDistances(deltas, a, b, first == second);
   if (quota.failed()) {
     answer.reason = "the polyhedral computation exceeded its bound";
     return answer;
