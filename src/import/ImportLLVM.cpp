@@ -609,6 +609,15 @@ void RegionImporter::addMemoryDependences() {
 // The translation
 //===----------------------------------------------------------------------===//
 
+/// A function being imported and the analyses its regions read.
+struct ImportedFunction {
+  llvm::Function &function;
+  llvm::LoopInfo &loopInfo;
+  llvm::ScalarEvolution &scalarEvolution;
+  std::vector<std::unique_ptr<MemoryDependenceSource>> sources;
+  const llvm::PostDominatorTree &postDominators;
+};
+
 class Importer {
 public:
   Importer(MLIRContext *context, llvm::StringRef bufferName, bool loops)
@@ -633,6 +642,15 @@ private:
   LogicalResult buildInstance(LoopModel &model, const RegionImporter &region);
   LogicalResult importFunction(llvm::Function &function,
                                llvm::FunctionAnalysisManager &analyses);
+  /// Imports a function's body as one instance, or skips it with a remark.
+  LogicalResult importBody(const ImportedFunction &imported);
+  /// Imports an innermost loop as one instance, or skips it with a remark.
+  LogicalResult importLoop(const ImportedFunction &imported, llvm::Loop &loop);
+  void warnNoPointerArguments(llvm::Function &function);
+  void remarkIrreducibleCycles(
+      llvm::Function &function, const llvm::LoopInfo &loopInfo,
+      llvm::CycleInfo &cycles,
+      const llvm::DenseMap<const llvm::BasicBlock *, unsigned> &blockOrder);
   /// The functions `--function` selects; an error when it names one the
   /// module does not define.
   LogicalResult selectFunctions(llvm::Module &module,
@@ -811,66 +829,58 @@ void Importer::remarkMemoryIntrinsics(llvm::Function &function,
   }
 }
 
-LogicalResult
-Importer::importFunction(llvm::Function &function,
-                         llvm::FunctionAnalysisManager &analyses) {
-  Clock::time_point start = Clock::now();
-  llvm::LoopInfo &loopInfo = analyses.getResult<llvm::LoopAnalysis>(function);
-  llvm::ScalarEvolution &scalarEvolution =
-      analyses.getResult<llvm::ScalarEvolutionAnalysis>(function);
-  std::vector<std::unique_ptr<MemoryDependenceSource>> sources =
-      createMemoryDependenceSources(function, analyses,
-                                    timing.dependenceQueries,
-                                    getImportOptions().polyhedral);
-  const llvm::PostDominatorTree &postDominators =
-      analyses.getResult<llvm::PostDominatorTreeAnalysis>(function);
-  timing.analyses += ImportTiming::since(start);
-
-  start = Clock::now();
-  double analysesBefore = timing.analyses;
-  auto finish = [&](LogicalResult result) {
-    timing.build +=
-        ImportTiming::since(start) - (timing.analyses - analysesBefore);
-    return result;
-  };
-  std::string functionName = sanitizeName(function.getName());
-
-  if (!loops) {
-    llvm::ReversePostOrderTraversal<llvm::Function *> order(&function);
-    llvm::SmallVector<llvm::BasicBlock *> blocks(order.begin(), order.end());
-    LoopModel model(getFunctionLocation(function));
-    model.isLoop = false;
-    model.instanceName = instanceNames.unique(functionName, false);
-    RegionImporter region(nullptr, sources, postDominators, timing, model);
-    if (std::optional<std::string> reason = region.run(blocks)) {
-      emitRemark(getCulpritLocation(region, model.location))
-          << "function '" << function.getName() << "' skipped: it " << *reason;
-      ++skipped;
-      return finish(success());
-    }
-    return finish(buildInstance(model, region));
+LogicalResult Importer::importBody(const ImportedFunction &imported) {
+  llvm::Function &function = imported.function;
+  llvm::ReversePostOrderTraversal<llvm::Function *> order(&function);
+  llvm::SmallVector<llvm::BasicBlock *> blocks(order.begin(), order.end());
+  LoopModel model(getFunctionLocation(function));
+  model.isLoop = false;
+  model.instanceName =
+      instanceNames.unique(sanitizeName(function.getName()), false);
+  RegionImporter region(nullptr, imported.sources, imported.postDominators,
+                        timing, model);
+  if (std::optional<std::string> reason = region.run(blocks)) {
+    emitRemark(getCulpritLocation(region, model.location))
+        << "function '" << function.getName() << "' skipped: it " << *reason;
+    ++skipped;
+    return success();
   }
+  return buildInstance(model, region);
+}
 
-  remarkMemoryIntrinsics(function, loopInfo);
+LogicalResult Importer::importLoop(const ImportedFunction &imported,
+                                   llvm::Loop &loop) {
+  std::string blockName = getBlockName(*loop.getHeader());
+  unsigned line = getLoopLine(loop);
+  LoopModel model(getLocation(textLocations.getBlockLocation(loop.getHeader()),
+                              loop.getStartLoc()));
+  model.instanceName = instanceNames.unique(
+      getLoopInstanceName(imported.function.getName(), line, blockName), false);
+  model.identity = getLoopIdentity(loop, imported.function, model.instanceName,
+                                   imported.scalarEvolution);
+  model.tripCount = getTripCount(loop, imported.scalarEvolution);
+  llvm::LoopBlocksRPO order(&loop);
+  order.perform(&imported.loopInfo);
+  llvm::SmallVector<llvm::BasicBlock *> blocks(order.begin(), order.end());
+  RegionImporter region(&loop, imported.sources, imported.postDominators,
+                        timing, model);
+  std::optional<std::string> reason = region.run(blocks);
+  if (!reason && region.ops.empty())
+    reason = "has no operations";
+  if (reason) {
+    emitRemark(getCulpritLocation(region, model.location))
+        << "loop '" << model.instanceName << "' skipped: it " << *reason;
+    ++skipped;
+    return success();
+  }
+  return buildInstance(model, region);
+}
 
-  // Innermost loops in the order of their headers in the function.
-  llvm::DenseMap<const llvm::BasicBlock *, unsigned> blockOrder;
-  for (auto [index, block] : llvm::enumerate(function))
-    blockOrder[&block] = index;
-  llvm::SmallVector<llvm::Loop *> innermost;
-  for (llvm::Loop *loop : loopInfo.getLoopsInPreorder())
-    if (loop->isInnermost())
-      innermost.push_back(loop);
-  llvm::sort(innermost, [&](llvm::Loop *a, llvm::Loop *b) {
-    return blockOrder.lookup(a->getHeader()) <
-           blockOrder.lookup(b->getHeader());
-  });
-
+void Importer::warnNoPointerArguments(llvm::Function &function) {
   // Marking pointer arguments distinct does nothing for a function without
   // any: typically a caller its kernels were inlined into, or a static
   // kernel whose arguments the compiler replaced by its caller's arrays.
-  if (getImportOptions().distinctArguments && !innermost.empty() &&
-      llvm::none_of(function.args(), [](const llvm::Argument &argument) {
+  if (llvm::none_of(function.args(), [](const llvm::Argument &argument) {
         return argument.getType()->isPointerTy();
       }))
     emitWarning(getFunctionLocation(function))
@@ -879,39 +889,15 @@ Importer::importFunction(llvm::Function &function,
            "dependences; to import a kernel with its own arguments, compile "
            "with -finline-hint-functions (or -fno-inline-functions), do not "
            "make it static, and select it with --function=NAME";
+}
 
-  for (llvm::Loop *loop : innermost) {
-    std::string blockName = getBlockName(*loop->getHeader());
-    unsigned line = getLoopLine(*loop);
-    LoopModel model(
-        getLocation(textLocations.getBlockLocation(loop->getHeader()),
-                    loop->getStartLoc()));
-    model.instanceName = instanceNames.unique(
-        getLoopInstanceName(function.getName(), line, blockName), false);
-    model.identity =
-        getLoopIdentity(*loop, function, model.instanceName, scalarEvolution);
-    model.tripCount = getTripCount(*loop, scalarEvolution);
-    llvm::LoopBlocksRPO order(loop);
-    order.perform(&loopInfo);
-    llvm::SmallVector<llvm::BasicBlock *> blocks(order.begin(), order.end());
-    RegionImporter region(loop, sources, postDominators, timing, model);
-    std::optional<std::string> reason = region.run(blocks);
-    if (!reason && region.ops.empty())
-      reason = "has no operations";
-    if (reason) {
-      emitRemark(getCulpritLocation(region, model.location))
-          << "loop '" << model.instanceName << "' skipped: it " << *reason;
-      ++skipped;
-      continue;
-    }
-    if (failed(buildInstance(model, region)))
-      return finish(failure());
-  }
-
+void Importer::remarkIrreducibleCycles(
+    llvm::Function &function, const llvm::LoopInfo &loopInfo,
+    llvm::CycleInfo &cycles,
+    const llvm::DenseMap<const llvm::BasicBlock *, unsigned> &blockOrder) {
   // A cycle with several entries outside every natural loop is no loop to
   // import; without a remark its body would vanish silently. Natural loops
-  // inside it are imported above.
-  llvm::CycleInfo &cycles = analyses.getResult<llvm::CycleAnalysis>(function);
+  // inside it are imported on their own.
   llvm::SmallVector<const llvm::Cycle *> pending(cycles.toplevel_cycles());
   llvm::SmallVector<const llvm::Cycle *> irreducible;
   while (!pending.empty()) {
@@ -941,6 +927,52 @@ Importer::importFunction(llvm::Function &function,
         << " is no natural loop (irreducible control flow) and is not "
            "imported";
   }
+}
+
+LogicalResult
+Importer::importFunction(llvm::Function &function,
+                         llvm::FunctionAnalysisManager &analyses) {
+  Clock::time_point start = Clock::now();
+  ImportedFunction imported{
+      function, analyses.getResult<llvm::LoopAnalysis>(function),
+      analyses.getResult<llvm::ScalarEvolutionAnalysis>(function),
+      createMemoryDependenceSources(function, analyses,
+                                    timing.dependenceQueries,
+                                    getImportOptions().polyhedral),
+      analyses.getResult<llvm::PostDominatorTreeAnalysis>(function)};
+  timing.analyses += ImportTiming::since(start);
+
+  start = Clock::now();
+  double analysesBefore = timing.analyses;
+  auto finish = [&](LogicalResult result) {
+    timing.build +=
+        ImportTiming::since(start) - (timing.analyses - analysesBefore);
+    return result;
+  };
+  if (!loops)
+    return finish(importBody(imported));
+
+  remarkMemoryIntrinsics(function, imported.loopInfo);
+  // Innermost loops in the order of their headers in the function.
+  llvm::DenseMap<const llvm::BasicBlock *, unsigned> blockOrder;
+  for (auto [index, block] : llvm::enumerate(function))
+    blockOrder[&block] = index;
+  llvm::SmallVector<llvm::Loop *> innermost;
+  for (llvm::Loop *loop : imported.loopInfo.getLoopsInPreorder())
+    if (loop->isInnermost())
+      innermost.push_back(loop);
+  llvm::sort(innermost, [&](llvm::Loop *a, llvm::Loop *b) {
+    return blockOrder.lookup(a->getHeader()) <
+           blockOrder.lookup(b->getHeader());
+  });
+  if (getImportOptions().distinctArguments && !innermost.empty())
+    warnNoPointerArguments(function);
+  for (llvm::Loop *loop : innermost)
+    if (failed(importLoop(imported, *loop)))
+      return finish(failure());
+  remarkIrreducibleCycles(function, imported.loopInfo,
+                          analyses.getResult<llvm::CycleAnalysis>(function),
+                          blockOrder);
   return finish(success());
 }
 
