@@ -258,134 +258,6 @@ GenInstance bench::generateLoop(const LoopOptions &options) {
   return instance;
 }
 
-GenInstance bench::generateHlsLoop(unsigned numOperations, uint64_t seed) {
-  SplitMix64 random = makeRandom(seed);
-  GenInstance instance;
-  instance.kind = ProblemKind::ModuloProblem;
-  enum Type { Load, Store, Add, Sub, Mul, Mac, Div, Shift, Cmp, Select };
-  const std::pair<const char *, unsigned> types[] = {
-      {"load", 2}, {"store", 1}, {"add", 1},   {"sub", 1}, {"mul", 3},
-      {"mac", 4},  {"div", 8},   {"shift", 0}, {"cmp", 1}, {"select", 0}};
-  for (auto [name, latency] : types)
-    instance.types.push_back({name, latency});
-  unsigned n = std::max(numOperations, 4u);
-  unsigned numArrays = std::min(24u, 1 + n / 40);
-  for (unsigned a = 0; a < numArrays; ++a)
-    instance.resources.push_back(
-        {"port" + std::to_string(a), random.between(1, 2)});
-  unsigned multiplier = instance.resources.size();
-  instance.resources.push_back({"mul", 1});
-  unsigned divider = instance.resources.size();
-  instance.resources.push_back({"div", 1});
-
-  std::vector<unsigned> arrayOf; // per operation, for the memory ones
-  std::vector<unsigned> values;  // results that later statements may read
-  std::vector<std::pair<unsigned, unsigned>> stores, loads; // (op, array)
-  auto add = [&](Type type, std::initializer_list<unsigned> operands) {
-    unsigned v = instance.operations.size();
-    GenOperation op;
-    op.type = type;
-    instance.operations.push_back(op);
-    for (unsigned u : operands)
-      instance.edges.push_back({u, v, 0});
-    return v;
-  };
-  auto memory = [&](unsigned v, unsigned array) {
-    instance.operations[v].uses.push_back(array);
-  };
-  while (instance.operations.size() + 6 < n) {
-    // The loads of one statement.
-    std::vector<unsigned> operands;
-    for (unsigned k = random.between(1, 3); k > 0; --k) {
-      unsigned array = random.below(numArrays);
-      unsigned v = add(Load, {});
-      memory(v, array);
-      loads.push_back({v, array});
-      operands.push_back(v);
-    }
-    if (!values.empty() && random.oneIn(2))
-      operands.push_back(
-          values[values.size() - 1 -
-                 random.below(std::min<size_t>(values.size(), 8))]);
-    // An expression tree over them.
-    while (operands.size() > 1 && instance.operations.size() + 3 < n) {
-      unsigned b = operands.back();
-      operands.pop_back();
-      unsigned a = operands.back();
-      operands.pop_back();
-      unsigned pick = random.below(20);
-      unsigned v;
-      if (pick < 7) {
-        v = add(Mul, {a, b});
-        instance.operations[v].uses.push_back(multiplier);
-      } else if (pick < 8) {
-        v = add(Div, {a, b});
-        instance.operations[v].uses.push_back(divider);
-      } else if (pick < 14) {
-        v = add(pick % 2 ? Add : Sub, {a, b});
-      } else if (pick < 17) {
-        v = add(Shift, {add(Add, {a, b})});
-      } else {
-        unsigned c = add(Cmp, {a, b});
-        v = add(Select, {c, a, b});
-      }
-      operands.push_back(v);
-    }
-    unsigned result = operands.back();
-    values.push_back(result);
-    unsigned pick = random.below(10);
-    if (pick < 5) {
-      unsigned array = random.below(numArrays);
-      unsigned v = add(Store, {result});
-      memory(v, array);
-      stores.push_back({v, array});
-    } else if (pick < 7) {
-      // acc += x * y: the multiply-accumulate carries the recurrence.
-      unsigned v = add(Mac, {result});
-      instance.operations[v].uses.push_back(multiplier);
-      instance.edges.push_back({v, v, 1});
-      values.push_back(v);
-    } else if (pick < 9) {
-      unsigned v = add(Add, {result});
-      instance.edges.push_back({v, v, 1});
-      values.push_back(v);
-    }
-  }
-  // Padding to the size asked for: independent address arithmetic.
-  while (instance.operations.size() < n)
-    add(Add, {});
-
-  // Through memory: a store feeds a load of the same array in a later
-  // iteration (from a later statement, so that the cycle closes).
-  for (unsigned k = 1 + n / 60; k > 0 && !stores.empty(); --k) {
-    auto [s, array] = stores[random.below(stores.size())];
-    std::vector<unsigned> candidates;
-    for (auto [l, loadArray] : loads)
-      if (loadArray == array && l < s)
-        candidates.push_back(l);
-    if (candidates.empty())
-      continue;
-    instance.edges.push_back(
-        {s, candidates[random.below(candidates.size())], random.between(1, 2)});
-  }
-
-  // Multipliers that bind about as much as the ports.
-  std::vector<unsigned> uses(instance.resources.size(), 0);
-  for (const GenOperation &op : instance.operations)
-    for (unsigned r : op.uses)
-      ++uses[r];
-  unsigned portII = 1;
-  for (unsigned a = 0; a < numArrays; ++a)
-    portII = std::max(portII, (uses[a] + instance.resources[a].limit - 1) /
-                                  instance.resources[a].limit);
-  instance.resources[multiplier].limit =
-      std::max(1u, (uses[multiplier] + portII - 1) / portII + random.below(2));
-
-  instance.name =
-      "ModuloProblem_hls_" + std::to_string(n) + "_s" + std::to_string(seed);
-  return instance;
-}
-
 namespace {
 /// Builds a loop operation by operation: operands become distance-0 edges.
 struct LoopBuilder {
@@ -414,7 +286,157 @@ struct LoopBuilder {
     return count;
   }
 };
+
+/// Builds the loops of `generateHlsLoop` statement by statement.
+class HlsLoopGenerator {
+public:
+  HlsLoopGenerator(unsigned numOperations, uint64_t seed);
+  GenInstance run();
+
+private:
+  enum Type { Load, Store, Add, Sub, Mul, Mac, Div, Shift, Cmp, Select };
+
+  /// Loads of one to three arrays, an expression over them (and now and
+  /// then a recent result), and what becomes of its value.
+  void addStatement();
+  /// Combines `operands` pairwise from the back into one value.
+  unsigned addExpression(std::vector<unsigned> operands);
+  /// Stores `result`, adds it into an accumulator, or leaves it to later
+  /// statements.
+  void addStatementEnd(unsigned result);
+  /// A store feeds a load of the same array in a later iteration (from a
+  /// later statement, so that the cycle closes).
+  void carryThroughMemory();
+  /// Multipliers that bind about as much as the ports.
+  void limitMultipliers();
+
+  uint64_t seed;
+  SplitMix64 random;
+  GenInstance instance;
+  LoopBuilder loop{instance};
+  unsigned n, numArrays, multiplier, divider;
+  std::vector<unsigned> values; // results that later statements may read
+  std::vector<std::pair<unsigned, unsigned>> stores, loads; // (op, array)
+};
 } // namespace
+
+HlsLoopGenerator::HlsLoopGenerator(unsigned numOperations, uint64_t seed)
+    : seed(seed), random(makeRandom(seed)), n(std::max(numOperations, 4u)),
+      numArrays(std::min(24u, 1 + n / 40)) {
+  instance.kind = ProblemKind::ModuloProblem;
+  const std::pair<const char *, unsigned> types[] = {
+      {"load", 2}, {"store", 1}, {"add", 1},   {"sub", 1}, {"mul", 3},
+      {"mac", 4},  {"div", 8},   {"shift", 0}, {"cmp", 1}, {"select", 0}};
+  for (auto [name, latency] : types)
+    instance.types.push_back({name, latency});
+  for (unsigned a = 0; a < numArrays; ++a)
+    instance.resources.push_back(
+        {"port" + std::to_string(a), random.between(1, 2)});
+  multiplier = instance.resources.size();
+  instance.resources.push_back({"mul", 1});
+  divider = instance.resources.size();
+  instance.resources.push_back({"div", 1});
+}
+
+GenInstance HlsLoopGenerator::run() {
+  while (loop.size() + 6 < n)
+    addStatement();
+  // Padding to the size asked for: independent address arithmetic.
+  while (loop.size() < n)
+    loop.add(Add, {});
+  carryThroughMemory();
+  limitMultipliers();
+  instance.name =
+      "ModuloProblem_hls_" + std::to_string(n) + "_s" + std::to_string(seed);
+  return std::move(instance);
+}
+
+void HlsLoopGenerator::addStatement() {
+  std::vector<unsigned> operands;
+  for (unsigned k = random.between(1, 3); k > 0; --k) {
+    unsigned array = random.below(numArrays);
+    unsigned v = loop.add(Load, {}, {array});
+    loads.push_back({v, array});
+    operands.push_back(v);
+  }
+  if (!values.empty() && random.oneIn(2))
+    operands.push_back(
+        values[values.size() - 1 -
+               random.below(std::min<size_t>(values.size(), 8))]);
+  addStatementEnd(addExpression(std::move(operands)));
+}
+
+unsigned HlsLoopGenerator::addExpression(std::vector<unsigned> operands) {
+  while (operands.size() > 1 && loop.size() + 3 < n) {
+    unsigned b = operands.back();
+    operands.pop_back();
+    unsigned a = operands.back();
+    operands.pop_back();
+    unsigned pick = random.below(20);
+    unsigned v;
+    if (pick < 7) {
+      v = loop.add(Mul, {a, b}, {multiplier});
+    } else if (pick < 8) {
+      v = loop.add(Div, {a, b}, {divider});
+    } else if (pick < 14) {
+      v = loop.add(pick % 2 ? Add : Sub, {a, b});
+    } else if (pick < 17) {
+      v = loop.add(Shift, {loop.add(Add, {a, b})});
+    } else {
+      unsigned c = loop.add(Cmp, {a, b});
+      v = loop.add(Select, {c, a, b});
+    }
+    operands.push_back(v);
+  }
+  return operands.back();
+}
+
+void HlsLoopGenerator::addStatementEnd(unsigned result) {
+  values.push_back(result);
+  unsigned pick = random.below(10);
+  if (pick < 5) {
+    unsigned array = random.below(numArrays);
+    unsigned v = loop.add(Store, {result}, {array});
+    stores.push_back({v, array});
+  } else if (pick < 7) {
+    // acc += x * y: the multiply-accumulate carries the recurrence.
+    unsigned v = loop.add(Mac, {result}, {multiplier});
+    loop.carry(v, v, 1);
+    values.push_back(v);
+  } else if (pick < 9) {
+    unsigned v = loop.add(Add, {result});
+    loop.carry(v, v, 1);
+    values.push_back(v);
+  }
+}
+
+void HlsLoopGenerator::carryThroughMemory() {
+  for (unsigned k = 1 + n / 60; k > 0 && !stores.empty(); --k) {
+    auto [s, array] = stores[random.below(stores.size())];
+    std::vector<unsigned> candidates;
+    for (auto [l, loadArray] : loads)
+      if (loadArray == array && l < s)
+        candidates.push_back(l);
+    if (candidates.empty())
+      continue;
+    unsigned l = candidates[random.below(candidates.size())];
+    loop.carry(s, l, random.between(1, 2));
+  }
+}
+
+void HlsLoopGenerator::limitMultipliers() {
+  unsigned portII = 1;
+  for (unsigned a = 0; a < numArrays; ++a)
+    portII =
+        std::max(portII, (loop.users(a) + instance.resources[a].limit - 1) /
+                             instance.resources[a].limit);
+  instance.resources[multiplier].limit = std::max(
+      1u, (loop.users(multiplier) + portII - 1) / portII + random.below(2));
+}
+
+GenInstance bench::generateHlsLoop(unsigned numOperations, uint64_t seed) {
+  return HlsLoopGenerator(numOperations, seed).run();
+}
 
 GenInstance bench::generateMemoryBoundLoop(unsigned numOperations,
                                            uint64_t seed) {
