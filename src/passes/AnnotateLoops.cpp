@@ -1,7 +1,8 @@
 //===- AnnotateLoops.cpp - The ssp-annotate-loops pass --------------------===//
 
-#include "LoopPassSupport.h"
+#include "LoopPassTarget.h"
 #include "SchedulerPassOptions.h"
+#include "SkippedLoopRemark.h"
 #include "ssp/Import/LoopExtraction.h"
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Models.h"

@@ -1,6 +1,7 @@
 //===- ExtractLoops.cpp - The ssp-extract-loops pass ----------------------===//
 
-#include "LoopPassSupport.h"
+#include "LoopPassTarget.h"
+#include "SkippedLoopRemark.h"
 #include "ssp/Import/LoopExtraction.h"
 #include "ssp/Scheduling/Passes.h"
 

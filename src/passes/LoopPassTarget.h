@@ -1,11 +1,12 @@
-//===- LoopPassSupport.h - What the loop passes share -----------*- C++ -*-===//
+//===- LoopPassTarget.h - The loop passes' target library -------*- C++ -*-===//
 //
-// Private to the passes that model innermost loops.
+// Private to the passes that model innermost loops: the target library they
+// load once, and the check of their memory-ports option against the loops.
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef SSP_PASSES_LOOPPASSSUPPORT_H
-#define SSP_PASSES_LOOPPASSSUPPORT_H
+#ifndef SSP_PASSES_LOOPPASSTARGET_H
+#define SSP_PASSES_LOOPPASSTARGET_H
 
 #include "ssp/Import/LoopExtraction.h"
 #include "ssp/Import/TargetLibrary.h"
@@ -73,16 +74,6 @@ checkMemoryPortNames(mlir::Operation *at, const import::TargetModel &target,
   return mlir::success();
 }
 
-/// The remark for a loop left out because `unmodelled` cannot be modelled.
-inline void reportSkippedLoop(mlir::Operation *loop,
-                              const import::UnmodelledOp &unmodelled) {
-  mlir::InFlightDiagnostic remark =
-      loop->emitRemark() << "loop skipped: '" << unmodelled.op->getName()
-                         << "' " << unmodelled.reason;
-  if (unmodelled.op != loop)
-    remark.attachNote(unmodelled.op->getLoc()) << "the op is here";
-}
-
 } // namespace orvane::ssp::sched
 
-#endif // SSP_PASSES_LOOPPASSSUPPORT_H
+#endif // SSP_PASSES_LOOPPASSTARGET_H
