@@ -15,7 +15,9 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "FuzzSupport.h"
+#include "FuzzContext.h"
+#include "LargeStackRunner.h"
+#include "RoundTripSteps.h"
 
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Passes.h"
