@@ -8,7 +8,8 @@
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Schedulers.h"
 
-#include "SchedulingTestSupport.h"
+#include "RandomInstances.h"
+#include "TestProblems.h"
 
 #include "gtest/gtest.h"
 

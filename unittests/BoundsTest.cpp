@@ -4,7 +4,9 @@
 
 #include "ssp/Scheduling/DependenceGraph.h"
 
-#include "SchedulingTestSupport.h"
+#include "RandomInstances.h"
+#include "ReferenceOracles.h"
+#include "TestProblems.h"
 
 #include "gtest/gtest.h"
 

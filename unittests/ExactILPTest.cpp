@@ -9,7 +9,9 @@
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Registry.h"
 
-#include "SchedulingTestSupport.h"
+#include "RandomInstances.h"
+#include "ReferenceOracles.h"
+#include "TestProblems.h"
 
 #include "gtest/gtest.h"
 

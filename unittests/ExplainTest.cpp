@@ -4,7 +4,7 @@
 
 #include "ssp/Scheduling/Models.h"
 
-#include "SchedulingTestSupport.h"
+#include "TestProblems.h"
 
 #include "gtest/gtest.h"
 

@@ -10,7 +10,8 @@
 #include "ssp/Scheduling/HeuristicSchedulers.h"
 #include "ssp/Scheduling/Models.h"
 
-#include "SchedulingTestSupport.h"
+#include "RandomInstances.h"
+#include "TestProblems.h"
 
 #include "gtest/gtest.h"
 

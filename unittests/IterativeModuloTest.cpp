@@ -9,7 +9,8 @@
 #include "ssp/Scheduling/Registers.h"
 #include "ssp/Scheduling/Schedulers.h"
 
-#include "SchedulingTestSupport.h"
+#include "RandomInstances.h"
+#include "TestProblems.h"
 
 #include "gtest/gtest.h"
 

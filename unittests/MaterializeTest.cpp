@@ -1,7 +1,5 @@
 //===- MaterializeTest.cpp - From a view to an ssp.instance and back ------===//
 
-#include "SchedulingTestSupport.h"
-
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/Models.h"

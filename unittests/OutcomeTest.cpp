@@ -1,6 +1,6 @@
 //===- OutcomeTest.cpp - Outcome attributes and complete solutions --------===//
 
-#include "SchedulingTestSupport.h"
+#include "TestProblems.h"
 
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"

@@ -6,7 +6,7 @@
 
 #include "ssp/Scheduling/Registers.h"
 
-#include "SchedulingTestSupport.h"
+#include "TestProblems.h"
 
 #include "gtest/gtest.h"
 

@@ -1,6 +1,6 @@
 //===- RegistryTest.cpp - The scheduler registry --------------------------===//
 
-#include "SchedulingTestSupport.h"
+#include "TestProblems.h"
 
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Registry.h"

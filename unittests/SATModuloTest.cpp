@@ -10,7 +10,8 @@
 #include "ssp/Scheduling/Registry.h"
 #include "ssp/Scheduling/Schedulers.h"
 
-#include "SchedulingTestSupport.h"
+#include "RandomInstances.h"
+#include "TestProblems.h"
 #include "exact/ILPFormulation.h"
 
 #include "gtest/gtest.h"

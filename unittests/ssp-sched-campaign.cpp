@@ -24,7 +24,9 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "SchedulingTestSupport.h"
+#include "RandomInstances.h"
+#include "ReferenceOracles.h"
+#include "TestProblems.h"
 
 #include "ssp/SSPDialect.h"
 #include "ssp/SSPOps.h"
