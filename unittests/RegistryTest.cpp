@@ -47,9 +47,12 @@ TEST(RegistryTest, EntriesAreConsistent) {
       EXPECT_TRUE(info.runsOn(*info.defaultSolver)) << info.name.str();
     }
     // An exact scheduler has a time limit and a heuristic seed for each
-    // kind of model it takes, a heuristic that takes those models.
+    // kind of model it takes, a heuristic that takes those models and runs
+    // as a seed; it runs with the seed, a heuristic without.
     EXPECT_EQ(info.exact, info.reads(SchedulerOption::TimeLimit))
         << info.name.str();
+    EXPECT_EQ(info.exact, info.runExact != nullptr) << info.name.str();
+    EXPECT_EQ(info.exact, info.run == nullptr) << info.name.str();
     for (ProblemKind kind : info.models) {
       llvm::StringRef seed =
           isCyclic(kind) ? info.cyclicSeed : info.acyclicSeed;
@@ -61,6 +64,7 @@ TEST(RegistryTest, EntriesAreConsistent) {
       ASSERT_TRUE(heuristic)
           << info.name.str() << ": seed '" << seed.str() << "'";
       EXPECT_FALSE(heuristic->exact) << seed.str();
+      EXPECT_TRUE(heuristic->runAsSeed) << seed.str();
       EXPECT_TRUE(heuristic->accepts(kind))
           << seed.str() << " seeds " << info.name.str() << " on "
           << getProblemKindName(kind).str();
@@ -70,6 +74,67 @@ TEST(RegistryTest, EntriesAreConsistent) {
     EXPECT_EQ(parseSolver(info.name), info.solver);
   for (const ObjectiveInfo &info : getObjectives())
     EXPECT_EQ(parseObjective(info.name), info.objective);
+}
+
+/// Four operations of latency 2 on one unit, @0 feeding @1 (no unit) and
+/// @2 feeding @3 and @4: list scheduling takes @0 first (same height, lower
+/// index) and ends at 6; @2 first ends at 5, the least. Modulo: MII 4.
+std::unique_ptr<Problem> makeTieTrap(ProblemKind kind) {
+  auto problem = test::makeEmptyProblem(kind);
+  unsigned two = problem->addOperatorType("two", 2);
+  unsigned unit = problem->addResource("unit", 1);
+  for (bool used : {true, false, true, true, true})
+    problem->addOperation(
+        "", two, used ? llvm::ArrayRef(unit) : llvm::ArrayRef<unsigned>());
+  problem->addDependence(0, 1);
+  problem->addDependence(2, 3);
+  problem->addDependence(2, 4);
+  problem->finalize();
+  return problem;
+}
+
+// An exact scheduler starts from the seed it is handed, not from a
+// heuristic of its own: a seed better than the list schedule, and optimal
+// in every figure, is the schedule it ends with.
+TEST(RegistryTest, ExactSchedulersStartFromTheSeedHandedOver) {
+  const std::vector<int64_t> seedStart = {1, 3, 0, 3, 2};
+  for (llvm::StringRef name : {"ilp", "sat", "exact"})
+    for (ProblemKind kind :
+         {ProblemKind::SharedOperatorsProblem, ProblemKind::ModuloProblem}) {
+      std::string label = name.str() + " on " + getProblemKindName(kind).str();
+      const SchedulerInfo *info = lookupScheduler(name);
+      ASSERT_TRUE(info && info->runExact) << label;
+      std::unique_ptr<Problem> problem = makeTieTrap(kind);
+      bool called = false;
+      auto seed = [&](Problem &seeded, const SchedulerOptions &,
+                      const InstanceAnalysis &analysis) {
+        EXPECT_EQ(&seeded, problem.get()) << label;
+        EXPECT_EQ(&analysis.getProblem(), problem.get()) << label;
+        called = true;
+        for (unsigned op = 0; op < seeded.size(); ++op)
+          seeded.operations[op].startTime = seedStart[op];
+        if (isCyclic(kind))
+          seeded.initiationInterval = 4;
+        return llvm::Expected<ScheduleOutcome>(ScheduleOutcome());
+      };
+      SchedulerOptions options;
+      options.timeLimit = 0;
+      options.solver = info->defaultSolver;
+      llvm::Expected<ScheduleOutcome> outcome =
+          info->runExact(*problem, options, seed);
+      ASSERT_TRUE(bool(outcome))
+          << label << ": " << llvm::toString(outcome.takeError());
+      EXPECT_TRUE(called) << label;
+      std::optional<Violation> violation = verifySolution(*problem);
+      ASSERT_FALSE(violation) << label << ": " << violation->message;
+      EXPECT_TRUE(outcome->provenOptimal) << label;
+      for (unsigned op = 0; op < problem->size(); ++op)
+        EXPECT_EQ(problem->operations[op].startTime, seedStart[op])
+            << label << ", operation " << op;
+      if (isCyclic(kind)) {
+        EXPECT_EQ(problem->initiationInterval, 4u) << label;
+      }
+    }
 }
 
 struct DispatchCase {

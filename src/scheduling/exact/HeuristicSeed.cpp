@@ -6,12 +6,14 @@
 
 using namespace orvane::ssp::sched;
 
-std::optional<Schedule>
-orvane::ssp::sched::heuristicSeed(Problem &problem,
-                                  const SchedulerOptions &options,
-                                  HeuristicScheduler heuristic) {
+std::optional<Schedule> orvane::ssp::sched::heuristicSeed(
+    Problem &problem, const SchedulerOptions &options,
+    const InstanceAnalysis &analysis, SeedScheduler heuristic) {
   std::optional<Schedule> seed;
-  llvm::Expected<ScheduleOutcome> outcome = heuristic(problem, options);
+  if (!heuristic)
+    return seed;
+  llvm::Expected<ScheduleOutcome> outcome =
+      heuristic(problem, options, analysis);
   if (!outcome) {
     llvm::consumeError(outcome.takeError());
   } else if (!verifySolution(problem)) {

@@ -216,9 +216,8 @@ unsigned ilp::readChoice(const MipSolution &solution, int first,
   return choice;
 }
 
-llvm::Expected<ScheduleOutcome>
-orvane::ssp::sched::scheduleILP(Problem &problem,
-                                const SchedulerOptions &options) {
+llvm::Expected<ScheduleOutcome> orvane::ssp::sched::scheduleILP(
+    Problem &problem, const SchedulerOptions &options, SeedScheduler seed) {
   // The formulations index every step up to a horizon of about the sum of
   // the latencies; beyond a few million steps neither the solver nor the
   // reservation tables can hold them.
@@ -236,6 +235,6 @@ orvane::ssp::sched::scheduleILP(Problem &problem,
   bounded.deadline = getRunDeadline(options);
   ProgramInputs inputs(problem);
   if (problem.kind && isCyclic(*problem.kind))
-    return scheduleModulo(problem, inputs, bounded);
-  return scheduleResourceConstrained(problem, inputs, bounded);
+    return scheduleModulo(problem, inputs, bounded, seed);
+  return scheduleResourceConstrained(problem, inputs, bounded, seed);
 }

@@ -156,13 +156,17 @@ int64_t ceilBound(double bound);
 unsigned readChoice(const solver::MipSolution &solution, int first,
                     unsigned count);
 
+/// The two programs, each starting from `heuristic`'s schedule when it is
+/// better than the list schedule.
 llvm::Expected<ScheduleOutcome>
 scheduleResourceConstrained(Problem &problem, const ProgramInputs &inputs,
-                            const SchedulerOptions &options);
+                            const SchedulerOptions &options,
+                            SeedScheduler heuristic);
 
 llvm::Expected<ScheduleOutcome> scheduleModulo(Problem &problem,
                                                const ProgramInputs &inputs,
-                                               const SchedulerOptions &options);
+                                               const SchedulerOptions &options,
+                                               SeedScheduler heuristic);
 
 } // namespace orvane::ssp::sched::ilp
 

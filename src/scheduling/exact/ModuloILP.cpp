@@ -504,7 +504,7 @@ static std::string minimiseLength(Problem &problem, const ProgramInputs &inputs,
 // found are functions of their own.
 llvm::Expected<ScheduleOutcome>
 ilp::scheduleModulo(Problem &problem, const ProgramInputs &inputs,
-                    const SchedulerOptions &options) {
+                    const SchedulerOptions &options, SeedScheduler heuristic) {
   if (std::optional<std::string> why = inputs.checkUnits())
     return llvm::createStringError("no schedule exists: " + *why);
 
@@ -516,9 +516,6 @@ ilp::scheduleModulo(Problem &problem, const ProgramInputs &inputs,
   Schedule incumbent = inputs.listSchedule();
   // One RecMII for the run, for the seed and the search.
   InstanceAnalysis analysis(problem);
-  auto ims = [&](Problem &problem, const SchedulerOptions &options) {
-    return scheduleIterativeModulo(problem, options, analysis);
-  };
   bool minimiseLifetimes = options.objective == Objective::Registers;
   std::optional<unsigned> maxLive = options.maxRegisters;
   auto fits = [&](const Schedule &schedule) {
@@ -533,7 +530,8 @@ ilp::scheduleModulo(Problem &problem, const ProgramInputs &inputs,
   };
   // The heuristic's schedule is what a run stopped by the limit falls back
   // to; past the deadline it hurries to one.
-  if (std::optional<Schedule> seed = heuristicSeed(problem, options, ims))
+  if (std::optional<Schedule> seed =
+          heuristicSeed(problem, options, analysis, heuristic))
     if (rank(*seed) < rank(incumbent))
       incumbent = std::move(*seed);
   // Under a register limit the list schedule may need too many and the

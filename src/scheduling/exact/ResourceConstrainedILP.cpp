@@ -157,7 +157,8 @@ static size_t estimateEntries(const ProgramInputs &inputs, int64_t horizon) {
 
 llvm::Expected<ScheduleOutcome>
 ilp::scheduleResourceConstrained(Problem &problem, const ProgramInputs &inputs,
-                                 const SchedulerOptions &options) {
+                                 const SchedulerOptions &options,
+                                 SeedScheduler heuristic) {
   if (!inputs.hasOrder)
     return llvm::createStringError("the dependences form a cycle");
   if (std::optional<std::string> why = inputs.checkUnits())
@@ -165,7 +166,7 @@ ilp::scheduleResourceConstrained(Problem &problem, const ProgramInputs &inputs,
 
   Schedule incumbent = inputs.listSchedule();
   if (std::optional<Schedule> seed =
-          heuristicSeed(problem, options, scheduleList))
+          heuristicSeed(problem, options, InstanceAnalysis(problem), heuristic))
     if (inputs.length(*seed) < inputs.length(incumbent))
       incumbent = std::move(*seed);
   int64_t upper = inputs.length(incumbent);

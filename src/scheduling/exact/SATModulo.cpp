@@ -619,7 +619,7 @@ static FigureProof getLengthProof(const SatScheduler &scheduler,
 static llvm::Expected<ScheduleOutcome>
 scheduleModulo(Problem &problem, const Loop &loop,
                const SchedulerOptions &options,
-               std::optional<Deadline> deadline) {
+               std::optional<Deadline> deadline, SeedScheduler heuristic) {
   // One RecMII for the run: the seed reads it from the same analysis.
   InstanceAnalysis analysis(problem);
   const graph::RecMIIResult &recurrence = analysis.getRecurrence();
@@ -658,11 +658,7 @@ scheduleModulo(Problem &problem, const Loop &loop,
     // deadline it hurries to one.
     SchedulerOptions seedOptions = options;
     seedOptions.deadline = deadline;
-    auto seed = heuristicSeed(
-        problem, seedOptions,
-        [&](Problem &problem, const SchedulerOptions &options) {
-          return scheduleIterativeModulo(problem, options, analysis);
-        });
+    auto seed = heuristicSeed(problem, seedOptions, analysis, heuristic);
     for (uint64_t candidate = mii;; ++candidate) {
       if (seed && candidate >= seed->ii) {
         start = seed->start;
@@ -749,16 +745,18 @@ scheduleModulo(Problem &problem, const Loop &loop,
   return outcome;
 }
 
-static llvm::Expected<ScheduleOutcome>
-scheduleResourceConstrained(Problem &problem, const Loop &loop,
-                            const SchedulerOptions &options,
-                            std::optional<Deadline> deadline) {
+static llvm::Expected<ScheduleOutcome> scheduleResourceConstrained(
+    Problem &problem, const Loop &loop, const SchedulerOptions &options,
+    std::optional<Deadline> deadline, SeedScheduler heuristic) {
   SatScheduler scheduler(loop, deadline);
   if (llvm::Error error = scheduler.prepare())
     return error;
-  auto seed = heuristicSeed(problem, options, scheduleList);
+  auto seed =
+      heuristicSeed(problem, options, InstanceAnalysis(problem), heuristic);
   if (!seed)
-    return llvm::createStringError("the list scheduler found no schedule");
+    return llvm::createStringError(heuristic
+                                       ? "the seed heuristic found no schedule"
+                                       : "no seed heuristic is given");
   std::vector<int64_t> start = std::move(seed->start);
   llvm::Expected<std::pair<bool, int64_t>> length =
       scheduler.minimizeLength(0, start);
@@ -786,9 +784,8 @@ scheduleResourceConstrained(Problem &problem, const Loop &loop,
   return outcome;
 }
 
-llvm::Expected<ScheduleOutcome>
-orvane::ssp::sched::scheduleSAT(Problem &problem,
-                                const SchedulerOptions &options) {
+llvm::Expected<ScheduleOutcome> orvane::ssp::sched::scheduleSAT(
+    Problem &problem, const SchedulerOptions &options, SeedScheduler seed) {
   if (!problem.kind || isChaining(*problem.kind))
     return llvm::createStringError(
         "the SAT scheduler does not model chaining; it schedules Problem, "
@@ -831,6 +828,6 @@ orvane::ssp::sched::scheduleSAT(Problem &problem,
     loop.demands.assign(problem.size(), {});
   }
   if (loop.modulo)
-    return scheduleModulo(problem, loop, options, deadline);
-  return scheduleResourceConstrained(problem, loop, options, deadline);
+    return scheduleModulo(problem, loop, options, deadline, seed);
+  return scheduleResourceConstrained(problem, loop, options, deadline, seed);
 }

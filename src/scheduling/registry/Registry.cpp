@@ -44,10 +44,18 @@ scheduleAnyASAP(Problem &problem, const SchedulerOptions &options) {
 /// The exact scheduler the scheduling benchmark finds best for the model:
 /// SAT for the cyclic ones, the integer programs for the others.
 static llvm::Expected<ScheduleOutcome>
-scheduleExact(Problem &problem, const SchedulerOptions &options) {
+scheduleExact(Problem &problem, const SchedulerOptions &options,
+              SeedScheduler seed) {
   if (problem.kind && isCyclic(*problem.kind))
-    return scheduleSAT(problem, options);
-  return scheduleILP(problem, options);
+    return scheduleSAT(problem, options, seed);
+  return scheduleILP(problem, options, seed);
+}
+
+/// List scheduling as a seed: it needs nothing of the bundle.
+static llvm::Expected<ScheduleOutcome>
+scheduleListAsSeed(Problem &problem, const SchedulerOptions &options,
+                   const InstanceAnalysis &) {
+  return scheduleList(problem, options);
 }
 
 llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
@@ -74,7 +82,12 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        scheduleList,
        "resource-constrained list scheduling: priority is the longest latency "
        "path to a sink (ties to the lower index), a reservation table per "
-       "resource; the better of a serial and a cycle-by-cycle pass"},
+       "resource; the better of a serial and a cycle-by-cycle pass",
+       /*exact=*/false,
+       "",
+       "",
+       /*runExact=*/nullptr,
+       /*runAsSeed=*/scheduleListAsSeed},
       {"ims",
        {K::ModuloProblem, K::CyclicProblem},
        {O::Budget, O::MaxII, O::MaxRegisters},
@@ -85,7 +98,12 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        "iterative modulo scheduling (Rau): height-based priority, a modulo "
        "reservation table, eviction of conflicting operations within a "
        "budget, II from MII upwards; then operations moved to shorten the "
-       "schedule and the lifetimes"},
+       "schedule and the lifetimes",
+       /*exact=*/false,
+       "",
+       "",
+       /*runExact=*/nullptr,
+       /*runAsSeed=*/scheduleIterativeModulo},
       {"sdc",
        {K::Basic, K::CyclicProblem, K::ChainingProblem,
         K::ChainingCyclicProblem},
@@ -104,13 +122,14 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        {Solver::Cbc},
        Solver::Cbc,
        {Objective::Latency, Objective::Registers},
-       scheduleILP,
+       /*run=*/nullptr,
        "exact: integer programs, minimal latency, or minimal II and then "
        "latency (`objective=registers`: then the lifetime sum, then the "
        "latency); a register limit is a constraint",
        /*exact=*/true,
        "ims",
-       "list"},
+       "list",
+       scheduleILP},
       {"sat",
        {K::ModuloProblem, K::CyclicProblem, K::SharedOperatorsProblem,
         K::Basic},
@@ -118,14 +137,15 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        {Solver::Cadical},
        Solver::Cadical,
        {},
-       scheduleSAT,
+       /*run=*/nullptr,
        "exact: minimal II, each II decided on the components that hold "
        "limited operations, then minimal latency; order-encoded SAT formulas "
        "with a sequential counter per reservation slot, seeded by `ims` or "
        "`list`; the time limit covers the whole run",
        /*exact=*/true,
        "ims",
-       "list"},
+       "list",
+       scheduleSAT},
       {"exact",
        {K::ModuloProblem, K::CyclicProblem, K::SharedOperatorsProblem,
         K::Basic},
@@ -133,12 +153,13 @@ llvm::ArrayRef<SchedulerInfo> orvane::ssp::sched::getSchedulers() {
        {},
        std::nullopt,
        {},
-       scheduleExact,
+       /*run=*/nullptr,
        "the exact scheduler the benchmark finds best for the model: `sat` "
        "for ModuloProblem and CyclicProblem, `ilp` for the others",
        /*exact=*/true,
        "ims",
-       "list"},
+       "list",
+       scheduleExact},
   };
   return schedulers;
 }
@@ -647,6 +668,20 @@ static llvm::Error checkRegisterLimit(ProblemKind kind, unsigned limit) {
   return llvm::Error::success();
 }
 
+/// Runs `info`'s scheduler, an exact one with the seed its entry names for
+/// `kind`.
+static llvm::Expected<ScheduleOutcome>
+runEntry(const SchedulerInfo &info, ProblemKind kind, Problem &problem,
+         const SchedulerOptions &options) {
+  if (!info.runExact)
+    return info.run(problem, options);
+  const SchedulerInfo *seed =
+      lookupScheduler(isCyclic(kind) ? info.cyclicSeed : info.acyclicSeed);
+  if (!seed || !seed->runAsSeed)
+    return info.runExact(problem, options, nullptr);
+  return info.runExact(problem, options, seed->runAsSeed);
+}
+
 llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::schedule(Problem &problem,
                              const SchedulerOptions &options) {
@@ -691,9 +726,9 @@ orvane::ssp::sched::schedule(Problem &problem,
     if (info->defaultSolver && !options.solver) {
       SchedulerOptions withSolver = options;
       withSolver.solver = info->defaultSolver;
-      return info->run(problem, withSolver);
+      return runEntry(*info, kind, problem, withSolver);
     }
-    return info->run(problem, options);
+    return runEntry(*info, kind, problem, options);
   }();
   // A scheduler that does not read the limit still has its schedule held to
   // it.

@@ -94,8 +94,17 @@ std::string getOptionHelp(const SchedulerOptionInfo &info);
 // Schedulers
 //===----------------------------------------------------------------------===//
 
+/// A heuristic's entry point.
 using SchedulerFn =
     llvm::Expected<ScheduleOutcome> (*)(Problem &, const SchedulerOptions &);
+/// An exact scheduler's: it starts from the seed it is handed.
+using ExactSchedulerFn = llvm::Expected<ScheduleOutcome> (*)(
+    Problem &, const SchedulerOptions &, SeedScheduler seed);
+/// A heuristic's as a seed: it reads the exact scheduler's bundle of the
+/// instance.
+using SeedFn = llvm::Expected<ScheduleOutcome> (*)(Problem &,
+                                                   const SchedulerOptions &,
+                                                   const InstanceAnalysis &);
 
 struct SchedulerInfo {
   llvm::StringLiteral name;
@@ -109,6 +118,7 @@ struct SchedulerInfo {
   std::optional<Solver> defaultSolver;
   /// The objectives it can optimise; empty when it has no choice.
   llvm::SmallVector<Objective, 4> objectives;
+  /// Runs a heuristic; null for an exact scheduler (`runExact`).
   SchedulerFn run;
   /// How it works, in one line (the docs' "method" column).
   llvm::StringLiteral summary;
@@ -118,6 +128,12 @@ struct SchedulerInfo {
   /// The heuristics whose schedule an exact scheduler starts from, for the
   /// cyclic and the acyclic models (names of entries; empty for none).
   llvm::StringLiteral cyclicSeed = "", acyclicSeed = "";
+  /// Runs an exact scheduler: `schedule` hands it the `runAsSeed` of the
+  /// seed named for the model.
+  ExactSchedulerFn runExact = nullptr;
+  /// Runs a heuristic that seeds an exact scheduler, which has a bundle of
+  /// the instance already; null for one that seeds none.
+  SeedFn runAsSeed = nullptr;
 
   bool accepts(ProblemKind kind) const;
   bool reads(SchedulerOption option) const;
@@ -141,7 +157,8 @@ std::string getSchedulerNames();
 
 /// Runs the scheduler named in `options` (the model's default when empty) on
 /// `problem`, which must pass the input check; an unknown scheduler or one
-/// that does not apply to the model is an error.
+/// that does not apply to the model is an error. An exact scheduler starts
+/// from the seed its entry names for the model.
 llvm::Expected<ScheduleOutcome> schedule(Problem &problem,
                                          const SchedulerOptions &options);
 
