@@ -22,6 +22,18 @@
 // RUN: not ssp-translate --ssp-to-html --ssp-cycle-time=nan %s -o /dev/null 2>&1 | FileCheck %s --check-prefix=TRANSLATE -DVALUE=nan
 // RUN: not ssp-opt %s --ssp-verify-schedule="cycle-time=2 cycle-time=3" -o /dev/null 2>&1 | FileCheck %s --check-prefix=TWICE
 
+// The one declaration: each tool's cycle time has the registry entry's kind
+// of value and help, which --ssp-schedule's shows.
+// RUN: ssp-opt --help > %t.opt
+// RUN: ssp-translate --help > %t.translate
+// RUN: cat %t.opt %t.translate | FileCheck %s --check-prefix=HELP
+
+// HELP: {{^}}      --ssp-schedule{{ }}
+// HELP: --cycle-time=<number>{{ +}}- [[DESC:[^ ].*]]{{$}}
+// HELP: {{^}}      --ssp-verify-schedule{{ }}
+// HELP-NEXT: --cycle-time=<number>{{ +}}- [[DESC]]{{$}}
+// HELP: --ssp-cycle-time=<number>{{ +}}- [[DESC]]; --ssp-to-dot and --ssp-to-html
+
 // NONE-NOT: error
 // NONE: error: verifying a ChainingProblem needs a cycle time: give the option cycle-time=
 // NONE-NOT: error

@@ -420,8 +420,10 @@ TEST_P(InstanceTableTest, OneErrorIRUnchanged) {
     return mlir::success();
   });
   mlir::PassManager pm(&context);
-  pm.nest<InstanceOp>().addPass(
-      createSSPVerifySchedule(SSPVerifyScheduleOptions{"1"}));
+  std::unique_ptr<mlir::Pass> verify = createSSPVerifySchedule();
+  ASSERT_TRUE(mlir::succeeded(verify->initializeOptions(
+      "cycle-time=1", [](const llvm::Twine &) { return mlir::failure(); })));
+  pm.nest<InstanceOp>().addPass(std::move(verify));
   EXPECT_TRUE(mlir::failed(pm.run(*module)));
   ASSERT_EQ(errors.size(), 1u);
   // The pass's error is the function's, naming the instance.

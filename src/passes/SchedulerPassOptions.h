@@ -1,12 +1,12 @@
-//===- SchedulerPassOptions.h - Options of the scheduling passes -*- C++
-//-*-===//
+//===- SchedulerPassOptions.h - Registry options on passes ------*- C++ -*-===//
 //
-// Private to the passes that run a scheduler. The options are declared from
-// the registry's option table, as text: the registry parses and checks them
-// (`parseSchedulerOptions`), so every value error is one message naming the
-// option, the value and what is accepted, reported when the pipeline is
-// built. (A typed option would be parsed by llvm::cl, which prints its own
-// message to stderr and leaves MLIR's error empty.)
+// Private to the passes that run a scheduler or verify a schedule. The
+// options are declared from the registry's option table, as text: the
+// registry parses and checks them (`parseSchedulerOptions`), so every value
+// error is one message naming the option, the value and what is accepted,
+// reported when the pipeline is built. (A typed option would be parsed by
+// llvm::cl, which prints its own message to stderr and leaves MLIR's error
+// empty.)
 //
 //===----------------------------------------------------------------------===//
 
@@ -18,11 +18,32 @@
 #include "mlir/Pass/Pass.h"
 #include "llvm/ADT/StringExtras.h"
 
-#include <deque>
 #include <memory>
 #include <vector>
 
 namespace orvane::ssp::sched {
+
+/// One option of the registry declared on a pass, as text that the entry's
+/// parser reads: its name, kind of value and help (with the default) are
+/// the entry's.
+class RegistryPassOption {
+public:
+  RegistryPassOption(mlir::Pass &pass, const SchedulerOptionInfo &info)
+      : info(info), help(getOptionHelp(info)),
+        text(pass, info.name, llvm::cl::desc(help),
+             llvm::cl::value_desc(info.valueName), llvm::cl::init("")) {}
+
+  const SchedulerOptionInfo &getInfo() const { return info; }
+  /// Given at all (given empty is given).
+  bool hasValue() const { return text.hasValue(); }
+  const std::string &getText() const { return text; }
+
+private:
+  const SchedulerOptionInfo &info;
+  /// Where the llvm::cl option reads its help.
+  std::string help;
+  mlir::Pass::Option<std::string> text;
+};
 
 class SchedulerPassOptions {
 public:
@@ -39,14 +60,8 @@ public:
     scheduler = std::make_unique<mlir::Pass::Option<std::string>>(
         pass, "scheduler", llvm::cl::desc(schedulerHelp),
         llvm::cl::value_desc("name"), llvm::cl::init(""));
-    for (const SchedulerOptionInfo &info : getSchedulerOptions()) {
-      optionHelp.push_back(getOptionHelp(info));
-      values.push_back(
-          {info.option,
-           std::make_unique<mlir::Pass::Option<std::string>>(
-               pass, info.name, llvm::cl::desc(optionHelp.back()),
-               llvm::cl::value_desc(info.valueName), llvm::cl::init(""))});
-    }
+    for (const SchedulerOptionInfo &info : getSchedulerOptions())
+      values.push_back(std::make_unique<RegistryPassOption>(pass, info));
   }
 
   /// The options given, parsed and checked; a value given empty is an
@@ -55,9 +70,9 @@ public:
     SchedulerOptionText text;
     if (scheduler->hasValue())
       text.scheduler = *scheduler;
-    for (const auto &[option, value] : values)
+    for (const std::unique_ptr<RegistryPassOption> &value : values)
       if (value->hasValue())
-        text.values.push_back({option, *value});
+        text.values.push_back({value->getInfo().option, value->getText()});
     return parseSchedulerOptions(text, model);
   }
 
@@ -78,12 +93,8 @@ public:
 private:
   std::optional<ProblemKind> model;
   std::string schedulerHelp;
-  /// Each option's help, where its llvm::cl option reads it.
-  std::deque<std::string> optionHelp;
   std::unique_ptr<mlir::Pass::Option<std::string>> scheduler;
-  std::vector<std::pair<SchedulerOption,
-                        std::unique_ptr<mlir::Pass::Option<std::string>>>>
-      values;
+  std::vector<std::unique_ptr<RegistryPassOption>> values;
 };
 
 /// Between a scheduling pass (`Derived`) and its generated base class

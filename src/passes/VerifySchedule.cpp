@@ -8,6 +8,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "InstanceDiagnostics.h"
+#include "SchedulerPassOptions.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Passes.h"
 #include "ssp/Scheduling/ProblemIR.h"
@@ -33,11 +34,12 @@ struct Finding {
 
 struct VerifySchedulePass
     : orvane::ssp::impl::SSPVerifyScheduleBase<VerifySchedulePass> {
-  using Base::Base;
+  VerifySchedulePass() = default;
+  /// Declares the option afresh; the pass manager copies its value.
+  VerifySchedulePass(const VerifySchedulePass &other) : Base(other) {}
 
   /// A bad cycle time is reported when the pipeline is built, by the
-  /// parser `--ssp-schedule` uses. (As a double, llvm::cl would write its
-  /// own complaint to stderr and leave the pipeline an empty error.)
+  /// parser `--ssp-schedule` uses.
   LogicalResult initializeOptions(
       StringRef options,
       function_ref<LogicalResult(const Twine &)> errorHandler) override {
@@ -47,7 +49,8 @@ struct VerifySchedulePass
       return failure();
     // Given empty is an error here; built from options, empty is none.
     if (cycleTime.hasValue())
-      if (llvm::Expected<double> parsed = sched::parseCycleTime(cycleTime);
+      if (llvm::Expected<double> parsed =
+              sched::parseCycleTime(cycleTime.getText());
           !parsed)
         return errorHandler(llvm::toString(parsed.takeError()));
     return success();
@@ -55,9 +58,9 @@ struct VerifySchedulePass
 
   /// The cycle time given, if any.
   llvm::Expected<std::optional<double>> getCycleTime() const {
-    if (cycleTime.empty())
+    if (cycleTime.getText().empty())
       return std::nullopt;
-    llvm::Expected<double> parsed = sched::parseCycleTime(cycleTime);
+    llvm::Expected<double> parsed = sched::parseCycleTime(cycleTime.getText());
     if (!parsed)
       return parsed.takeError();
     return std::optional<double>(*parsed);
@@ -99,5 +102,9 @@ struct VerifySchedulePass
     if (anyFailed)
       signalPassFailure();
   }
+
+private:
+  sched::RegistryPassOption cycleTime{
+      *this, sched::getSchedulerOptionInfo(sched::SchedulerOption::CycleTime)};
 };
 } // namespace

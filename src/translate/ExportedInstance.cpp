@@ -30,13 +30,14 @@ using namespace orvane::ssp::exporter;
 //===----------------------------------------------------------------------===//
 
 namespace {
-/// Reads --ssp-cycle-time as the scheduling passes read cycle-time=.
+/// Reads --ssp-cycle-time with the parser of the scheduling passes'
+/// cycle-time=.
 struct CycleTimeParser : llvm::cl::parser<double> {
   using llvm::cl::parser<double>::parser;
-  bool parse(llvm::cl::Option &option, StringRef, StringRef text,
+  bool parse(llvm::cl::Option &option, StringRef name, StringRef text,
              double &value) {
     llvm::Expected<double> parsed =
-        sched::parseCycleTime(text, "--ssp-cycle-time");
+        sched::parseCycleTime(text, ("--" + name).str());
     if (!parsed)
       return option.error(llvm::toString(parsed.takeError()));
     value = *parsed;
@@ -50,11 +51,18 @@ static CycleTimeOption *cycleTimeOption = nullptr;
 static llvm::cl::opt<std::string> *instanceOption = nullptr;
 
 void exporter::registerExportOptions() {
+  // The registry's cycle-time entry, under the tool's prefix: its name, kind
+  // of value, help and parser; not given, it has none, as the entry.
+  const sched::SchedulerOptionInfo &cycleTimeInfo =
+      sched::getSchedulerOptionInfo(sched::SchedulerOption::CycleTime);
+  static const std::string cycleTimeName = "ssp-" + cycleTimeInfo.name.str();
+  static const std::string cycleTimeHelp =
+      sched::getOptionHelp(cycleTimeInfo) +
+      "; --ssp-to-dot and --ssp-to-html verify solutions against it";
   static CycleTimeOption cycleTime(
-      "ssp-cycle-time",
-      llvm::cl::desc("Cycle time the solutions of the chaining models are "
-                     "verified against (--ssp-to-dot, --ssp-to-html)"),
-      llvm::cl::init(0.0), llvm::cl::cat(getTranslateOptionCategory()));
+      llvm::StringRef(cycleTimeName), llvm::cl::desc(cycleTimeHelp),
+      llvm::cl::value_desc(cycleTimeInfo.valueName),
+      llvm::cl::cat(getTranslateOptionCategory()));
   static llvm::cl::opt<std::string> instance(
       "instance",
       llvm::cl::desc("Draw only the instance of this name: NAME, @NAME, or "
@@ -87,7 +95,7 @@ void exporter::registerExportTranslation(StringRef name, StringRef description,
 
 ExportOptions exporter::getExportOptions() {
   ExportOptions options;
-  if (cycleTimeOption && *cycleTimeOption > 0)
+  if (cycleTimeOption && cycleTimeOption->getNumOccurrences())
     options.cycleTime = *cycleTimeOption;
   if (instanceOption && instanceOption->getNumOccurrences())
     options.instance = *instanceOption;

@@ -15,12 +15,10 @@ def SSPVerifySchedule : Pass<"ssp-verify-schedule"> {
     broken dependence and the numbers involved. The IR is never changed.
     Every `ssp.instance` under the op it runs on is verified, in parallel,
     and each gets its own first violation.
+
+    Its option `cycle-time` (required for the chaining models) is declared
+    from the scheduler registry's entry, as `--ssp-schedule`'s is.
   }];
-  let options = [
-    Option<"cycleTime", "cycle-time", "std::string", "\"\"",
-           "Cycle time of the chaining models (required for them; a "
-           "positive number)">,
-  ];
 }
 
 def SSPPrintBounds : Pass<"ssp-print-bounds"> {
