@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ssp/Scheduling/HeuristicSchedulers.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Registry.h"
 #include "ssp/Scheduling/Schedulers.h"
@@ -13,6 +14,7 @@
 #include "RandomInstances.h"
 #include "TestProblems.h"
 #include "exact/ILPFormulation.h"
+#include "exact/SATEncoding.h"
 
 #include "gtest/gtest.h"
 
@@ -122,6 +124,85 @@ TEST(SATModuloTest, AgreesWithILPOnMakespan) {
       EXPECT_EQ(sat.length, ilp.length) << "seed " << seed;
     }
   }
+}
+
+namespace {
+/// Loops where most operations have no binding demand: adds that fan in
+/// and out between the loads, stores and multiplies, so that the paths
+/// between the limited operations run through several of them.
+test::RandomShape sparseShape(ProblemKind kind, unsigned size) {
+  test::RandomShape shape = loopShape(kind, size);
+  enum : unsigned { Load, Store, Mul, Add, Div };
+  enum : unsigned { Port, Multiplier };
+  shape.choices = {{Load, {Port}, 1},
+                   {Store, {Port}, 1},
+                   {Mul, {Multiplier}, 1},
+                   {Mul, {Port, Multiplier}, 2},
+                   {Add, {}, 8}};
+  shape.resources = {{1, 1}, {1, 1}};
+  shape.inputs = {1, 3};
+  shape.window = 6;
+  shape.backEdges = {1, 1 + size / 3};
+  return shape;
+}
+
+/// The SAT scheduler with `encoding`; the modulo models without a seed, so
+/// that every II from MII up is decided by a formula.
+Result runSATWith(Problem &problem, SatEncoding encoding) {
+  SchedulerOptions options;
+  options.scheduler = "sat";
+  options.budgetFactor = 1;
+  options.timeLimit = 0;
+  problem.clearSolution();
+  auto list = [](Problem &problem, const SchedulerOptions &options,
+                 const InstanceAnalysis &) {
+    return scheduleList(problem, options);
+  };
+  llvm::Expected<ScheduleOutcome> outcome = scheduleSATWith(
+      problem, options,
+      isCyclic(*problem.kind) ? SeedScheduler() : SeedScheduler(list),
+      encoding);
+  Result result;
+  EXPECT_TRUE(bool(outcome)) << llvm::toString(outcome.takeError());
+  if (!outcome)
+    return result;
+  std::optional<Violation> violation = verifySolution(problem);
+  EXPECT_FALSE(violation) << violation->message;
+  result.outcome = *outcome;
+  result.ii = problem.initiationInterval.value_or(0);
+  result.length = makespan(problem);
+  result.proven =
+      outcome->provenOptimal && outcome->latency && outcome->latency->optimal;
+  return result;
+}
+} // namespace
+
+// The formulas over the limited operations alone, with the paths between
+// them, decide every II and length as the formulas over all operations do:
+// both prove the same optima, and the operations projected out find their
+// places in a verified schedule.
+TEST(SATModuloTest, ProjectionKeepsEveryAnswer) {
+  struct Case {
+    const char *name;
+    test::RandomShape (*shape)(ProblemKind, unsigned);
+    ProblemKind kind;
+  } cases[] = {
+      {"HLS-like loops", loopShape, ProblemKind::ModuloProblem},
+      {"sparse loops", sparseShape, ProblemKind::ModuloProblem},
+      {"sparse bodies", sparseShape, ProblemKind::SharedOperatorsProblem},
+  };
+  for (const Case &c : cases)
+    for (uint64_t seed = 3400; seed < 3500; ++seed) {
+      auto problem =
+          test::makeRandomInstance(c.shape(c.kind, 10 + seed % 31), seed);
+      Result projected = runSATWith(*problem, SatEncoding::Projected);
+      Result whole = runSATWith(*problem, SatEncoding::Whole);
+      ASSERT_TRUE(projected.proven && whole.proven)
+          << c.name << ", seed " << seed << ": " << projected.outcome.status
+          << " / " << whole.outcome.status;
+      EXPECT_EQ(projected.ii, whole.ii) << c.name << ", seed " << seed;
+      EXPECT_EQ(projected.length, whole.length) << c.name << ", seed " << seed;
+    }
 }
 
 namespace {

@@ -12,6 +12,19 @@
 // y[v][t] & !y[v][t - 1]; a sequential counter bounds every slot's units by
 // the limit. Resources whose users never exceed the limit are left out.
 //
+// Only the operations with a binding demand need variables. The others are
+// projected out exactly: a search from each limited operation u along the
+// dependences, through operations without a demand and stopping at the
+// limited ones, gives constraints t_v - t_u >= the longest such path, less
+// those a chain of two others implies. Any path between limited operations
+// splits at the limited ones on it into such segments, and the windows of
+// the others follow from the limited ones' (both are longest paths over
+// the whole graph), so a model's limited start times extend to the rest:
+// each takes the longest path to it from the fixed ones and its own
+// earliest step, the least solution of difference constraints that have
+// one. Where the paths outnumber what they replace (operations without a
+// demand that join many limited ones), the formula keeps every operation.
+//
 // The II goes up from MII. Each candidate is decided by a reduced formula:
 // the operations of the dependence graph's components that hold limited
 // operations, each component alone (edges between components dropped), its
@@ -48,6 +61,7 @@
 
 #include "HeuristicSeed.h"
 #include "ILPFormulation.h"
+#include "SATEncoding.h"
 #include "ssp/Scheduling/ResourceDemands.h"
 #include "ssp/Scheduling/StartTimes.h"
 
@@ -70,6 +84,9 @@ namespace {
 /// keeps a solve below about 2 GiB. Where the heuristic has a schedule the
 /// run keeps it, else it fails with the size.
 constexpr uint64_t kMaxFormulaSize = 8'000'000;
+
+/// Steps the search for constraints that chains of others imply may take.
+constexpr uint64_t kMaxPruneWork = 50'000'000;
 
 /// Seconds a solve stops early per clause and variable of its formula.
 constexpr double kTerminatorLagPerUnit = 1e-7;
@@ -98,6 +115,12 @@ struct Loop {
 
 enum class Answer { Satisfiable, Unsatisfiable, Unknown };
 
+/// t_target - t_source >= weight.
+struct Constraint {
+  unsigned source, target;
+  int64_t weight;
+};
+
 /// One formula over the start steps of a set of operations, at one II (0
 /// for none).
 class Formula {
@@ -115,8 +138,8 @@ public:
   bool contains(unsigned v) const { return hi[v] >= lo[v]; }
 
   /// An upper estimate of the clauses and variables the encoding needs,
-  /// with `edges` the dependences it will hold.
-  uint64_t estimateSize(llvm::ArrayRef<unsigned> edges) const {
+  /// with `edges` the constraints it will hold.
+  uint64_t estimateSize(llvm::ArrayRef<Constraint> edges) const {
     uint64_t size = 0;
     for (unsigned v : members) {
       uint64_t width = hi[v] - lo[v] + 1;
@@ -128,15 +151,14 @@ public:
         size += width +
                 (ii ? std::min<uint64_t>(width, ii) : width) * (1 + 2 * units);
     }
-    for (unsigned e : edges)
-      size += hi[loop.problem.dependences[e].target] -
-              lo[loop.problem.dependences[e].target] + 1;
+    for (const Constraint &edge : edges)
+      size += hi[edge.target] - lo[edge.target] + 1;
     return size;
   }
 
   /// Encodes the windows, `edges` and the resource limits. False when the
   /// deadline passed first.
-  bool encode(llvm::ArrayRef<unsigned> edges) {
+  bool encode(llvm::ArrayRef<Constraint> edges) {
     trueLiteral = sat.getTrue();
     for (unsigned v : members) {
       base[v] = sat.getNumVariables() + 1;
@@ -147,11 +169,9 @@ public:
       if (timedOut())
         return false;
     }
-    for (unsigned e : edges) {
-      const Dependence &edge = loop.problem.dependences[e];
-      int64_t w = loop.weight(edge, ii);
+    for (const Constraint &edge : edges) {
       for (int64_t t = lo[edge.target]; t <= hi[edge.target]; ++t)
-        emit({-atMost(edge.target, t), atMost(edge.source, t - w)});
+        emit({-atMost(edge.target, t), atMost(edge.source, t - edge.weight)});
       if (timedOut())
         return false;
     }
@@ -332,6 +352,9 @@ public:
   llvm::ArrayRef<unsigned> getOrder() const { return order; }
 
   bool timeLimitReached = false;
+  /// The formulas hold only the operations with binding demands, the others
+  /// projected out (see `project`), wherever that makes them smaller.
+  bool useProjection = true;
   /// Why the length was not searched (too large a formula), if it was not.
   std::string lengthNotSearched;
 
@@ -340,9 +363,25 @@ private:
     return loop.demands[v].size() == 1 && loop.demands[v][0].units == 1;
   }
   llvm::Error checkSize(const Formula &formula,
-                        llvm::ArrayRef<unsigned> edges) const;
+                        llvm::ArrayRef<Constraint> edges) const;
+  /// Appends to `out` what the dependences `inScope` accepts require of the
+  /// operations `kept` marks once the others are projected out: for each of
+  /// `users` (the kept ones in scope), the longest path at `ii` to each kept
+  /// operation over paths whose inner operations are not kept. False on a
+  /// cycle of positive weight.
+  bool project(unsigned ii, llvm::ArrayRef<unsigned> users,
+               const std::vector<char> &kept,
+               llvm::function_ref<bool(const Dependence &)> inScope,
+               std::vector<Constraint> &out) const;
+  /// Moves the operations `free` (from their lower bounds in `start`) to
+  /// the least start times the dependences `inScope` accepts allow around
+  /// the `fixed` ones.
+  void place(unsigned ii, const std::vector<char> &fixed,
+             llvm::ArrayRef<unsigned> free,
+             llvm::function_ref<bool(const Dependence &)> inScope,
+             std::vector<int64_t> &start) const;
   std::optional<std::vector<int64_t>>
-  extend(unsigned ii, const Formula &reduced,
+  extend(unsigned ii, const std::vector<char> &included,
          const std::vector<int64_t> &relative) const;
 
   const Loop &loop;
@@ -355,7 +394,7 @@ private:
 } // namespace
 
 llvm::Error SatScheduler::checkSize(const Formula &formula,
-                                    llvm::ArrayRef<unsigned> edges) const {
+                                    llvm::ArrayRef<Constraint> edges) const {
   uint64_t size = formula.estimateSize(edges);
   if (size <= kMaxFormulaSize)
     return llvm::Error::success();
@@ -365,11 +404,97 @@ llvm::Error SatScheduler::checkSize(const Formula &formula,
       size, kMaxFormulaSize));
 }
 
+bool SatScheduler::project(unsigned ii, llvm::ArrayRef<unsigned> users,
+                           const std::vector<char> &kept,
+                           llvm::function_ref<bool(const Dependence &)> inScope,
+                           std::vector<Constraint> &out) const {
+  graph::PathSearch search(problem, ii, !loop.modulo);
+  size_t first = out.size();
+  for (unsigned u : users) {
+    search.clear();
+    search.start(u, 0);
+    if (!search.run([&](const Dependence &edge) {
+          return (edge.source == u || !kept[edge.source]) && inScope(edge);
+        }))
+      return false;
+    for (unsigned v : search.getReached())
+      if (kept[v] && v != u)
+        out.push_back({u, v, search.getLabel(v)});
+  }
+  // A constraint that a chain of two others implies goes: the search
+  // stopped at the users, so these chains are all there is to drop. Only
+  // constraints still there serve as a chain, so whatever goes stays
+  // implied by what is left.
+  llvm::MutableArrayRef<Constraint> found =
+      llvm::MutableArrayRef(out).drop_front(first);
+  llvm::sort(found, [](const Constraint &a, const Constraint &b) {
+    return std::tie(a.source, a.target) < std::tie(b.source, b.target);
+  });
+  std::vector<unsigned> from(problem.size() + 1, 0);
+  for (const Constraint &c : found)
+    ++from[c.source + 1];
+  for (size_t v = 0; v < problem.size(); ++v)
+    from[v + 1] += from[v];
+  std::vector<char> dropped(found.size(), 0);
+  std::vector<int64_t> direct(problem.size(), graph::PathSearch::kUnreached);
+  uint64_t work = 0;
+  for (unsigned u : users) {
+    for (unsigned i = from[u]; i < from[u + 1]; ++i)
+      direct[found[i].target] = found[i].weight;
+    for (unsigned i = from[u]; i < from[u + 1] && work < kMaxPruneWork; ++i) {
+      if (dropped[i])
+        continue;
+      unsigned x = found[i].target;
+      for (unsigned j = from[x]; j < from[x + 1]; ++j, ++work) {
+        unsigned v = found[j].target;
+        if (dropped[j] || v == u ||
+            direct[v] == graph::PathSearch::kUnreached ||
+            direct[v] > found[i].weight + found[j].weight)
+          continue;
+        // The direct constraint u -> v, if still there, is implied.
+        auto it = std::lower_bound(
+            found.begin() + from[u], found.begin() + from[u + 1], v,
+            [](const Constraint &c, unsigned t) { return c.target < t; });
+        if (it != found.begin() + from[u + 1] && it->target == v &&
+            &*it != &found[i])
+          dropped[it - found.begin()] = 1;
+      }
+    }
+    for (unsigned i = from[u]; i < from[u + 1]; ++i)
+      direct[found[i].target] = graph::PathSearch::kUnreached;
+  }
+  size_t keptCount = first;
+  for (size_t i = 0; i < found.size(); ++i)
+    if (!dropped[i])
+      out[keptCount++] = found[i];
+  out.resize(keptCount);
+  return true;
+}
+
+void SatScheduler::place(unsigned ii, const std::vector<char> &fixed,
+                         llvm::ArrayRef<unsigned> free,
+                         llvm::function_ref<bool(const Dependence &)> inScope,
+                         std::vector<int64_t> &start) const {
+  graph::PathSearch search(problem, ii, !loop.modulo);
+  for (unsigned v : free) {
+    search.start(v, start[v]);
+    for (unsigned e : problem.getInEdges(v)) {
+      unsigned u = problem.dependences[e].source;
+      if (fixed[u] && search.getLabel(u) == graph::PathSearch::kUnreached)
+        search.start(u, start[u]);
+    }
+  }
+  // The projection is exact, so this never has to raise a fixed one.
+  search.run([&](const Dependence &edge) {
+    return !fixed[edge.target] && inScope(edge);
+  });
+  for (unsigned v : free)
+    start[v] = search.getLabel(v);
+}
+
 llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
-  Formula reduced(loop, ii, deadline);
   std::vector<int64_t> toAnchor(problem.size(), 0),
       fromAnchor(problem.size(), 0);
-  std::vector<unsigned> edges;
   // Turning a whole schedule by some steps keeps its reservation table
   // valid (the slots rotate), so one component may keep its anchor at 0:
   // the one with the most limited operations, whose choices are most.
@@ -394,6 +519,13 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
     timeLimitReached = true;
     return true;
   };
+  // Each component's operations and windows; in the formula either all of
+  // them with the dependences inside the component, or only its limited
+  // ones with the paths between them (see `project`).
+  Formula whole(loop, ii, deadline), users(loop, ii, deadline);
+  std::vector<Constraint> wholeEdges, userEdges;
+  std::vector<char> included(components.count, 0), isUser(problem.size(), 0);
+  std::vector<unsigned> free;
   for (unsigned c = 0; c < components.count; ++c) {
     llvm::ArrayRef<unsigned> nodes = components.get(c);
     bool limited = llvm::any_of(
@@ -403,10 +535,15 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
     if (stopped())
       return Decision{};
     if (nodes.size() == 1) {
-      if (!isSimple(nodes[0]))
-        reduced.addOperation(nodes[0], 0, ii - 1);
+      if (!isSimple(nodes[0])) {
+        included[c] = 1;
+        isUser[nodes[0]] = 1;
+        whole.addOperation(nodes[0], 0, ii - 1);
+        users.addOperation(nodes[0], 0, ii - 1);
+      }
       continue;
     }
+    included[c] = 1;
     unsigned anchor = nodes.front();
     if (!graph::computeComponentPaths(problem, ii, components.of, anchor,
                                       /*backward=*/false, fromAnchor))
@@ -417,14 +554,36 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
                                       /*backward=*/true, toAnchor))
       return Decision{Answer::Unsatisfiable, {}};
     int64_t lastAnchor = c == fixedComponent ? 0 : int64_t(ii) - 1;
+    std::vector<unsigned> limitedNodes;
+    for (unsigned v : nodes) {
+      whole.addOperation(v, fromAnchor[v], lastAnchor - toAnchor[v]);
+      if (loop.demands[v].empty()) {
+        free.push_back(v);
+        continue;
+      }
+      isUser[v] = 1;
+      limitedNodes.push_back(v);
+      users.addOperation(v, fromAnchor[v], lastAnchor - toAnchor[v]);
+    }
     for (unsigned v : nodes)
-      reduced.addOperation(v, fromAnchor[v], lastAnchor - toAnchor[v]);
-    for (unsigned v : nodes)
-      for (unsigned e : problem.getInEdges(v))
-        if (components.of[problem.dependences[e].source] == c &&
-            problem.dependences[e].source != v)
-          edges.push_back(e);
+      for (unsigned e : problem.getInEdges(v)) {
+        const Dependence &edge = problem.dependences[e];
+        if (components.of[edge.source] == c && edge.source != v)
+          wholeEdges.push_back({edge.source, v, loop.weight(edge, ii)});
+      }
+    if (useProjection && !project(
+                             ii, limitedNodes, isUser,
+                             [&](const Dependence &edge) {
+                               return components.of[edge.source] == c &&
+                                      components.of[edge.target] == c;
+                             },
+                             userEdges))
+      return Decision{Answer::Unsatisfiable, {}};
   }
+  bool projected = useProjection && users.estimateSize(userEdges) <=
+                                        whole.estimateSize(wholeEdges);
+  Formula &reduced = projected ? users : whole;
+  llvm::ArrayRef<Constraint> edges = projected ? userEdges : wholeEdges;
   if (llvm::Error error = checkSize(reduced, edges))
     return error;
   Decision decision;
@@ -443,7 +602,19 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
   std::vector<int64_t> relative(problem.size(), 0);
   for (unsigned v : reduced.getMembers())
     relative[v] = reduced.readStart(v);
-  std::optional<std::vector<int64_t>> start = extend(ii, reduced, relative);
+  if (projected) {
+    // The operations projected out start as early as their component's
+    // anchor and the limited operations allow.
+    for (unsigned v : free)
+      relative[v] = fromAnchor[v];
+    place(
+        ii, isUser, free,
+        [&](const Dependence &edge) {
+          return components.of[edge.source] == components.of[edge.target];
+        },
+        relative);
+  }
+  std::optional<std::vector<int64_t>> start = extend(ii, included, relative);
   if (!start)
     return llvm::createStringError(
         "a single-unit operation found no free slot");
@@ -457,16 +628,17 @@ static int64_t ceilToMultiple(int64_t value, int64_t step) {
 }
 
 std::optional<std::vector<int64_t>>
-SatScheduler::extend(unsigned ii, const Formula &reduced,
+SatScheduler::extend(unsigned ii, const std::vector<char> &included,
                      const std::vector<int64_t> &relative) const {
   size_t n = problem.size();
   std::vector<int64_t> start(n, 0), shape(n, 0);
   // Units in use per resource and slot, starting with the reduced model's.
   std::vector<std::vector<uint64_t>> used(loop.limit.size(),
                                           std::vector<uint64_t>(ii, 0));
-  for (unsigned v : reduced.getMembers())
-    for (const Demand &demand : loop.demands[v])
-      used[demand.resource][((relative[v] % ii) + ii) % ii] += demand.units;
+  for (unsigned v = 0; v < n; ++v)
+    if (included[components.of[v]])
+      for (const Demand &demand : loop.demands[v])
+        used[demand.resource][((relative[v] % ii) + ii) % ii] += demand.units;
 
   for (unsigned c = components.count; c-- > 0;) {
     llvm::ArrayRef<unsigned> nodes = components.get(c);
@@ -481,8 +653,7 @@ SatScheduler::extend(unsigned ii, const Formula &reduced,
       }
       return earliest;
     };
-    if (nodes.size() == 1 && !reduced.contains(nodes[0]) &&
-        !loop.demands[nodes[0]].empty()) {
+    if (nodes.size() == 1 && !included[c] && !loop.demands[nodes[0]].empty()) {
       unsigned v = nodes[0];
       const Demand &demand = loop.demands[v][0];
       int64_t earliest = required(v);
@@ -494,7 +665,7 @@ SatScheduler::extend(unsigned ii, const Formula &reduced,
       start[v] = t;
       continue;
     }
-    bool fixedSlots = reduced.contains(nodes[0]);
+    bool fixedSlots = included[c];
     if (fixedSlots) {
       for (unsigned v : nodes)
         shape[v] = relative[v];
@@ -540,10 +711,23 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
   if (length <= lower)
     return std::make_pair(true, length);
 
-  std::vector<unsigned> edges;
-  for (unsigned e = 0; e < problem.dependences.size(); ++e)
-    if (problem.dependences[e].source != problem.dependences[e].target)
-      edges.push_back(e);
+  std::vector<Constraint> wholeEdges, userEdges;
+  for (const Dependence &edge : problem.dependences)
+    if (edge.source != edge.target)
+      wholeEdges.push_back({edge.source, edge.target, loop.weight(edge, ii)});
+  std::vector<char> isUser(problem.size(), 0);
+  std::vector<unsigned> users, free;
+  for (unsigned v = 0; v < problem.size(); ++v) {
+    isUser[v] = !loop.demands[v].empty();
+    (isUser[v] ? users : free).push_back(v);
+  }
+  // The windows [earliest, horizon - tail] of the operations without a
+  // binding demand follow from the limited ones' and the paths between:
+  // earliest and tail are longest paths over the whole loop.
+  bool canProject = useProjection && !free.empty() &&
+                    project(
+                        ii, users, isUser,
+                        [](const Dependence &) { return true; }, userEdges);
   // The optimum is mostly close to the lower bound: the windows first end
   // a little above it, and grow fourfold once every length they hold is
   // refuted; a formula is only rebuilt then.
@@ -551,9 +735,16 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
   while (lower < length) {
     int64_t horizon = std::min(length - 1, lower + span);
     span *= 4;
-    Formula formula(loop, ii, deadline);
-    for (unsigned v = 0; v < problem.size(); ++v)
-      formula.addOperation(v, earliest[v], horizon - tail[v]);
+    Formula whole(loop, ii, deadline), limited(loop, ii, deadline);
+    for (unsigned v = 0; v < problem.size(); ++v) {
+      whole.addOperation(v, earliest[v], horizon - tail[v]);
+      if (isUser[v])
+        limited.addOperation(v, earliest[v], horizon - tail[v]);
+    }
+    bool projected = canProject && limited.estimateSize(userEdges) <=
+                                       whole.estimateSize(wholeEdges);
+    Formula &formula = projected ? limited : whole;
+    llvm::ArrayRef<Constraint> edges = projected ? userEdges : wholeEdges;
     if (llvm::Error error = checkSize(formula, edges)) {
       lengthNotSearched = llvm::toString(std::move(error));
       return std::make_pair(false, lower);
@@ -581,8 +772,13 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
       case Answer::Satisfiable:
         break;
       }
-      for (unsigned v = 0; v < problem.size(); ++v)
+      for (unsigned v : formula.getMembers())
         start[v] = formula.readStart(v);
+      if (projected) {
+        for (unsigned v : free)
+          start[v] = earliest[v];
+        place(ii, isUser, free, [](const Dependence &) { return true; }, start);
+      }
       length = loop.length(start);
     }
   }
@@ -619,7 +815,8 @@ static FigureProof getLengthProof(const SatScheduler &scheduler,
 static llvm::Expected<ScheduleOutcome>
 scheduleModulo(Problem &problem, const Loop &loop,
                const SchedulerOptions &options,
-               std::optional<Deadline> deadline, SeedScheduler heuristic) {
+               std::optional<Deadline> deadline, SeedScheduler heuristic,
+               SatEncoding encoding) {
   // One RecMII for the run: the seed reads it from the same analysis.
   InstanceAnalysis analysis(problem);
   const graph::RecMIIResult &recurrence = analysis.getRecurrence();
@@ -637,6 +834,7 @@ scheduleModulo(Problem &problem, const Loop &loop,
         maxII, mii));
 
   SatScheduler scheduler(loop, deadline);
+  scheduler.useProjection = encoding == SatEncoding::Projected;
   if (llvm::Error error = scheduler.prepare())
     return error;
 
@@ -745,10 +943,13 @@ scheduleModulo(Problem &problem, const Loop &loop,
   return outcome;
 }
 
-static llvm::Expected<ScheduleOutcome> scheduleResourceConstrained(
-    Problem &problem, const Loop &loop, const SchedulerOptions &options,
-    std::optional<Deadline> deadline, SeedScheduler heuristic) {
+static llvm::Expected<ScheduleOutcome>
+scheduleResourceConstrained(Problem &problem, const Loop &loop,
+                            const SchedulerOptions &options,
+                            std::optional<Deadline> deadline,
+                            SeedScheduler heuristic, SatEncoding encoding) {
   SatScheduler scheduler(loop, deadline);
+  scheduler.useProjection = encoding == SatEncoding::Projected;
   if (llvm::Error error = scheduler.prepare())
     return error;
   auto seed =
@@ -786,6 +987,13 @@ static llvm::Expected<ScheduleOutcome> scheduleResourceConstrained(
 
 llvm::Expected<ScheduleOutcome> orvane::ssp::sched::scheduleSAT(
     Problem &problem, const SchedulerOptions &options, SeedScheduler seed) {
+  return scheduleSATWith(problem, options, seed, SatEncoding::Projected);
+}
+
+llvm::Expected<ScheduleOutcome>
+orvane::ssp::sched::scheduleSATWith(Problem &problem,
+                                    const SchedulerOptions &options,
+                                    SeedScheduler seed, SatEncoding encoding) {
   if (!problem.kind || isChaining(*problem.kind))
     return llvm::createStringError(
         "the SAT scheduler does not model chaining; it schedules Problem, "
@@ -828,6 +1036,7 @@ llvm::Expected<ScheduleOutcome> orvane::ssp::sched::scheduleSAT(
     loop.demands.assign(problem.size(), {});
   }
   if (loop.modulo)
-    return scheduleModulo(problem, loop, options, deadline, seed);
-  return scheduleResourceConstrained(problem, loop, options, deadline, seed);
+    return scheduleModulo(problem, loop, options, deadline, seed, encoding);
+  return scheduleResourceConstrained(problem, loop, options, deadline, seed,
+                                     encoding);
 }

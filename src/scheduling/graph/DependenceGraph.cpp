@@ -741,21 +741,27 @@ void graph::computeRecurrenceBounds(const Problem &problem,
     bound[v] = low[component[v]];
 }
 
-/// FIFO label correction from the operations in `queue`: an edge offers
-/// label(from) + latency(source) - distance * II to label(to), where "from"
-/// is its source going forwards and its target going backwards, if `keep`
-/// accepts it. False once some label improves more than |V| times, which
-/// only a positive cycle allows.
-template <typename Keep>
-static bool correctLabels(const Problem &problem, uint64_t ii,
-                          bool ignoreDistances, bool backward,
-                          LatencyModel latency, std::deque<unsigned> queue,
-                          std::vector<int64_t> &label, Keep keep) {
-  size_t n = problem.size();
-  std::vector<unsigned> improved(n, 0);
-  std::vector<char> queued(n, 0);
-  for (unsigned v : queue)
+graph::PathSearch::PathSearch(const Problem &problem, uint64_t ii,
+                              bool ignoreDistances, bool backward,
+                              LatencyModel latency)
+    : problem(problem), ii(ii), ignoreDistances(ignoreDistances),
+      backward(backward), latency(latency), label(problem.size(), kUnreached),
+      improved(problem.size(), 0), queued(problem.size(), 0) {}
+
+void graph::PathSearch::start(unsigned v, int64_t value) {
+  if (label[v] == kUnreached)
+    reached.push_back(v);
+  label[v] = value;
+  if (!queued[v]) {
     queued[v] = 1;
+    queue.push_back(v);
+  }
+}
+
+bool graph::PathSearch::run(llvm::function_ref<bool(const Dependence &)> keep) {
+  size_t n = problem.size();
+  for (unsigned v : reached)
+    improved[v] = 0;
   while (!queue.empty()) {
     unsigned v = queue.front();
     queue.pop_front();
@@ -771,9 +777,18 @@ static bool correctLabels(const Problem &problem, uint64_t ii,
       int64_t offer = label[v] + weight;
       if (offer <= label[next])
         continue;
+      if (label[next] == kUnreached) {
+        reached.push_back(next);
+        improved[next] = 0;
+      }
       label[next] = offer;
-      if (++improved[next] > n)
+      // Only a positive cycle raises a label more than |V| times.
+      if (++improved[next] > n) {
+        for (unsigned u : queue)
+          queued[u] = 0;
+        queue.clear();
         return false;
+      }
       if (!queued[next]) {
         queued[next] = 1;
         queue.push_back(next);
@@ -783,22 +798,27 @@ static bool correctLabels(const Problem &problem, uint64_t ii,
   return true;
 }
 
+void graph::PathSearch::clear() {
+  for (unsigned v : reached)
+    label[v] = kUnreached;
+  reached.clear();
+}
+
 bool graph::computeComponentPaths(const Problem &problem, uint64_t ii,
                                   const std::vector<unsigned> &component,
                                   unsigned source, bool backward,
                                   std::vector<int64_t> &path,
                                   LatencyModel latency) {
   unsigned own = component[source];
-  // Every member is reachable both ways; start below any path weight.
-  for (unsigned v = 0, n = problem.size(); v < n; ++v)
-    if (component[v] == own)
-      path[v] = INT64_MIN / 2;
-  path[source] = 0;
-  return correctLabels(problem, ii, /*ignoreDistances=*/false, backward,
-                       latency, {source}, path, [&](const Dependence &edge) {
-                         return component[edge.source] == own &&
-                                component[edge.target] == own;
-                       });
+  PathSearch search(problem, ii, /*ignoreDistances=*/false, backward, latency);
+  search.start(source, 0);
+  bool feasible = search.run([&](const Dependence &edge) {
+    return component[edge.source] == own && component[edge.target] == own;
+  });
+  // Every member is reachable both ways.
+  for (unsigned v : search.getReached())
+    path[v] = search.getLabel(v);
+  return feasible;
 }
 
 graph::Adjacency::Adjacency(const Problem &problem) {

@@ -21,6 +21,9 @@
 //    alone (list-scheduling priorities, the critical path).
 //  - `Adjacency`: the dependences with their latencies and distances in
 //    flat arrays, for schedulers that revisit neighbours often.
+//  - `PathSearch`: longest paths over a chosen set of dependences from
+//    given labels (paths through a subset of the operations, least start
+//    times around fixed ones).
 //  - `computeEarliestStarts`, `findTightChain`: the ASAP schedule of one
 //    iteration (or any longest path from the start over the forward edges,
 //    e.g. for a layout), and a chain without slack in a schedule (a
@@ -54,6 +57,7 @@
 #include "llvm/Support/Error.h"
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace orvane::ssp::sched::graph {
@@ -261,6 +265,46 @@ bool computeComponentPaths(const Problem &problem, uint64_t ii,
                            unsigned source, bool backward,
                            std::vector<int64_t> &path,
                            LatencyModel latency = {});
+
+/// Longest paths at one II over the dependences a caller chooses, from
+/// labels it gives (FIFO label correction): paths through a subset of the
+/// operations, or the least start times around operations held fixed. The
+/// arrays stay across searches, so that many searches that each reach a
+/// few operations of a large graph cost what they reach.
+class PathSearch {
+public:
+  /// The label of an operation no search has reached since `clear`.
+  static constexpr int64_t kUnreached = INT64_MIN / 2;
+
+  /// Along the dependences (or against them, `backward`), each weighing
+  /// latency(source) - distance * II (distance 0 when `ignoreDistances`).
+  PathSearch(const Problem &problem, uint64_t ii, bool ignoreDistances,
+             bool backward = false, LatencyModel latency = {});
+
+  /// Sets the label of `v` and passes it on in the next `run`.
+  void start(unsigned v, int64_t label);
+
+  /// Raises labels along the dependences `keep` accepts, from the started
+  /// operations and those raised, until label(head) >= label(tail) +
+  /// weight holds on each. False on a cycle of positive weight.
+  bool run(llvm::function_ref<bool(const Dependence &)> keep);
+
+  int64_t getLabel(unsigned v) const { return label[v]; }
+  /// The operations with a label, each once.
+  llvm::ArrayRef<unsigned> getReached() const { return reached; }
+  /// Forgets every label.
+  void clear();
+
+private:
+  const Problem &problem;
+  uint64_t ii;
+  bool ignoreDistances, backward;
+  LatencyModel latency;
+  std::vector<int64_t> label;
+  std::vector<unsigned> reached, improved;
+  std::vector<char> queued;
+  std::deque<unsigned> queue;
+};
 
 /// Finds the cycles of a graph in which each node has at most one parent
 /// (the tree of a longest-path search): walks up from each start, seeing
