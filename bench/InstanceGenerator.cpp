@@ -102,22 +102,18 @@ unsigned findFreeSlot(std::vector<unsigned> &next, unsigned slot) {
   return slot;
 }
 
-} // namespace
-
-std::unique_ptr<sched::Problem>
-orvane::ssp::bench::generateProblem(const GeneratorOptions &options) {
-  const unsigned n = options.numOperations;
-  SplitMix64 random(options.seed);
+/// The operations of a generated kernel: their types, operands and
+/// auxiliary dependences, without start times; `usage` counts the operations
+/// per resource.
+std::vector<Operation>
+generateOperations(unsigned n, SplitMix64 &random,
+                   std::array<uint64_t, NumResources> &usage) {
   unsigned totalWeight = 0;
   for (const OperatorType &type : operatorTypes)
     totalWeight += type.weight;
-
-  // Structure first: the initiation interval depends on the resource usage of
-  // the whole graph.
   std::vector<Operation> ops(n);
   std::vector<unsigned> withResult; // indices of operations with a result
   std::vector<unsigned> named;      // indices of named operations
-  std::array<uint64_t, NumResources> usage{};
   for (unsigned i = 0; i < n; ++i) {
     Operation &op = ops[i];
     unsigned pick = random.below(totalWeight);
@@ -153,16 +149,13 @@ orvane::ssp::bench::generateProblem(const GeneratorOptions &options) {
     if (type.hasResult)
       withResult.push_back(i);
   }
+  return ops;
+}
 
-  // The resource-constrained lower bound of the initiation interval.
-  uint64_t ii = 1;
-  for (unsigned r = 0; r < NumResources; ++r)
-    ii = std::max<uint64_t>(ii, (usage[r] + resourceTypes[r].limit - 1) /
-                                    resourceTypes[r].limit);
-
-  // List scheduling in program order, which is a topological order of the
-  // def-use dependences. A slot of the reservation table is full once its
-  // resource's limit is reached.
+/// List scheduling in program order, which is a topological order of the
+/// def-use dependences, at `ii`. A slot of the reservation table is full
+/// once its resource's limit is reached.
+void scheduleInOrder(std::vector<Operation> &ops, uint64_t ii) {
   std::array<std::vector<unsigned>, NumResources> nextSlot, slotUse;
   for (unsigned r = 0; r < NumResources; ++r) {
     nextSlot[r].resize(ii);
@@ -195,7 +188,11 @@ orvane::ssp::bench::generateProblem(const GeneratorOptions &options) {
     if (++slotUse[resource][slot] == limit)
       nextSlot[resource][slot] = static_cast<unsigned>((slot + 1) % ii);
   }
+}
 
+/// The solved instance `@kernel` of `ops` at `ii`, finalized.
+std::unique_ptr<sched::Problem> buildKernel(const std::vector<Operation> &ops,
+                                            uint64_t ii) {
   auto problem = std::make_unique<sched::Problem>();
   problem->instanceName = "kernel";
   problem->kind = sched::ProblemKind::ModuloProblem;
@@ -206,7 +203,7 @@ orvane::ssp::bench::generateProblem(const GeneratorOptions &options) {
                              type.outDelay);
   for (const ResourceType &resource : resourceTypes)
     problem->addResource(resource.name, resource.limit);
-  for (unsigned i = 0; i < n; ++i) {
+  for (unsigned i = 0, n = ops.size(); i < n; ++i) {
     const Operation &op = ops[i];
     int resource = operatorTypes[op.type].resource;
     llvm::StringRef name =
@@ -224,6 +221,25 @@ orvane::ssp::bench::generateProblem(const GeneratorOptions &options) {
   }
   problem->finalize();
   return problem;
+}
+
+} // namespace
+
+std::unique_ptr<sched::Problem>
+orvane::ssp::bench::generateProblem(const GeneratorOptions &options) {
+  SplitMix64 random(options.seed);
+  // Structure first: the initiation interval depends on the resource usage of
+  // the whole graph.
+  std::array<uint64_t, NumResources> usage{};
+  std::vector<Operation> ops =
+      generateOperations(options.numOperations, random, usage);
+  // The resource-constrained lower bound of the initiation interval.
+  uint64_t ii = 1;
+  for (unsigned r = 0; r < NumResources; ++r)
+    ii = std::max<uint64_t>(ii, (usage[r] + resourceTypes[r].limit - 1) /
+                                    resourceTypes[r].limit);
+  scheduleInOrder(ops, ii);
+  return buildKernel(ops, ii);
 }
 
 void orvane::ssp::bench::printProblems(
