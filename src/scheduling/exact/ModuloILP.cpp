@@ -499,44 +499,129 @@ static std::string minimiseLength(Problem &problem, const ProgramInputs &inputs,
   return lengthStatus;
 }
 
-// The seed and the II search share the run's incumbent, deadline and
-// outcome, so they stay in one function; the two minimisations at the II
-// found are functions of their own.
+/// Whether `schedule` keeps to the register limit `maxLive`, if any.
+static bool fitsRegisterLimit(const Problem &problem, const Schedule &schedule,
+                              std::optional<unsigned> maxLive) {
+  return !maxLive ||
+         getMaxLive(problem, schedule).value_or(UINT64_MAX) <= *maxLive;
+}
+
+/// The schedule the II search starts from: the list schedule, or the
+/// heuristic's where it ranks before it (within the register limit first,
+/// then the least II and length). It is what a run stopped by the limit
+/// falls back to; past the deadline the heuristic hurries to one.
+static Schedule seedIncumbent(Problem &problem, const ProgramInputs &inputs,
+                              const SchedulerOptions &options,
+                              const InstanceAnalysis &analysis,
+                              SeedScheduler heuristic) {
+  // The list schedule over the distance-0 dependences, with its length as
+  // II, satisfies every cycle.
+  Schedule incumbent = inputs.listSchedule();
+  auto rank = [&](const Schedule &schedule) {
+    return std::make_tuple(
+        !fitsRegisterLimit(problem, schedule, options.maxRegisters),
+        schedule.ii, inputs.length(schedule));
+  };
+  if (std::optional<Schedule> seed =
+          heuristicSeed(problem, options, analysis, heuristic))
+    if (rank(*seed) < rank(incumbent))
+      incumbent = std::move(*seed);
+  return incumbent;
+}
+
+namespace {
+/// Where the search for the least II stopped.
+struct IISearch {
+  /// The least II left open (no schedule found, none proven impossible).
+  std::optional<unsigned> unresolved;
+  /// The solver's status at the last II it ran on.
+  std::string lastStatus;
+  /// Why the search stopped at a program too large to build, if it did.
+  std::string notSearched;
+  /// Whether the solver found a schedule, now the incumbent.
+  bool found = false;
+};
+} // namespace
+
+/// Tries the IIs from `mii` up to `limit`, below the incumbent's (every one
+/// while the incumbent breaks the register limit), for a first schedule;
+/// one found replaces `incumbent`.
+static llvm::Expected<IISearch>
+searchLeastII(Problem &problem, const ProgramInputs &inputs,
+              const SchedulerOptions &options, unsigned mii, unsigned limit,
+              const RegisterTerms &limitOnly, Schedule &incumbent,
+              bool &incumbentFits, ScheduleOutcome &outcome) {
+  IISearch search;
+  for (unsigned ii = mii; (ii < incumbent.ii || !incumbentFits) && ii <= limit;
+       ++ii) {
+    if (pastDeadline(options)) {
+      outcome.timeLimitReached = true;
+      if (!search.unresolved)
+        search.unresolved = ii;
+      break;
+    }
+    if (std::optional<std::string> tooLarge =
+            checkProgramSize(estimateEntries(inputs, ii, /*aggregated=*/false),
+                             llvm::formatv("at II {0}", ii).str())) {
+      // The heuristic's schedule, unproven, where it meets every constraint.
+      if (!incumbentFits || incumbent.ii > limit)
+        return llvm::createStringError(*tooLarge);
+      search.notSearched = *tooLarge;
+      if (!search.unresolved)
+        search.unresolved = ii;
+      break;
+    }
+    std::optional<std::vector<int64_t>> earliest = inputs.earliestStarts(ii);
+    if (!earliest)
+      continue;
+    std::optional<ModuloProgram> model =
+        buildModuloProgram(inputs, ii, *earliest, safeHorizon(inputs, ii),
+                           std::nullopt, limitOnly);
+    if (!model)
+      continue;
+    MipSolution solution =
+        solve(model->program, options, /*firstSolution=*/true);
+    search.lastStatus = solution.solverStatus;
+    outcome.timeLimitReached |= solution.timeLimitReached;
+    if (isSolved(solution)) {
+      Schedule schedule = model->read(solution, problem.size());
+      if (!meetsConstraints(problem, schedule, /*cyclic=*/true))
+        return llvm::createStringError(
+            "the solver's schedule breaks a constraint (" +
+            solution.solverStatus + ")");
+      incumbent = std::move(schedule);
+      incumbentFits = true;
+      search.found = true;
+      break;
+    }
+    if (solution.status == MipSolution::Status::Error)
+      return llvm::createStringError("the solver failed: " +
+                                     solution.solverStatus);
+    if (solution.status == MipSolution::Status::NoSolution &&
+        !search.unresolved)
+      search.unresolved = ii;
+  }
+  return search;
+}
+
 llvm::Expected<ScheduleOutcome>
 ilp::scheduleModulo(Problem &problem, const ProgramInputs &inputs,
                     const SchedulerOptions &options, SeedScheduler heuristic) {
   if (std::optional<std::string> why = inputs.checkUnits())
     return llvm::createStringError("no schedule exists: " + *why);
-
-  // The list schedule over the distance-0 dependences, with its length as
-  // II, satisfies every cycle; it exists unless they form a cycle.
+  // The list schedule the search starts from exists unless the distance-0
+  // dependences form a cycle.
   if (!inputs.hasOrder)
     return llvm::createStringError(
         "the dependences of distance 0 form a cycle");
-  Schedule incumbent = inputs.listSchedule();
   // One RecMII for the run, for the seed and the search.
   InstanceAnalysis analysis(problem);
-  bool minimiseLifetimes = options.objective == Objective::Registers;
   std::optional<unsigned> maxLive = options.maxRegisters;
-  auto fits = [&](const Schedule &schedule) {
-    return !maxLive ||
-           getMaxLive(problem, schedule).value_or(UINT64_MAX) <= *maxLive;
-  };
-  // A schedule within the register limit first, then the least II and
-  // length.
-  auto rank = [&](const Schedule &schedule) {
-    return std::make_tuple(!fits(schedule), schedule.ii,
-                           inputs.length(schedule));
-  };
-  // The heuristic's schedule is what a run stopped by the limit falls back
-  // to; past the deadline it hurries to one.
-  if (std::optional<Schedule> seed =
-          heuristicSeed(problem, options, analysis, heuristic))
-    if (rank(*seed) < rank(incumbent))
-      incumbent = std::move(*seed);
+  Schedule incumbent =
+      seedIncumbent(problem, inputs, options, analysis, heuristic);
   // Under a register limit the list schedule may need too many and the
   // heuristic find none; then every II up to the limit is searched.
-  bool incumbentFits = fits(incumbent);
+  bool incumbentFits = fitsRegisterLimit(problem, incumbent, maxLive);
 
   // RecMII is at most the II of any schedule.
   const graph::RecMIIResult &recurrence = analysis.getRecurrence();
@@ -553,77 +638,32 @@ ilp::scheduleModulo(Problem &problem, const ProgramInputs &inputs,
         limit, mii));
 
   ScheduleOutcome outcome;
-  std::optional<unsigned> unresolved;
-  std::string lastStatus;
-  std::string iiNotSearched;
-  bool found = false;
   RegisterTerms limitOnly;
   limitOnly.maxLive = maxLive;
-  for (unsigned ii = mii; (ii < incumbent.ii || !incumbentFits) && ii <= limit;
-       ++ii) {
-    if (pastDeadline(options)) {
-      outcome.timeLimitReached = true;
-      if (!unresolved)
-        unresolved = ii;
-      break;
-    }
-    if (std::optional<std::string> tooLarge =
-            checkProgramSize(estimateEntries(inputs, ii, /*aggregated=*/false),
-                             llvm::formatv("at II {0}", ii).str())) {
-      // The heuristic's schedule, unproven, where it meets every constraint.
-      if (!incumbentFits || incumbent.ii > limit)
-        return llvm::createStringError(*tooLarge);
-      iiNotSearched = *tooLarge;
-      if (!unresolved)
-        unresolved = ii;
-      break;
-    }
-    std::optional<std::vector<int64_t>> earliest = inputs.earliestStarts(ii);
-    if (!earliest)
-      continue;
-    std::optional<ModuloProgram> model =
-        buildModuloProgram(inputs, ii, *earliest, safeHorizon(inputs, ii),
-                           std::nullopt, limitOnly);
-    if (!model)
-      continue;
-    MipSolution solution =
-        solve(model->program, options, /*firstSolution=*/true);
-    lastStatus = solution.solverStatus;
-    outcome.timeLimitReached |= solution.timeLimitReached;
-    if (isSolved(solution)) {
-      Schedule schedule = model->read(solution, problem.size());
-      if (!meetsConstraints(problem, schedule, /*cyclic=*/true))
-        return llvm::createStringError(
-            "the solver's schedule breaks a constraint (" +
-            solution.solverStatus + ")");
-      incumbent = std::move(schedule);
-      incumbentFits = true;
-      found = true;
-      break;
-    }
-    if (solution.status == MipSolution::Status::Error)
-      return llvm::createStringError("the solver failed: " +
-                                     solution.solverStatus);
-    if (solution.status == MipSolution::Status::NoSolution && !unresolved)
-      unresolved = ii;
-  }
-  if (!found && (incumbent.ii > limit || !incumbentFits))
+  llvm::Expected<IISearch> search =
+      searchLeastII(problem, inputs, options, mii, limit, limitOnly, incumbent,
+                    incumbentFits, outcome);
+  if (!search)
+    return search.takeError();
+  if (!search->found && (incumbent.ii > limit || !incumbentFits))
     return llvm::createStringError(llvm::formatv(
         "no modulo schedule {0}{1} with II from {2} to {3}{4}",
-        unresolved ? "found" : "exists",
+        search->unresolved ? "found" : "exists",
         maxLive ? " within max-registers=" + std::to_string(*maxLive)
                 : std::string(),
-        mii, limit, lastStatus.empty() ? std::string() : ": " + lastStatus));
+        mii, limit,
+        search->lastStatus.empty() ? std::string()
+                                   : ": " + search->lastStatus));
 
   unsigned ii = incumbent.ii;
-  outcome.bound = unresolved.value_or(ii);
+  outcome.bound = search->unresolved.value_or(ii);
   outcome.provenOptimal = *outcome.bound == ii;
 
   // The least lifetime sum at that II.
   std::vector<int64_t> earliest = *inputs.earliestStarts(ii);
   RegisterTerms lengthTerms = limitOnly;
   std::string lifetimeStatus;
-  if (minimiseLifetimes)
+  if (options.objective == Objective::Registers)
     lifetimeStatus =
         minimiseLifetimeSum(problem, inputs, ii, earliest, limitOnly, options,
                             incumbent, outcome, lengthTerms);
@@ -636,9 +676,9 @@ ilp::scheduleModulo(Problem &problem, const ProgramInputs &inputs,
           "II {0} ({1}){2}, schedule length {3} ({4})", ii,
           *outcome.bound == ii
               ? std::string("optimal")
-              : llvm::formatv("feasible, bound {0}{1}", *outcome.bound,
-                              iiNotSearched.empty() ? ""
-                                                    : ", too large to search")
+              : llvm::formatv(
+                    "feasible, bound {0}{1}", *outcome.bound,
+                    search->notSearched.empty() ? "" : ", too large to search")
                     .str(),
           lifetimeStatus, inputs.length(incumbent), lengthStatus)
           .str();
