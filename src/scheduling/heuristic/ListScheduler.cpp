@@ -9,8 +9,8 @@
 // Two list schedulers build a schedule from that priority and the better one
 // is kept:
 // - the serial one takes the ready operation of highest priority and puts it
-//   in the earliest step where its dependences and resources allow (steps
-//   whose resource is full are skipped through forward pointers, so the pass
+//   in the earliest step where its dependences and resources allow (the
+//   reservation table skips the steps whose resource is full, so the pass
 //   is near-linear in the size of the instance);
 // - the cycle-by-cycle one fills each step with the ready operations of
 //   highest priority. It revisits the waiting operations in every step, so
@@ -24,6 +24,7 @@
 #include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/HeuristicSchedulers.h"
 
+#include "ModuloReservationTable.h"
 #include "ssp/Scheduling/SerialSchedule.h"
 #include "ssp/Scheduling/StartTimes.h"
 
@@ -68,7 +69,9 @@ static std::vector<uint64_t> scheduleByCycle(const ListContext &ctx) {
     if (pending[i] == 0)
       waiting.push({0, i});
   }
-  ReservationTable table(problem);
+  std::vector<unsigned> limits = getResourceLimits(problem);
+  ModuloReservationTable table(limits, getListHorizon(problem),
+                               /*keepOccupants=*/false);
   std::vector<unsigned> deferred;
   uint64_t step = 0;
   unsigned scheduled = 0;
@@ -94,7 +97,7 @@ static std::vector<uint64_t> scheduleByCycle(const ListContext &ctx) {
         continue;
       }
       for (const Demand &demand : ctx.demands[op])
-        table.reserve(demand.resource, demand.units, step);
+        table.add(demand.resource, step, op, demand.units);
       start[op] = step;
       ++scheduled;
       for (unsigned e : problem.getOutEdges(op)) {

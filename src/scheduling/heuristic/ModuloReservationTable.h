@@ -1,12 +1,17 @@
 //===- ModuloReservationTable.h - Units in use per slot ---------*- C++ -*-===//
 //
-// Private to the scheduling library: the modulo reservation table the
-// modulo heuristics share.
+// Private to the scheduling library: the one reservation table of the
+// heuristics. Iterative modulo scheduling and compaction use it with the
+// II as its period; the list schedulers use it as a linear table, with a
+// period no step of theirs reaches (`getListHorizon`), so that a step is
+// its own slot.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef SSP_SCHEDULING_MODULORESERVATIONTABLE_H
 #define SSP_SCHEDULING_MODULORESERVATIONTABLE_H
+
+#include "ssp/Scheduling/Problem.h"
 
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/DenseMap.h"
@@ -14,6 +19,7 @@
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/ADT/bit.h"
 
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -84,20 +90,26 @@ private:
 
 /// Usage and occupants of each (resource, slot). Dense when small, with a
 /// two-level bitset per resource of the slots that have room, so that the
-/// next such slot is found in a few word operations; hashed when II is large
-/// (a recurrence of large latency), where few slots are in use. The dense
-/// counts, bits and occupant lists are separate arrays: looking for room
-/// reads only the first two.
+/// next such slot is found in a few word operations; hashed when the period
+/// is large (a recurrence of large latency, a long linear table), where few
+/// slots are in use, and full hashed slots point forward to a slot that may
+/// have room, with path compression. The dense counts, bits and occupant
+/// lists are separate arrays: looking for room reads only the first two.
 class ModuloReservationTable {
 public:
-  ModuloReservationTable(const std::vector<unsigned> &limits, uint64_t ii)
-      : limits(limits), ii(ii), occupied(limits.size(), 0) {
+  /// `ii` slots per resource of `limits`. Without `keepOccupants` the table
+  /// only counts units: no `getOccupants`, `firstOccupant` or `remove`.
+  ModuloReservationTable(const std::vector<unsigned> &limits, uint64_t ii,
+                         bool keepOccupants = true)
+      : limits(limits), ii(ii), keepOccupants(keepOccupants),
+        occupied(limits.size(), 0) {
     size_t numResources = limits.size();
     dense = numResources == 0 || ii <= (uint64_t(1) << 20) / numResources;
     if (!dense)
       return;
     usedDense.assign(numResources * ii, 0);
-    opsDense.resize(numResources * ii);
+    if (keepOccupants)
+      opsDense.resize(numResources * ii);
     room.resize(numResources);
     for (IndexSet &slots : room)
       slots.assign(ii, /*full=*/true);
@@ -117,6 +129,41 @@ public:
     if (!dense)
       return used(resource, slot) < limits[resource];
     return room[resource].contains(slot);
+  }
+
+  /// Is there room for `units` more units of `resource` in `slot`?
+  bool fits(unsigned resource, unsigned units, uint64_t slot) const {
+    return used(resource, slot) + units <= limits[resource];
+  }
+
+  /// The first slot at or after `slot`, without wrapping around, with room
+  /// for `units` more units of `resource` (at most its limit); `ii` when
+  /// there is none: the search of a linear table.
+  uint64_t findRoom(unsigned resource, unsigned units, uint64_t slot) {
+    if (dense) {
+      while (true) {
+        std::optional<size_t> next = room[resource].findFrom(slot);
+        if (!next)
+          return ii;
+        if (fits(resource, units, *next))
+          return *next;
+        slot = *next + 1;
+      }
+    }
+    if (forwardStale) {
+      // A slot that was full has room again: start the pointers afresh.
+      for (auto &[key, entry] : sparse)
+        entry.next = key.second + 1;
+      forwardStale = false;
+    }
+    while (true) {
+      slot = skipFull(resource, slot);
+      if (slot >= ii)
+        return ii;
+      if (fits(resource, units, slot))
+        return slot;
+      ++slot;
+    }
   }
 
   /// The operations holding units of `resource` in `slot`, one entry per
@@ -139,17 +186,24 @@ public:
   }
 
   void add(unsigned resource, uint64_t slot, unsigned op, unsigned units) {
-    unsigned &count =
-        dense ? usedDense[resource * ii + slot] : sparse[{resource, slot}].used;
+    assert(slot < ii && "a slot of the table");
+    Entry *entry = dense ? nullptr : &sparse[{resource, slot}];
+    unsigned &count = dense ? usedDense[resource * ii + slot] : entry->used;
     if (count == 0)
       ++occupied[resource];
     count += units;
-    getOps(resource, slot).append(units, op);
-    if (dense && count >= limits[resource])
+    if (keepOccupants)
+      getOps(resource, slot).append(units, op);
+    if (count < limits[resource])
+      return;
+    if (dense)
       room[resource].erase(slot);
+    else
+      entry->next = slot + 1;
   }
 
   void remove(unsigned resource, uint64_t slot, unsigned op) {
+    assert(keepOccupants && "a table that only counts removes nothing");
     unsigned removed = 0;
     llvm::erase_if(getOps(resource, slot), [&](unsigned o) {
       bool match = o == op;
@@ -158,11 +212,16 @@ public:
     });
     unsigned &count =
         dense ? usedDense[resource * ii + slot] : sparse[{resource, slot}].used;
+    bool wasFull = count >= limits[resource];
     count -= removed;
     if (count == 0)
       --occupied[resource];
-    if (dense && count < limits[resource])
+    if (count >= limits[resource])
+      return;
+    if (dense)
       room[resource].insert(slot);
+    else if (wasFull)
+      forwardStale = true;
   }
 
   /// Slots of `resource` with at least one unit in use.
@@ -180,11 +239,29 @@ public:
   }
 
 private:
-  /// A hashed slot's count and occupants, one entry per unit reserved.
+  /// A hashed slot's count and occupants, one entry per unit reserved; when
+  /// full, a later slot that may have room.
   struct Entry {
     unsigned used = 0;
+    uint64_t next = 0;
     llvm::SmallVector<unsigned, 2> ops;
   };
+
+  /// The first hashed slot at or after `slot` that is not full, through the
+  /// forward pointers, which then point to it.
+  uint64_t skipFull(unsigned resource, uint64_t slot) {
+    llvm::SmallVector<uint64_t, 8> path;
+    while (true) {
+      auto it = sparse.find({resource, slot});
+      if (it == sparse.end() || it->second.used < limits[resource])
+        break;
+      path.push_back(slot);
+      slot = it->second.next;
+    }
+    for (uint64_t visited : path)
+      sparse[{resource, visited}].next = slot;
+    return slot;
+  }
 
   llvm::SmallVector<unsigned, 2> &getOps(unsigned resource, uint64_t slot) {
     return dense ? opsDense[resource * ii + slot]
@@ -193,7 +270,11 @@ private:
 
   const std::vector<unsigned> &limits;
   uint64_t ii;
+  bool keepOccupants;
   bool dense;
+  /// A hashed slot that was full has room again, which the forward pointers
+  /// may skip.
+  bool forwardStale = false;
   std::vector<unsigned> usedDense;
   /// One entry per unit, in the order they were reserved.
   std::vector<llvm::SmallVector<unsigned, 2>> opsDense;
@@ -202,6 +283,25 @@ private:
   /// Per resource, the slots with room for one more unit (dense tables).
   std::vector<IndexSet> room;
 };
+
+/// The limits of `problem`'s resources as a table reads them (0 for none).
+inline std::vector<unsigned> getResourceLimits(const Problem &problem) {
+  std::vector<unsigned> limits;
+  for (const Resource &resource : problem.resources)
+    limits.push_back(resource.limit.value_or(0));
+  return limits;
+}
+
+/// A step no list schedule of `problem` reaches, the period of its linear
+/// tables: the latencies summed, plus one step per operation. An operation
+/// is placed at the latest when its predecessors have ended, past steps
+/// that each hold an operation placed before it.
+inline uint64_t getListHorizon(const Problem &problem) {
+  uint64_t horizon = problem.size() + 1;
+  for (unsigned op = 0, n = problem.size(); op < n; ++op)
+    horizon += problem.getLatency(op);
+  return horizon;
+}
 
 } // namespace orvane::ssp::sched
 
