@@ -80,4 +80,22 @@ TEST(ReservationTable, FindRoomIsTheFirstSlotWithRoom) {
     }
 }
 
+// Removing an operation that holds no unit of a slot (never placed, or
+// placed elsewhere) changes neither the counts nor the occupied slots.
+TEST(ReservationTable, RemovingAnOperationNotHeldFreesNothing) {
+  const std::vector<unsigned> limits = {2};
+  for (uint64_t ii : {uint64_t(8), uint64_t(1) << 40}) {
+    ModuloReservationTable table(limits, ii);
+    table.add(0, 3, /*op=*/0, 1);
+    table.remove(0, 3, /*op=*/1);
+    table.remove(0, 5, /*op=*/0);
+    EXPECT_EQ(table.used(0, 3), 1u) << ii;
+    EXPECT_EQ(table.used(0, 5), 0u) << ii;
+    EXPECT_EQ(table.getOccupied(0), 1u) << ii;
+    table.remove(0, 3, /*op=*/0);
+    EXPECT_EQ(table.used(0, 3), 0u) << ii;
+    EXPECT_EQ(table.getOccupied(0), 0u) << ii;
+  }
+}
+
 } // namespace

@@ -210,6 +210,9 @@ public:
       removed += match;
       return match;
     });
+    // An operation that holds no unit here frees nothing.
+    if (removed == 0)
+      return;
     unsigned &count =
         dense ? usedDense[resource * ii + slot] : sparse[{resource, slot}].used;
     bool wasFull = count >= limits[resource];
