@@ -49,6 +49,15 @@
 // holds are refuted. The resource-constrained model is the same formula
 // without II.
 //
+// The length formula starts with the users of the resources whose slots
+// are at least 90 % full at the II; the others' users are projected out
+// like operations without a demand, which relaxes the loop: what it
+// refutes stays refuted. A model is completed by the least start times of
+// the rest when they overload no slot, else by placing them one by one,
+// earliest deadline first, in free slots; a schedule within the probed
+// length answers the probe. Otherwise the users placed too late (or those
+// in overloaded slots) join the formula, which is rebuilt.
+//
 //===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Bounds.h"
@@ -70,6 +79,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <queue>
 
 using namespace orvane::ssp::sched;
 using solver::Deadline;
@@ -380,6 +390,14 @@ private:
              llvm::ArrayRef<unsigned> free,
              llvm::function_ref<bool(const Dependence &)> inScope,
              std::vector<int64_t> &start) const;
+  /// Completes the start times `kept` marks, a model of the length formula
+  /// at `probe`, with the operations `free`: true with a schedule of at
+  /// most `probe` steps in `start`, else false with the users left out
+  /// that overload a slot marked in `kept`, for the next formula.
+  bool completeAround(unsigned ii, std::vector<char> &kept,
+                      llvm::ArrayRef<unsigned> free,
+                      const std::vector<int64_t> &earliest, int64_t probe,
+                      std::vector<int64_t> &start) const;
   std::optional<std::vector<int64_t>>
   extend(unsigned ii, const std::vector<char> &included,
          const std::vector<int64_t> &relative) const;
@@ -711,40 +729,50 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
   if (length <= lower)
     return std::make_pair(true, length);
 
-  std::vector<Constraint> wholeEdges, userEdges;
+  std::vector<Constraint> wholeEdges;
   for (const Dependence &edge : problem.dependences)
     if (edge.source != edge.target)
       wholeEdges.push_back({edge.source, edge.target, loop.weight(edge, ii)});
-  std::vector<char> isUser(problem.size(), 0);
-  std::vector<unsigned> users, free;
-  for (unsigned v = 0; v < problem.size(); ++v) {
-    isUser[v] = !loop.demands[v].empty();
-    (isUser[v] ? users : free).push_back(v);
-  }
-  // The windows [earliest, horizon - tail] of the operations without a
-  // binding demand follow from the limited ones' and the paths between:
-  // earliest and tail are longest paths over the whole loop.
-  bool canProject = useProjection && !free.empty() &&
-                    project(
-                        ii, users, isUser,
-                        [](const Dependence &) { return true; }, userEdges);
+  // The formula holds the users of the resources whose slots are nearly
+  // full; the users of the others join it where the schedules it gives
+  // overload their slots (see `completeAround`).
+  std::vector<char> kept(problem.size(), 0);
+  for (unsigned v = 0; v < problem.size(); ++v)
+    for (const Demand &demand : loop.demands[v])
+      kept[v] |= !useProjection || ii == 0 ||
+                 10 * loop.totalUnits[demand.resource] >=
+                     9 * uint64_t(loop.limit[demand.resource]) * ii;
   // The optimum is mostly close to the lower bound: the windows first end
   // a little above it, and grow fourfold once every length they hold is
-  // refuted; a formula is only rebuilt then.
+  // refuted; a formula is only rebuilt then, or when more users join it.
   int64_t span = std::max<int64_t>({ii, lower / 4, 8});
+  int64_t horizon = lower - 1;
   while (lower < length) {
-    int64_t horizon = std::min(length - 1, lower + span);
-    span *= 4;
+    if (lower > horizon) {
+      horizon = std::min(length - 1, lower + span);
+      span *= 4;
+    }
+    std::vector<unsigned> members, free;
+    for (unsigned v = 0; v < problem.size(); ++v)
+      (kept[v] ? members : free).push_back(v);
+    // The windows [earliest, horizon - tail] of the operations left out
+    // follow from the others' and the paths between: earliest and tail are
+    // longest paths over the whole loop.
+    std::vector<Constraint> keptEdges;
+    bool canProject = useProjection && !free.empty() &&
+                      project(
+                          ii, members, kept,
+                          [](const Dependence &) { return true; }, keptEdges);
     Formula whole(loop, ii, deadline), limited(loop, ii, deadline);
     for (unsigned v = 0; v < problem.size(); ++v) {
       whole.addOperation(v, earliest[v], horizon - tail[v]);
-      if (isUser[v])
+      if (kept[v])
         limited.addOperation(v, earliest[v], horizon - tail[v]);
     }
-    bool projected = canProject && limited.estimateSize(userEdges) <=
+    bool projected = canProject && limited.estimateSize(keptEdges) <=
                                        whole.estimateSize(wholeEdges);
     Formula &formula = projected ? limited : whole;
-    llvm::ArrayRef<Constraint> edges = projected ? userEdges : wholeEdges;
+    llvm::ArrayRef<Constraint> edges = projected ? keptEdges : wholeEdges;
     if (llvm::Error error = checkSize(formula, edges)) {
       lengthNotSearched = llvm::toString(std::move(error));
       return std::make_pair(false, lower);
@@ -772,17 +800,146 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
       case Answer::Satisfiable:
         break;
       }
+      std::vector<int64_t> found = start;
       for (unsigned v : formula.getMembers())
-        start[v] = formula.readStart(v);
-      if (projected) {
-        for (unsigned v : free)
-          start[v] = earliest[v];
-        place(ii, isUser, free, [](const Dependence &) { return true; }, start);
-      }
+        found[v] = formula.readStart(v);
+      if (!projected)
+        free.clear();
+      if (!completeAround(ii, kept, free, earliest, probe, found))
+        break;
+      start = std::move(found);
       length = loop.length(start);
     }
   }
   return std::make_pair(true, length);
+}
+
+bool SatScheduler::completeAround(unsigned ii, std::vector<char> &kept,
+                                  llvm::ArrayRef<unsigned> free,
+                                  const std::vector<int64_t> &earliest,
+                                  int64_t probe,
+                                  std::vector<int64_t> &start) const {
+  for (unsigned v : free)
+    start[v] = earliest[v];
+  place(ii, kept, free, [](const Dependence &) { return true; }, start);
+  // The units each slot of a resource holds; the least start times are a
+  // schedule unless the users left out overload some slot.
+  auto slotOf = [&](int64_t t) { return size_t(((t % ii) + ii) % ii); };
+  auto count = [&](std::vector<std::vector<uint64_t>> &used) {
+    used.assign(loop.limit.size(), std::vector<uint64_t>(ii ? ii : 1, 0));
+    for (unsigned v = 0; v < problem.size(); ++v)
+      if (kept[v])
+        for (const Demand &demand : loop.demands[v])
+          used[demand.resource][slotOf(start[v])] += demand.units;
+  };
+  std::vector<std::vector<uint64_t>> used;
+  bool lazy =
+      llvm::any_of(free, [&](unsigned v) { return !loop.demands[v].empty(); });
+  if (!lazy)
+    return true;
+  count(used);
+  std::vector<unsigned> overloaded;
+  {
+    std::vector<std::vector<uint64_t>> least = used;
+    for (unsigned v : free)
+      for (const Demand &demand : loop.demands[v])
+        least[demand.resource][slotOf(start[v])] += demand.units;
+    for (unsigned v : free)
+      if (llvm::any_of(loop.demands[v], [&](const Demand &demand) {
+            return least[demand.resource][slotOf(start[v])] >
+                   loop.limit[demand.resource];
+          }))
+        overloaded.push_back(v);
+  }
+  if (overloaded.empty())
+    return true;
+  // Else the operations left out go one by one, the one whose latest start
+  // (from `probe` and the fixed ones) comes first among those whose
+  // predecessors within an iteration are placed, each at the first step
+  // its placed neighbours allow where its units fit. A schedule of at most
+  // `probe` steps found so answers the probe too.
+  std::vector<char> isFree(problem.size(), 0);
+  for (unsigned v : free)
+    isFree[v] = 1;
+  graph::PathSearch latest(problem, ii, /*ignoreDistances=*/false,
+                           /*backward=*/true);
+  for (unsigned v = 0; v < problem.size(); ++v)
+    latest.start(v, kept[v] ? -start[v] : loop.latency[v] - probe);
+  latest.run([&](const Dependence &edge) { return isFree[edge.source]; });
+  std::vector<int64_t> greedy = start;
+  std::vector<unsigned> waiting(problem.size(), 0);
+  for (const Dependence &edge : problem.dependences)
+    if (edge.distance == 0 && isFree[edge.source] && isFree[edge.target])
+      ++waiting[edge.target];
+  using Entry = std::pair<int64_t, unsigned>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> ready;
+  for (unsigned v : free)
+    if (!waiting[v])
+      ready.push({-latest.getLabel(v), v});
+  std::vector<char> placed(kept.begin(), kept.end());
+  std::vector<unsigned> late;
+  while (!ready.empty()) {
+    unsigned v = ready.top().second;
+    int64_t due = ready.top().first;
+    ready.pop();
+    int64_t t = earliest[v];
+    for (unsigned e : problem.getInEdges(v)) {
+      const Dependence &edge = problem.dependences[e];
+      if (placed[edge.source])
+        t = std::max(t, greedy[edge.source] + loop.weight(edge, ii));
+    }
+    auto fitsAt = [&](int64_t at) {
+      return llvm::all_of(loop.demands[v], [&](const Demand &demand) {
+        return used[demand.resource][slotOf(at)] + demand.units <=
+               loop.limit[demand.resource];
+      });
+    };
+    int64_t first = t;
+    while (!fitsAt(t) && t < first + int64_t(ii))
+      ++t;
+    if (!fitsAt(t) || t > due) {
+      if (!loop.demands[v].empty())
+        late.push_back(v);
+      if (!fitsAt(t))
+        t = first;
+    }
+    for (const Demand &demand : loop.demands[v])
+      used[demand.resource][slotOf(t)] += demand.units;
+    greedy[v] = t;
+    placed[v] = 1;
+    for (unsigned e : problem.getOutEdges(v)) {
+      const Dependence &edge = problem.dependences[e];
+      if (edge.distance == 0 && isFree[edge.target] &&
+          --waiting[edge.target] == 0)
+        ready.push({-latest.getLabel(edge.target), edge.target});
+    }
+  }
+  if (late.empty() && loop.length(greedy) <= probe &&
+      llvm::all_of(problem.dependences, [&](const Dependence &edge) {
+        return greedy[edge.target] >=
+               greedy[edge.source] + loop.weight(edge, ii);
+      })) {
+    start = std::move(greedy);
+    return true;
+  }
+  // The users the formula needs next: those placed too late, or else the
+  // overloading ones with less than II steps of slack.
+  if (!late.empty()) {
+    for (unsigned v : late)
+      kept[v] = 1;
+    return false;
+  }
+  bool added = false;
+  for (unsigned v : overloaded)
+    if (-latest.getLabel(v) - start[v] < int64_t(ii)) {
+      kept[v] = 1;
+      added = true;
+    }
+  if (added)
+    return false;
+  for (unsigned v : overloaded)
+    kept[v] = 1;
+  return false;
 }
 
 /// Writes `start` (and `ii`, when cyclic) and checks it against the model.
