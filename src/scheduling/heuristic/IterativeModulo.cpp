@@ -443,14 +443,18 @@ static std::vector<int64_t> serialSchedule(const Problem &problem,
 /// The search for shorter schedules takes as many scheduling steps as the
 /// search for the II took, or kDeadlineSteps on small loops (where a table
 /// nearly full makes the length hard to reach), 3/2 per operation in one run.
-constexpr uint64_t kDeadlineSteps = 2000;
+constexpr uint64_t kDeadlineSteps = 4000;
 constexpr uint64_t kDeadlineRunStepsPerTwoOperations = 3;
+constexpr size_t kFarTries = 3;
 
-/// Shorter schedules at the same II: runs under deadlines for one step less
-/// than the best length so far (each operation done by then, by its
-/// height), while one succeeds. Each length is tried by slack first (the
-/// critical operations placed first, each at or after its earliest start),
-/// then by height with two tie-breaks, within a bounded number of
+/// Shorter schedules at the same II: runs under deadlines (each operation
+/// done by a length, by its height), the length bisected between the
+/// longest path at II and the best length so far: a try that succeeds
+/// lowers the best, one that fails raises the bound, so a schedule many
+/// steps too long costs a few runs rather than one per step. Each length is
+/// tried by slack first (the critical operations placed first, each at or
+/// after its earliest start), then by height with other tie-breaks, and
+/// with the tightest recurrences first, within a bounded number of
 /// scheduling steps. A schedule found is taken only when `accept` (which
 /// compacts it) keeps it and it is shorter.
 template <typename Accept>
@@ -469,12 +473,25 @@ static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
   int64_t floor = height.empty() ? 0 : *llvm::max_element(height);
   int64_t length = lengthOf(best);
   std::vector<int64_t> deadline(n);
-  Attempt kinds[] = {{0, 0, false, /*bySlack=*/true}, {0, 0}, {1, 0}};
-  while (length - 1 >= floor) {
+  Attempt kinds[] = {{0, 0, false, /*bySlack=*/true},
+                     {0, 0},
+                     {1, 0},
+                     {2, 0, false, /*bySlack=*/true},
+                     {3, 0, /*recurrencesFirst=*/true},
+                     {4, 0},
+                     {5, 0, /*recurrencesFirst=*/true, /*bySlack=*/true}};
+  // No length below `low` is tried again: a try there failed, or no
+  // schedule is shorter than the longest path.
+  int64_t low = floor;
+  while (low < length) {
+    int64_t target = low + (length - 1 - low) / 2;
     for (unsigned i = 0; i < n; ++i)
-      deadline[i] = length - 1 - height[i];
+      deadline[i] = target - height[i];
     bool shorter = false;
-    for (Attempt attempt : kinds) {
+    // A far length gets the first kinds only: they find most schedules
+    // there, and a failure costs every run of the list.
+    size_t tries = target == length - 1 ? std::size(kinds) : kFarTries;
+    for (Attempt attempt : llvm::ArrayRef(kinds).take_front(tries)) {
       if (steps < n)
         return;
       attempt.budget = std::min(steps, perRun);
@@ -489,7 +506,7 @@ static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
       }
     }
     if (!shorter)
-      return;
+      low = target + 1;
   }
 }
 
