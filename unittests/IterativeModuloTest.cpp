@@ -11,6 +11,7 @@
 
 #include "RandomInstances.h"
 #include "TestProblems.h"
+#include "heuristic/ModuloRepair.h"
 
 #include "gtest/gtest.h"
 
@@ -211,6 +212,33 @@ TEST(IterativeModulo, Errors) {
 }
 } // namespace
 
+/// Delays everything reachable from a random operation by one or two IIs,
+/// three times: a valid schedule at the same II with slack to take back.
+static void delayReachable(Problem &problem, unsigned ii,
+                           test::RandomPick &pick) {
+  unsigned n = problem.size();
+  for (unsigned round = 0; round < 3; ++round) {
+    std::vector<char> reached(n, 0);
+    std::vector<unsigned> work = {pick(0, n - 1)};
+    reached[work.front()] = 1;
+    while (!work.empty()) {
+      unsigned v = work.back();
+      work.pop_back();
+      for (unsigned e : problem.getOutEdges(v)) {
+        unsigned w = problem.dependences[e].target;
+        if (!reached[w]) {
+          reached[w] = 1;
+          work.push_back(w);
+        }
+      }
+    }
+    unsigned delay = ii * pick(1, 2);
+    for (unsigned i = 0; i < n; ++i)
+      if (reached[i])
+        *problem.operations[i].startTime += delay;
+  }
+}
+
 // Compaction of schedules with slack: everything reachable from a random
 // operation delayed by whole IIs, which keeps every constraint. The result
 // verifies at the same II, is not longer and, at the same length, holds
@@ -224,27 +252,7 @@ TEST(ModuloCompaction, NeverLengthensAndVerifies) {
       unsigned ii = scheduleAndVerify(*problem);
       ASSERT_NE(ii, 0u) << "seed " << seed;
       test::RandomPick pick(seed);
-      unsigned n = problem->size();
-      for (unsigned round = 0; round < 3; ++round) {
-        std::vector<char> reached(n, 0);
-        std::vector<unsigned> work = {pick(0, n - 1)};
-        reached[work.front()] = 1;
-        while (!work.empty()) {
-          unsigned v = work.back();
-          work.pop_back();
-          for (unsigned e : problem->getOutEdges(v)) {
-            unsigned w = problem->dependences[e].target;
-            if (!reached[w]) {
-              reached[w] = 1;
-              work.push_back(w);
-            }
-          }
-        }
-        unsigned delay = ii * pick(1, 2);
-        for (unsigned i = 0; i < n; ++i)
-          if (reached[i])
-            *problem->operations[i].startTime += delay;
-      }
+      delayReachable(*problem, ii, pick);
       std::optional<Violation> violation = verifySolution(*problem);
       ASSERT_FALSE(violation) << "seed " << seed << ": " << violation->message;
       unsigned length = test::makespan(*problem);
@@ -262,6 +270,86 @@ TEST(ModuloCompaction, NeverLengthensAndVerifies) {
         EXPECT_LE(computeRegisterPressure(*problem)->lifetimeSum, lifetimeSum)
             << "seed " << seed;
       }
+    }
+  }
+}
+
+/// The start times of a solved view, from 0.
+static std::vector<int64_t> getStartTimes(const Problem &problem) {
+  std::vector<int64_t> time;
+  for (const Operation &operation : problem.operations)
+    time.push_back(*operation.startTime);
+  int64_t earliest = time.empty() ? 0 : *llvm::min_element(time);
+  for (int64_t &t : time)
+    t -= earliest;
+  return time;
+}
+
+static void setStartTimes(Problem &problem, const std::vector<int64_t> &time) {
+  for (unsigned i = 0, n = problem.size(); i < n; ++i)
+    problem.operations[i].startTime = static_cast<unsigned>(time[i]);
+}
+
+// Repair from schedules with slack: every schedule it offers verifies at
+// the same II and is shorter than the one before; from a schedule stretched
+// by whole IIs it gets back to the iterative scheduler's length or shorter,
+// in a table nearly full (limits 1 to 3) too. Without work it offers
+// nothing; a schedule refused ends the search and leaves the best.
+TEST(ModuloRepair, OffersOnlyShorterValidSchedules) {
+  for (LoopShape shape : {LoopShape{12, 1, 5}, LoopShape{40, 2, 8},
+                          LoopShape{80, 3, 12}, LoopShape{60, 1, 4}}) {
+    for (uint64_t seed = 0; seed < 40; ++seed) {
+      bool compactFirst = seed % 2;
+      std::unique_ptr<Problem> problem =
+          makeRandomLoop(shape, seed * 6271 + shape.size);
+      unsigned ii = scheduleAndVerify(*problem);
+      ASSERT_NE(ii, 0u) << "seed " << seed;
+      unsigned scheduled = test::makespan(*problem);
+      test::RandomPick pick(seed);
+      delayReachable(*problem, ii, pick);
+      if (compactFirst)
+        compactModuloSchedule(*problem);
+      std::vector<int64_t> stretched = getStartTimes(*problem);
+      unsigned length = test::makespan(*problem);
+
+      std::vector<int64_t> time = stretched;
+      unsigned offers = 0;
+      unsigned last = length;
+      shortenModuloByRepair(*problem, ii, time, 0, [&](auto &) {
+        ++offers;
+        return true;
+      });
+      EXPECT_EQ(offers, 0u) << "seed " << seed;
+      EXPECT_EQ(time, stretched) << "seed " << seed;
+
+      shortenModuloByRepair(
+          *problem, ii, time, 200000, [&](std::vector<int64_t> &candidate) {
+            setStartTimes(*problem, candidate);
+            std::optional<Violation> violation = verifySolution(*problem);
+            EXPECT_FALSE(violation)
+                << "seed " << seed << ": " << violation->message;
+            unsigned now = test::makespan(*problem);
+            EXPECT_LT(now, last) << "seed " << seed;
+            last = now;
+            return true;
+          });
+      setStartTimes(*problem, time);
+      ASSERT_FALSE(verifySolution(*problem)) << "seed " << seed;
+      EXPECT_EQ(problem->initiationInterval, ii);
+      EXPECT_EQ(test::makespan(*problem), last) << "seed " << seed;
+      if (compactFirst) {
+        EXPECT_LE(last, scheduled) << "seed " << seed;
+      }
+
+      // A schedule refused leaves the best in place and ends the search.
+      std::vector<int64_t> again = stretched;
+      unsigned refused = 0;
+      shortenModuloByRepair(*problem, ii, again, 200000, [&](auto &) {
+        ++refused;
+        return false;
+      });
+      EXPECT_LE(refused, 1u) << "seed " << seed;
+      EXPECT_EQ(again, stretched) << "seed " << seed;
     }
   }
 }

@@ -29,15 +29,18 @@
 //
 // Each schedule found is compacted (ModuloCompaction.h); with a register
 // limit, one that needs more registers counts as not found. At the II found,
-// runs with deadlines for one step less than the best length so far (the
-// length less each operation's height) look for shorter schedules while they
-// succeed, in a bounded number of steps.
+// runs with deadlines (a length less each operation's height) look for
+// shorter schedules, the length bisected between the longest path and the
+// best so far, in a bounded number of steps; then a repair search
+// (ModuloRepair.h) looks for one step less at a time, with work in
+// proportion to those steps (more on small loops).
 //
 // The instance's own `II` is ignored: it is part of the solution.
 //
 //===----------------------------------------------------------------------===//
 
 #include "ModuloCompaction.h"
+#include "ModuloRepair.h"
 #include "ModuloReservationTable.h"
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
@@ -441,10 +444,17 @@ static std::vector<int64_t> serialSchedule(const Problem &problem,
 }
 
 /// The search for shorter schedules takes as many scheduling steps as the
-/// search for the II took, or kDeadlineSteps on small loops (where a table
-/// nearly full makes the length hard to reach), 3/2 per operation in one run.
-constexpr uint64_t kDeadlineSteps = 4000;
+/// search for the II took, up to kDeadlineRuns runs and no fewer than
+/// kDeadlineSteps; kSmallLoopDeadlineSteps on loops of up to kSmallLoopSize
+/// operations and dependences (where a table nearly full makes the length
+/// hard to reach and a run is quick). One run takes up to 3/2 steps per
+/// operation and kRunSteps more.
+constexpr uint64_t kDeadlineSteps = 2000;
+constexpr uint64_t kDeadlineRuns = 3;
+constexpr uint64_t kSmallLoopDeadlineSteps = 8000;
+constexpr uint64_t kSmallLoopSize = 1000;
 constexpr uint64_t kDeadlineRunStepsPerTwoOperations = 3;
+constexpr uint64_t kRunSteps = 100;
 constexpr size_t kFarTries = 3;
 
 /// Shorter schedules at the same II: runs under deadlines (each operation
@@ -469,7 +479,7 @@ static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
     return length;
   };
   uint64_t n = best.size();
-  uint64_t perRun = kDeadlineRunStepsPerTwoOperations * n / 2 + 100;
+  uint64_t perRun = kDeadlineRunStepsPerTwoOperations * n / 2 + kRunSteps;
   int64_t floor = height.empty() ? 0 : *llvm::max_element(height);
   int64_t length = lengthOf(best);
   std::vector<int64_t> deadline(n);
@@ -497,17 +507,29 @@ static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
       attempt.budget = std::min(steps, perRun);
       attempt.deadline = &deadline;
       std::optional<std::vector<int64_t>> found = scheduler.run(attempt);
-      steps -= std::min(steps, scheduler.getStepsUsed());
+      // Only the runs that fail count: the bisection bounds the ones that
+      // succeed by the logarithm of the lengths between.
       if (found && accept(*found, ii) && lengthOf(*found) < length) {
         best = std::move(*found);
         length = lengthOf(best);
         shorter = true;
         break;
       }
+      steps -= std::min(steps, scheduler.getStepsUsed());
     }
     if (!shorter)
       low = target + 1;
   }
+}
+
+/// Work units of the repair search (ModuloRepair.h) per scheduling step of
+/// the runs under deadlines (a step looks at a few operations and
+/// dependences, a unit at one), and a fixed amount on small loops.
+constexpr uint64_t kRepairWorkPerStep = 4;
+constexpr uint64_t kSmallLoopRepairWork = 500000;
+
+static bool isSmallLoop(const Problem &problem) {
+  return problem.size() + problem.dependences.size() <= kSmallLoopSize;
 }
 
 /// The II after `ii` to try: one by one near the bound, then faster. Steps
@@ -714,9 +736,19 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
     }
     if (found) {
       foundII = ii;
-      shortenWithDeadlines(scheduler, ii, height,
-                           std::max(kDeadlineSteps, stepsSpent), *found,
+      bool small = isSmallLoop(problem);
+      uint64_t perRun =
+          kDeadlineRunStepsPerTwoOperations * loop.size / 2 + kRunSteps;
+      uint64_t deadlineSteps =
+          small ? kSmallLoopDeadlineSteps
+                : std::max(kDeadlineSteps,
+                           std::min(stepsSpent, kDeadlineRuns * perRun));
+      shortenWithDeadlines(scheduler, ii, height, deadlineSteps, *found,
                            accept);
+      shortenModuloByRepair(
+          problem, ii, *found,
+          small ? kSmallLoopRepairWork : kRepairWorkPerStep * deadlineSteps,
+          [&](std::vector<int64_t> &time) { return accept(time, ii); });
       break;
     }
   }
