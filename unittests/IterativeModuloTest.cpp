@@ -178,6 +178,77 @@ TEST(IterativeModulo, Options) {
   }
 }
 
+/// A loop bound by one memory port that its accesses fill at MII: each
+/// recurrence is a load, a chain of additions with further loads in it and a
+/// store at its end that feeds the load `distance` iterations later, its
+/// latency MII * distance less a slack of 0 or 1, so that at MII its accesses
+/// keep nearly fixed distances; a few loads off the recurrences fill the
+/// rows left over.
+std::unique_ptr<Problem> makeMemoryBoundLoop(uint64_t seed,
+                                             unsigned numRecurrences) {
+  test::RandomPick pick(seed);
+  auto problem = test::makeEmptyProblem(ProblemKind::ModuloProblem);
+  unsigned load = problem->addOperatorType("load", 2);
+  unsigned store = problem->addOperatorType("store", 1);
+  unsigned add = problem->addOperatorType("add", 1);
+  unsigned memory = problem->addResource("mem", 1);
+  std::vector<std::pair<unsigned, unsigned>> plans; // (accesses, distance)
+  unsigned accesses = pick(1, 3);
+  for (unsigned r = 0; r < numRecurrences; ++r) {
+    plans.push_back({pick(2, 4), pick(1, 4) == 4 ? 2u : 1u});
+    accesses += plans.back().first;
+  }
+  unsigned free =
+      accesses - llvm::accumulate(plans, 0u, [](unsigned sum, auto plan) {
+        return sum + plan.first;
+      });
+  for (auto [k, distance] : plans) {
+    unsigned latency = accesses * distance - pick(0, 1);
+    unsigned adds = latency - 2 * (k - 1) - 1;
+    // The additions cut into k - 1 segments between the accesses.
+    std::vector<unsigned> cuts = {0, adds};
+    for (unsigned c = 0; c + 2 < k; ++c)
+      cuts.push_back(pick(0, adds));
+    llvm::sort(cuts);
+    unsigned first = problem->addOperation("", load, {memory}), v = first;
+    for (unsigned segment = 0; segment + 1 < cuts.size(); ++segment) {
+      for (unsigned i = cuts[segment]; i < cuts[segment + 1]; ++i) {
+        unsigned next = problem->addOperation("", add);
+        problem->addDependence(v, next);
+        v = next;
+      }
+      if (segment + 2 < cuts.size()) {
+        unsigned next = problem->addOperation("", load, {memory});
+        problem->addDependence(v, next);
+        v = next;
+      }
+    }
+    unsigned last = problem->addOperation("", store, {memory});
+    problem->addDependence(v, last);
+    problem->addDependence(last, first, distance);
+  }
+  for (unsigned i = 0; i < free; ++i)
+    problem->addOperation("", load, {memory});
+  problem->finalize();
+  return problem;
+}
+
+// A memory port filled at MII by the accesses of nearly rigid recurrences:
+// placed one by one they break each other's patterns apart (on each of these
+// seeds the tries by height and by slack alone end one or two above MII);
+// packed as patterns they fit at MII.
+TEST(IterativeModulo, RecurrencesFillingAMemoryAtMII) {
+  for (uint64_t seed : {0, 1, 2, 8, 10, 11, 12, 13}) {
+    std::unique_ptr<Problem> problem = makeMemoryBoundLoop(seed, 6);
+    std::optional<Violation> violation = checkInput(*problem);
+    ASSERT_FALSE(violation) << violation->message;
+    Bounds bounds = computeBounds(*problem);
+    ASSERT_TRUE(bounds.mii && bounds.resMII);
+    EXPECT_EQ(*bounds.mii, *bounds.resMII) << "seed " << seed;
+    EXPECT_EQ(scheduleAndVerify(*problem), *bounds.mii) << "seed " << seed;
+  }
+}
+
 // Errors on views the input check would refuse.
 TEST(IterativeModulo, Errors) {
   {

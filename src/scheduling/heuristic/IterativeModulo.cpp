@@ -22,6 +22,12 @@
 //   from the dependences alone) and keep each at or after its earliest
 //   start, with a larger budget: where a large recurrence binds, its
 //   operations have no slack and go in first, at their only steps;
+// - where all of these fail at MII or MII + 1, the recurrences' resource
+//   users are packed into the table first, each recurrence as one nearly
+//   rigid pattern of rows (RecurrencePacking.h), and a try schedules every
+//   operation with those users held to their rows: where a resource is
+//   saturated by accesses on recurrences, placing operations one at a time
+//   breaks the patterns apart;
 // - above MII + 16 II grows geometrically (and never by less than 1/512 of
 //   itself), the largest II allowed is tried last, and once II reaches the
 //   length of a serial schedule (one operation per step, which is always valid
@@ -42,6 +48,7 @@
 #include "ModuloCompaction.h"
 #include "ModuloRepair.h"
 #include "ModuloReservationTable.h"
+#include "RecurrencePacking.h"
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/HeuristicSchedulers.h"
@@ -148,6 +155,10 @@ struct Attempt {
   bool bySlack = false;
   /// Latest start per operation (a length to stay within), or none.
   const std::vector<int64_t> *deadline = nullptr;
+  /// Rows fixed in advance (RecurrencePacking.h), -1 for a free operation,
+  /// or none: those operations hold their units from the start, so that no
+  /// other takes them, and go in only at steps of their row.
+  const std::vector<int64_t> *rows = nullptr;
 };
 
 /// One run of the iterative scheduler at a fixed II.
@@ -186,6 +197,12 @@ public:
         slack[i] = std::max<int64_t>(0, horizon - height[i] - asap[i]);
     }
     table.emplace(loop.limits, ii);
+    rows = attempt.rows;
+    if (rows)
+      for (unsigned i = 0; i < n; ++i)
+        if (isPinned(i))
+          for (const Demand &demand : loop.demands[i])
+            table->add(demand.resource, (*rows)[i], i, demand.units);
     opOfRank.resize(n);
     for (unsigned i = 0; i < n; ++i)
       opOfRank[i] = i;
@@ -202,7 +219,8 @@ public:
       if (stepsUsed == attempt.budget)
         return std::nullopt;
       ++stepsUsed;
-      scheduleOne(opOfRank[queue.pop()]);
+      if (!scheduleOne(opOfRank[queue.pop()]))
+        return std::nullopt;
     }
     return time;
   }
@@ -286,7 +304,21 @@ private:
     return std::nullopt;
   }
 
-  void scheduleOne(unsigned op) {
+  bool isPinned(unsigned op) const { return rows && (*rows)[op] >= 0; }
+
+  /// The first occupant of `slot` that may be moved, kNone when every unit
+  /// in use there is held for a pinned operation.
+  unsigned findMovable(unsigned resource, uint64_t slot) const {
+    if (!rows)
+      return table->firstOccupant(resource, slot);
+    for (unsigned other : table->getOccupants(resource, slot))
+      if (!isPinned(other))
+        return other;
+    return kNone;
+  }
+
+  /// False when `op` cannot go in: its row is held for pinned operations.
+  bool scheduleOne(unsigned op) {
     int64_t earliest = 0;
     for (const graph::Adjacency::Edge &edge : loop.edges.getIn(op)) {
       if (edge.other == op || !scheduled[edge.other])
@@ -311,7 +343,13 @@ private:
     }
 
     std::optional<int64_t> step;
-    if (bySlack)
+    bool pinned = isPinned(op);
+    if (pinned) {
+      int64_t modulus = static_cast<int64_t>(ii);
+      step =
+          earliest + (((*rows)[op] - earliest) % modulus + modulus) % modulus;
+    }
+    if (!step && bySlack)
       step = findRoom(op, earliest,
                       std::min({latest, keep, asap[op] + slack[op]}));
     if (!step)
@@ -323,15 +361,23 @@ private:
                                                            : previous[op] + 1;
     // Past its deadline an operation goes in at it, and the predecessors
     // that now start too late make way.
-    if (deadline && *step > (*deadline)[op])
+    if (deadline && !pinned && *step > (*deadline)[op])
       step = (*deadline)[op];
 
-    // Make room: resource conflicts first, then broken dependences.
+    // Make room: resource conflicts first, then broken dependences. A
+    // pinned operation's units are held already.
     uint64_t slot = static_cast<uint64_t>(*step) % ii;
-    for (const Demand &demand : loop.demands[op]) {
+    llvm::ArrayRef<Demand> toPlace;
+    if (!pinned)
+      toPlace = loop.demands[op];
+    for (const Demand &demand : toPlace) {
       unsigned limit = loop.limits[demand.resource];
-      while (table->used(demand.resource, slot) + demand.units > limit)
-        unschedule(table->firstOccupant(demand.resource, slot));
+      while (table->used(demand.resource, slot) + demand.units > limit) {
+        unsigned victim = findMovable(demand.resource, slot);
+        if (victim == kNone)
+          return false;
+        unschedule(victim);
+      }
     }
     for (const graph::Adjacency::Edge &edge : loop.edges.getOut(op)) {
       if (edge.other == op || !scheduled[edge.other])
@@ -351,14 +397,17 @@ private:
     time[op] = *step;
     previous[op] = *step;
     scheduled[op] = 1;
-    for (const Demand &demand : loop.demands[op])
-      table->add(demand.resource, slot, op, demand.units);
+    if (!pinned)
+      for (const Demand &demand : loop.demands[op])
+        table->add(demand.resource, slot, op, demand.units);
+    return true;
   }
 
   void unschedule(unsigned op) {
     uint64_t slot = static_cast<uint64_t>(time[op]) % ii;
-    for (const Demand &demand : loop.demands[op])
-      table->remove(demand.resource, slot, op);
+    if (!isPinned(op))
+      for (const Demand &demand : loop.demands[op])
+        table->remove(demand.resource, slot, op);
     scheduled[op] = 0;
     queue.push(rank[op]);
   }
@@ -370,6 +419,7 @@ private:
   const std::vector<unsigned> &order;
   std::vector<int64_t> time, previous;
   const std::vector<int64_t> *deadline = nullptr;
+  const std::vector<int64_t> *rows = nullptr;
   uint64_t stepsUsed = 0;
   /// Earliest start and slack from the dependences alone, for bySlack.
   std::vector<int64_t> asap, slack;
@@ -532,6 +582,12 @@ static bool isSmallLoop(const Problem &problem) {
   return problem.size() + problem.dependences.size() <= kSmallLoopSize;
 }
 
+/// Packings of the recurrences tried at MII and MII + 1, each with its own
+/// rotations first, and the packing's search steps per scheduling step of
+/// the budget.
+constexpr uint64_t kPackedTries = 4;
+constexpr uint64_t kPackingStepsPerStep = 16;
+
 /// The II after `ii` to try: one by one near the bound, then faster. Steps
 /// are never finer than 1/512 of II: on a loop of thousands of steps per
 /// iteration, each try costs a pass over every operation, and a throughput
@@ -690,6 +746,7 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
                   static_cast<uint64_t>(options.budgetFactor);
   std::optional<std::vector<int64_t>> found;
   uint64_t foundII = 0;
+  std::optional<RecurrencePacker> packer;
   // Scheduling steps of every run so far.
   uint64_t stepsSpent = 0;
   uint64_t lastTried = ii;
@@ -733,6 +790,29 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
       if (found && accept(*found, ii))
         break;
       found.reset();
+    }
+    // Where the tries above fail near MII, the recurrences are packed into
+    // the table first and the rest scheduled around them; another packing
+    // is tried while the rest did not fit around the one before.
+    if (!found && ii <= mii + 1 && !pastDeadline()) {
+      if (!packer)
+        packer.emplace(problem, loop.demands, loop.limits, order,
+                       loop.recurrenceBound);
+      for (uint64_t seed = 0; seed < kPackedTries && packer->hasRecurrences();
+           ++seed) {
+        std::optional<std::vector<int64_t>> rows =
+            packer->pack(ii, seed, kPackingStepsPerStep * base);
+        // Other rotations rarely help a packing that found no room.
+        if (!rows)
+          break;
+        Attempt attempt{seed, 8 * base};
+        attempt.rows = &*rows;
+        found = scheduler.run(attempt);
+        stepsSpent += scheduler.getStepsUsed();
+        if (found && accept(*found, ii))
+          break;
+        found.reset();
+      }
     }
     if (found) {
       foundII = ii;

@@ -1,0 +1,419 @@
+//===- RecurrencePacking.cpp - Rows for the recurrences' resource users ---===//
+//
+// See RecurrencePacking.h. The relative steps a recurrence allows between
+// two of its users are the longest paths between them inside the component
+// (under latency - distance * II): user j may start no earlier than
+// s_i + d(i, j) and no later than s_i - d(j, i) for every user i already
+// placed. These pairwise bounds are the closure of the component's
+// difference constraints projected onto its users, so any step inside the
+// window keeps the rest placeable; the search never needs to undo a choice
+// for the timing alone, only for room in the table.
+//
+//===----------------------------------------------------------------------===//
+
+#include "RecurrencePacking.h"
+#include "ModuloReservationTable.h"
+#include "ssp/Scheduling/DependenceGraph.h"
+
+#include "llvm/ADT/STLExtras.h"
+
+#include <algorithm>
+#include <limits>
+
+using namespace orvane::ssp::sched;
+
+namespace {
+/// A recurrence is packed when its users' windows (with the first user
+/// fixed) are on average at most 1/kRigidity of II wide: wider ones leave
+/// the scheduler room enough on their own.
+constexpr double kRigidity = 8;
+/// Recurrences with more resource users than this are left out: their
+/// pairwise paths cost more than the packing saves, and so large a pattern
+/// rarely fits as one.
+constexpr unsigned kMaxBlockUsers = 128;
+/// The longest paths are computed from every user of every recurrence,
+/// each at a cost of the loop's size: beyond this many steps of that work
+/// the packing is not tried.
+constexpr uint64_t kMaxPathWork = uint64_t(1) << 24;
+/// Steps one rotation's search of the relative steps may take: patterns
+/// are nearly rigid, so a rotation that fits is found in a few.
+constexpr uint64_t kStepsPerRotation = 64;
+
+uint64_t mixBits(uint64_t x) {
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+/// One packing at one II.
+class Packing {
+public:
+  Packing(llvm::ArrayRef<DemandList> demands,
+          const std::vector<unsigned> &limits, uint64_t ii,
+          const std::vector<std::vector<unsigned>> &users,
+          const std::vector<unsigned> &blockOf,
+          const std::vector<std::vector<int64_t>> &distances, uint64_t budget)
+      : demands(demands), limits(limits), ii(ii), users(users),
+        blockOf(blockOf), distances(distances), budget(budget),
+        table(limits, ii) {}
+
+  /// Packs the blocks of `blockOfRank`, taking them in its order and trying
+  /// rotations from `firstRotation`.
+  bool run(const std::vector<unsigned> &blockOfRank,
+           std::vector<uint64_t> firstRotation) {
+    unsigned numBlocks = users.size(), numPacked = blockOfRank.size();
+    rotation = std::move(firstRotation);
+    rankOfBlock.assign(numBlocks, kNone);
+    for (unsigned r = 0; r < numPacked; ++r)
+      rankOfBlock[blockOfRank[r]] = r;
+    steps.assign(numBlocks, {});
+    for (unsigned b : blockOfRank)
+      steps[b].assign(users[b].size(), 0);
+    waiting.assign(numPacked, /*full=*/true);
+    for (unsigned left = numPacked; left;) {
+      unsigned b = blockOfRank[*waiting.findFrom(0)];
+      waiting.erase(rankOfBlock[b]);
+      --left;
+      if (!fit(b) && !force(b, left))
+        return false;
+      if (work > budget)
+        return false;
+    }
+    return true;
+  }
+
+  /// Each user's step, block by block, once `run` succeeded.
+  const std::vector<std::vector<int64_t>> &getSteps() const { return steps; }
+
+private:
+  int64_t distance(unsigned b, unsigned from, unsigned to) const {
+    return distances[b][from * users[b].size() + to];
+  }
+
+  /// The steps user `i` of block `b` may take given users 0..i-1 at
+  /// `steps[b]`, at most II of them (every row once).
+  std::pair<int64_t, int64_t> window(unsigned b, unsigned i) const {
+    int64_t lo = std::numeric_limits<int64_t>::min();
+    int64_t hi = std::numeric_limits<int64_t>::max();
+    for (unsigned j = 0; j < i; ++j) {
+      lo = std::max(lo, steps[b][j] + distance(b, j, i));
+      hi = std::min(hi, steps[b][j] - distance(b, i, j));
+    }
+    return {lo, std::min(hi, lo + static_cast<int64_t>(ii) - 1)};
+  }
+
+  uint64_t rowOf(int64_t step) const {
+    int64_t row = step % static_cast<int64_t>(ii);
+    return static_cast<uint64_t>(row < 0 ? row + static_cast<int64_t>(ii)
+                                         : row);
+  }
+
+  bool fits(unsigned op, int64_t step) const {
+    uint64_t row = rowOf(step);
+    for (const Demand &demand : demands[op])
+      if (table.used(demand.resource, row) + demand.units >
+          limits[demand.resource])
+        return false;
+    return true;
+  }
+
+  void add(unsigned op, int64_t step) {
+    for (const Demand &demand : demands[op])
+      table.add(demand.resource, rowOf(step), op, demand.units);
+  }
+
+  void remove(unsigned op, int64_t step) {
+    for (const Demand &demand : demands[op])
+      table.remove(demand.resource, rowOf(step), op);
+  }
+
+  /// Places users i.. of block `b` where they fit, depth first.
+  bool search(unsigned b, unsigned i, uint64_t &left) {
+    if (i == users[b].size())
+      return true;
+    auto [lo, hi] = window(b, i);
+    for (int64_t step = lo; step <= hi; ++step) {
+      ++work;
+      if (left == 0)
+        return false;
+      --left;
+      unsigned op = users[b][i];
+      if (!fits(op, step))
+        continue;
+      add(op, step);
+      steps[b][i] = step;
+      if (search(b, i + 1, left))
+        return true;
+      remove(op, step);
+    }
+    return false;
+  }
+
+  /// Block `b` where it fits as it is, trying each rotation of its first
+  /// user from the block's next one.
+  bool fit(unsigned b) {
+    for (uint64_t k = 0; k < ii && work <= budget; ++k) {
+      uint64_t row = (rotation[b] + k) % ii;
+      steps[b][0] = static_cast<int64_t>(row);
+      unsigned first = users[b][0];
+      ++work;
+      if (!fits(first, steps[b][0]))
+        continue;
+      add(first, steps[b][0]);
+      uint64_t left = kStepsPerRotation;
+      if (search(b, 1, left))
+        return true;
+      remove(first, steps[b][0]);
+    }
+    return false;
+  }
+
+  /// Units over the limits if `op` went to `step` now, or nothing when its
+  /// own block already fills a row it needs.
+  std::optional<unsigned> excessAt(unsigned b, unsigned op,
+                                   int64_t step) const {
+    uint64_t row = rowOf(step);
+    unsigned excess = 0;
+    for (const Demand &demand : demands[op]) {
+      unsigned limit = limits[demand.resource];
+      unsigned used = table.used(demand.resource, row);
+      unsigned own = 0;
+      for (unsigned other : table.getOccupants(demand.resource, row))
+        own += blockOf[other] == b;
+      if (own + demand.units > limit)
+        return std::nullopt;
+      excess += std::max<int64_t>(0, int64_t(used) + demand.units - limit);
+    }
+    return excess;
+  }
+
+  /// Block `b` at the rotation and steps with the fewest units in the way
+  /// (each user at the first step of its window that fits, else the one
+  /// with the least excess), the blocks in the way taken out. False when
+  /// the block collides with itself at every rotation.
+  bool force(unsigned b, unsigned &left) {
+    unsigned k = users[b].size();
+    std::vector<int64_t> best;
+    uint64_t bestRotation = 0;
+    unsigned bestExcess = std::numeric_limits<unsigned>::max();
+    for (uint64_t r = 0; r < ii && work <= budget; ++r) {
+      uint64_t row = (rotation[b] + r) % ii;
+      unsigned excess = 0;
+      unsigned placed = 0;
+      while (placed < k && excess < bestExcess && work <= budget) {
+        int64_t lo = static_cast<int64_t>(row), hi = lo;
+        if (placed)
+          std::tie(lo, hi) = window(b, placed);
+        unsigned op = users[b][placed];
+        std::optional<int64_t> chosen;
+        unsigned chosenExcess = 0;
+        for (int64_t step = lo; step <= hi; ++step) {
+          ++work;
+          std::optional<unsigned> e = excessAt(b, op, step);
+          if (e && (!chosen || *e < chosenExcess)) {
+            chosen = step;
+            chosenExcess = *e;
+            if (*e == 0)
+              break;
+          }
+        }
+        if (!chosen)
+          break;
+        steps[b][placed++] = *chosen;
+        add(op, *chosen);
+        excess += chosenExcess;
+      }
+      for (unsigned i = 0; i < placed; ++i)
+        remove(users[b][i], steps[b][i]);
+      if (placed == k && excess < bestExcess) {
+        bestExcess = excess;
+        best.assign(steps[b].begin(), steps[b].end());
+        bestRotation = row;
+      }
+    }
+    if (best.empty() || work > budget)
+      return false;
+    steps[b] = best;
+    for (unsigned i = 0; i < k; ++i) {
+      unsigned op = users[b][i];
+      uint64_t row = rowOf(best[i]);
+      for (const Demand &demand : demands[op])
+        while (table.used(demand.resource, row) + demand.units >
+               limits[demand.resource]) {
+          unsigned victim = kNone;
+          for (unsigned other : table.getOccupants(demand.resource, row))
+            if (blockOf[other] != b) {
+              victim = blockOf[other];
+              break;
+            }
+          if (victim == kNone)
+            return false;
+          takeOut(victim);
+          ++left;
+        }
+      add(op, best[i]);
+    }
+    rotation[b] = (bestRotation + 1) % ii;
+    return true;
+  }
+
+  void takeOut(unsigned b) {
+    for (unsigned i = 0, k = users[b].size(); i < k; ++i)
+      remove(users[b][i], steps[b][i]);
+    waiting.insert(rankOfBlock[b]);
+  }
+
+  llvm::ArrayRef<DemandList> demands;
+  const std::vector<unsigned> &limits;
+  uint64_t ii;
+  const std::vector<std::vector<unsigned>> &users;
+  const std::vector<unsigned> &blockOf;
+  const std::vector<std::vector<int64_t>> &distances;
+  uint64_t budget;
+  uint64_t work = 0;
+  ModuloReservationTable table;
+  std::vector<std::vector<int64_t>> steps;
+  std::vector<uint64_t> rotation;
+  std::vector<unsigned> rankOfBlock;
+  IndexSet waiting;
+};
+} // namespace
+
+RecurrencePacker::RecurrencePacker(const Problem &problem,
+                                   llvm::ArrayRef<DemandList> demands,
+                                   llvm::ArrayRef<unsigned> limits,
+                                   llvm::ArrayRef<unsigned> order,
+                                   llvm::ArrayRef<uint64_t> recurrenceBound)
+    : problem(problem), demands(demands), limits(limits.begin(), limits.end()),
+      order(order), recurrenceBound(recurrenceBound) {
+  unsigned n = problem.size();
+  unsigned numComponents = graph::computeComponents(problem, component);
+  std::vector<char> cyclic(numComponents, 0);
+  std::vector<unsigned> size(numComponents, 0);
+  for (unsigned v = 0; v < n; ++v)
+    ++size[component[v]];
+  for (unsigned c = 0; c < numComponents; ++c)
+    cyclic[c] = size[c] > 1;
+  for (const Dependence &dep : problem.dependences)
+    if (dep.source == dep.target)
+      cyclic[component[dep.source]] = 1;
+  std::vector<unsigned> blockOfComponent(numComponents, kNone);
+  blockOf.assign(n, kNone);
+  uint64_t pathWork = 0;
+  for (unsigned v : order) {
+    unsigned c = component[v];
+    if (!cyclic[c] || demands[v].empty())
+      continue;
+    if (blockOfComponent[c] == kNone) {
+      blockOfComponent[c] = users.size();
+      users.emplace_back();
+    }
+    blockOf[v] = blockOfComponent[c];
+    users[blockOf[v]].push_back(v);
+    pathWork += n;
+  }
+  if (pathWork > kMaxPathWork) {
+    users.clear();
+    blockOf.assign(n, kNone);
+  }
+}
+
+bool RecurrencePacker::prepare(uint64_t ii) {
+  if (preparedII == ii)
+    return true;
+  preparedII = 0;
+  unsigned numBlocks = users.size();
+  unsigned n = problem.size();
+  distances.assign(numBlocks, {});
+  weight.assign(numBlocks, 0);
+  freedom.assign(numBlocks, 0);
+  std::vector<int64_t> from(n, 0), to(n, 0);
+  std::vector<uint64_t> total(limits.size(), 0);
+  for (const DemandList &own : demands)
+    for (const Demand &demand : own)
+      total[demand.resource] += demand.units;
+  for (unsigned b = 0; b < numBlocks; ++b) {
+    unsigned k = users[b].size();
+    // The window of each user with the first fixed; a recurrence whose
+    // windows are wide is no pattern and stays out. Its cycles' slack
+    // widens them at least by II less its bound.
+    if (k > kMaxBlockUsers ||
+        double(ii - recurrenceBound[users[b][0]]) * kRigidity > double(ii))
+      continue;
+    if (!graph::computeComponentPaths(problem, ii, component, users[b][0],
+                                      /*backward=*/false, from) ||
+        !graph::computeComponentPaths(problem, ii, component, users[b][0],
+                                      /*backward=*/true, to))
+      return false;
+    for (unsigned v : users[b])
+      freedom[b] += double(-to[v] - from[v]);
+    if (freedom[b] * kRigidity > double(k) * double(ii))
+      continue;
+    distances[b].resize(uint64_t(k) * k);
+    for (unsigned i = 0; i < k; ++i) {
+      if (i &&
+          !graph::computeComponentPaths(problem, ii, component, users[b][i],
+                                        /*backward=*/false, from))
+        return false;
+      for (unsigned j = 0; j < k; ++j)
+        distances[b][i * k + j] = from[users[b][j]];
+    }
+    // How much of each resource the block holds, weighed by how full the
+    // resource is at `ii`: the fullest resources' heaviest users go first.
+    for (unsigned v : users[b])
+      for (const Demand &demand : demands[v]) {
+        double limit = limits[demand.resource];
+        weight[b] +=
+            demand.units * (total[demand.resource] / (limit * ii)) / limit;
+      }
+  }
+  if (!graph::computeLongestPaths(problem, ii, order, /*ignoreDistances=*/false,
+                                  earliest)
+           .feasible)
+    return false;
+  preparedII = ii;
+  return true;
+}
+
+std::optional<std::vector<int64_t>>
+RecurrencePacker::pack(uint64_t ii, uint64_t seed, uint64_t budget) {
+  if (!prepare(ii))
+    return std::nullopt;
+  unsigned numBlocks = users.size();
+  std::vector<unsigned> blockOfRank;
+  for (unsigned b = 0; b < numBlocks; ++b)
+    if (!distances[b].empty())
+      blockOfRank.push_back(b);
+  if (blockOfRank.empty())
+    return std::nullopt;
+  // Each block's rotations are tried from the row of its first user's
+  // earliest start, so that the rows keep the iteration short; other seeds
+  // start elsewhere.
+  std::vector<uint64_t> tieBreak(numBlocks), firstRotation(numBlocks, 0);
+  for (unsigned b = 0; b < numBlocks; ++b) {
+    tieBreak[b] = seed ? mixBits(b ^ (seed << 32)) : b;
+    firstRotation[b] = static_cast<uint64_t>(earliest[users[b][0]]) % ii;
+    if (seed)
+      firstRotation[b] = (firstRotation[b] + mixBits(tieBreak[b])) % ii;
+  }
+  llvm::sort(blockOfRank, [&](unsigned a, unsigned b) {
+    if (weight[a] != weight[b])
+      return weight[a] > weight[b];
+    if (freedom[a] != freedom[b])
+      return freedom[a] < freedom[b];
+    return tieBreak[a] < tieBreak[b];
+  });
+
+  Packing packing(demands, limits, ii, users, blockOf, distances, budget);
+  if (!packing.run(blockOfRank, std::move(firstRotation)))
+    return std::nullopt;
+  std::vector<int64_t> rows(problem.size(), -1);
+  const std::vector<std::vector<int64_t>> &steps = packing.getSteps();
+  for (unsigned b : blockOfRank)
+    for (unsigned i = 0, k = users[b].size(); i < k; ++i) {
+      int64_t row = steps[b][i] % static_cast<int64_t>(ii);
+      rows[users[b][i]] = row < 0 ? row + static_cast<int64_t>(ii) : row;
+    }
+  return rows;
+}

@@ -1,0 +1,81 @@
+//===- RecurrencePacking.h - Recurrences packed into rows ------*- C++ -*-===//
+//
+// Private to the scheduling library: the rows of iterative modulo
+// scheduling's packed tries.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef SSP_SCHEDULING_RECURRENCEPACKING_H
+#define SSP_SCHEDULING_RECURRENCEPACKING_H
+
+#include "ssp/Scheduling/Problem.h"
+#include "ssp/Scheduling/ResourceDemands.h"
+
+#include "llvm/ADT/ArrayRef.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace orvane::ssp::sched {
+
+/// Packs the recurrences into a modulo reservation table, one recurrence (a
+/// cyclic strongly connected component) at a time. At an II near RecMII a
+/// recurrence leaves its operations little slack relative to each other, so
+/// its resource users form a nearly rigid pattern of rows that only rotates;
+/// where a resource is saturated, placing operations one by one breaks these
+/// patterns apart long before the table is full. Here each recurrence's
+/// users go in together, at relative steps its cycles allow (longest paths
+/// between them inside the component), searching rotations and then the
+/// steps within each user's window; a recurrence that fits nowhere goes in
+/// at the rotation with the fewest units in the way and the recurrences in
+/// the way are taken out, to be placed again (Rau's iterative scheme, with
+/// recurrences as its operations).
+class RecurrencePacker {
+public:
+  /// `demands` and `limits` are the scheduler's, with its resource numbers;
+  /// `order` is a topological order of the distance-0 dependences and
+  /// `recurrenceBound` is from `graph::computeRecurrenceBounds`.
+  RecurrencePacker(const Problem &problem, llvm::ArrayRef<DemandList> demands,
+                   llvm::ArrayRef<unsigned> limits,
+                   llvm::ArrayRef<unsigned> order,
+                   llvm::ArrayRef<uint64_t> recurrenceBound);
+
+  /// Is there a recurrence with a resource user to pack?
+  bool hasRecurrences() const { return !users.empty(); }
+
+  /// The row (step mod `ii`) of every resource user on a recurrence, -1 for
+  /// the other operations; nothing when no packing was found within
+  /// `budget` search steps. `seed` varies the rotations tried first.
+  std::optional<std::vector<int64_t>> pack(uint64_t ii, uint64_t seed,
+                                           uint64_t budget);
+
+private:
+  /// The users' pairwise paths, windows and weights at `ii`, kept for the
+  /// next packing at the same II. False at an II below a recurrence's bound.
+  bool prepare(uint64_t ii);
+
+  const Problem &problem;
+  llvm::ArrayRef<DemandList> demands;
+  std::vector<unsigned> limits;
+  llvm::ArrayRef<unsigned> order;
+  llvm::ArrayRef<uint64_t> recurrenceBound;
+  std::vector<unsigned> component;
+  /// Per recurrence with a resource user, those users in `order`.
+  std::vector<std::vector<unsigned>> users;
+  /// Per operation, the index of its recurrence in `users`; kNone off them.
+  std::vector<unsigned> blockOf;
+  /// For `preparedII` (0 for none): per recurrence, the longest paths between
+  /// its users inside the component, user by user (empty for a recurrence
+  /// left out), the summed widths of their windows and the weight that
+  /// orders them.
+  uint64_t preparedII = 0;
+  std::vector<std::vector<int64_t>> distances;
+  std::vector<double> freedom, weight;
+  /// Earliest starts at `preparedII` from the dependences alone.
+  std::vector<int64_t> earliest;
+};
+
+} // namespace orvane::ssp::sched
+
+#endif // SSP_SCHEDULING_RECURRENCEPACKING_H
