@@ -675,9 +675,204 @@ writeModuloSchedule(Problem &problem, const std::vector<int64_t> &found,
   return outcome;
 }
 
-// The II loop shares the acceptance of a schedule (compaction, register
-// limit), the deadline and the steps spent between its tries, so it stays
-// in one function with them.
+namespace {
+/// A schedule found and its II.
+struct FoundSchedule {
+  std::vector<int64_t> start;
+  uint64_t ii = 0;
+};
+
+/// The search over the IIs from the first the recurrences allow: the tries
+/// at each II, the acceptance of a schedule they find (compaction, the
+/// register limit), the caller's deadline and the steps spent so far.
+class ModuloIISearch {
+public:
+  ModuloIISearch(Problem &problem, const SchedulerOptions &options,
+                 const Loop &loop, const std::vector<unsigned> &order,
+                 uint64_t mii, uint64_t maxII, std::vector<int64_t> serial,
+                 int64_t serialII, std::vector<int64_t> height)
+      : problem(problem), options(options), loop(loop), order(order), mii(mii),
+        maxII(maxII), serial(std::move(serial)), serialII(serialII),
+        height(std::move(height)),
+        base(std::max<uint64_t>(1, loop.size) *
+             static_cast<uint64_t>(options.budgetFactor)),
+        lastTried(mii) {}
+
+  /// The first schedule found from `mii` up, shortened at its II.
+  llvm::Expected<FoundSchedule> run();
+
+private:
+  /// Compacts `time`, found at `ii`; false when its values need more
+  /// registers than the limit (the fewest seen are kept for the error).
+  bool accept(std::vector<int64_t> &time, uint64_t ii);
+  /// Past a caller's deadline (an exact scheduler's seed, its fallback) the
+  /// search hurries to some schedule: one try per II, and II climbs in
+  /// doubling steps towards the serial schedule's, which always succeeds.
+  bool pastDeadline() const {
+    return options.deadline &&
+           std::chrono::steady_clock::now() >= *options.deadline;
+  }
+  /// The II after `ii`; the steps may pass the largest II allowed, which is
+  /// tried last.
+  uint64_t advance(uint64_t ii);
+  /// A schedule at `ii` from the attempts, or near MII from the
+  /// recurrences packed into the table first.
+  std::optional<std::vector<int64_t>> tryII(uint64_t ii,
+                                            IterativeScheduler &scheduler);
+  /// Shorter schedules than `found` at its II: runs under deadlines, then
+  /// the repair search.
+  void shorten(uint64_t ii, IterativeScheduler &scheduler,
+               std::vector<int64_t> &found);
+  /// Why no schedule was found.
+  llvm::Error describeFailure() const;
+
+  Problem &problem;
+  const SchedulerOptions &options;
+  const Loop &loop;
+  const std::vector<unsigned> &order;
+  uint64_t mii, maxII;
+  std::vector<int64_t> serial;
+  int64_t serialII;
+  std::vector<int64_t> height;
+  uint64_t base;
+  std::optional<uint64_t> fewestRegisters;
+  uint64_t fewestRegistersII = 0;
+  std::optional<RecurrencePacker> packer;
+  // Scheduling steps of every run so far.
+  uint64_t stepsSpent = 0;
+  uint64_t lastTried;
+  uint64_t hurriedStep = 1;
+};
+} // namespace
+
+bool ModuloIISearch::accept(std::vector<int64_t> &time, uint64_t ii) {
+  int64_t earliest = time.empty() ? 0 : *llvm::min_element(time);
+  // Moving every operation by the same amount keeps all conflicts apart.
+  for (int64_t &t : time)
+    t -= earliest;
+  compactModuloSchedule(problem, ii, time);
+  if (!options.maxRegisters)
+    return true;
+  std::vector<uint64_t> start(time.begin(), time.end());
+  std::optional<std::vector<uint64_t>> lifetimes =
+      computeLifetimes(problem, start, ii);
+  if (!lifetimes)
+    return false;
+  uint64_t registers =
+      computeRegisterPressure(problem, start, *lifetimes, ii).maxLive;
+  if (!fewestRegisters || registers < *fewestRegisters) {
+    fewestRegisters = registers;
+    fewestRegistersII = ii;
+  }
+  return registers <= *options.maxRegisters;
+}
+
+uint64_t ModuloIISearch::advance(uint64_t ii) {
+  if (ii == maxII)
+    return maxII + 1;
+  uint64_t next = nextII(ii, mii);
+  if (pastDeadline()) {
+    next = std::max(next, ii + hurriedStep);
+    hurriedStep *= 2;
+  }
+  return std::min(next, maxII);
+}
+
+std::optional<std::vector<int64_t>>
+ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
+  std::optional<std::vector<int64_t>> found;
+  llvm::SmallVector<Attempt, 12> attempts = getAttempts(ii, mii, base);
+  for (const Attempt &attempt : attempts) {
+    if (&attempt != &attempts.front() && pastDeadline())
+      break;
+    found = scheduler.run(attempt);
+    stepsSpent += scheduler.getStepsUsed();
+    if (found && accept(*found, ii))
+      return found;
+    found.reset();
+  }
+  // Where the tries above fail near MII, the recurrences are packed into
+  // the table first and the rest scheduled around them; another packing is
+  // tried while the rest did not fit around the one before.
+  if (ii > mii + 1 || pastDeadline())
+    return std::nullopt;
+  if (!packer)
+    packer.emplace(problem, loop.demands, loop.limits, order,
+                   loop.recurrenceBound);
+  for (uint64_t seed = 0; seed < kPackedTries && packer->hasRecurrences();
+       ++seed) {
+    std::optional<std::vector<int64_t>> rows =
+        packer->pack(ii, seed, kPackingStepsPerStep * base);
+    // Other rotations rarely help a packing that found no room.
+    if (!rows)
+      break;
+    Attempt attempt{seed, 8 * base};
+    attempt.rows = &*rows;
+    found = scheduler.run(attempt);
+    stepsSpent += scheduler.getStepsUsed();
+    if (found && accept(*found, ii))
+      return found;
+    found.reset();
+  }
+  return std::nullopt;
+}
+
+void ModuloIISearch::shorten(uint64_t ii, IterativeScheduler &scheduler,
+                             std::vector<int64_t> &found) {
+  bool small = isSmallLoop(problem);
+  uint64_t perRun =
+      kDeadlineRunStepsPerTwoOperations * loop.size / 2 + kRunSteps;
+  uint64_t deadlineSteps =
+      small ? kSmallLoopDeadlineSteps
+            : std::max(kDeadlineSteps,
+                       std::min(stepsSpent, kDeadlineRuns * perRun));
+  auto acceptAt = [&](std::vector<int64_t> &time, uint64_t at) {
+    return accept(time, at);
+  };
+  shortenWithDeadlines(scheduler, ii, height, deadlineSteps, found, acceptAt);
+  shortenModuloByRepair(
+      problem, ii, found,
+      small ? kSmallLoopRepairWork : kRepairWorkPerStep * deadlineSteps,
+      [&](std::vector<int64_t> &time) { return accept(time, ii); });
+}
+
+llvm::Error ModuloIISearch::describeFailure() const {
+  if (fewestRegisters)
+    return llvm::createStringError(
+        "no modulo schedule found within max-registers=" +
+        std::to_string(*options.maxRegisters) + " with II from " +
+        std::to_string(mii) + " to " + std::to_string(lastTried) +
+        "; the fewest registers found: " + std::to_string(*fewestRegisters) +
+        " at II " + std::to_string(fewestRegistersII) +
+        " (raise max-registers or max-ii)");
+  return llvm::createStringError(
+      "no modulo schedule found with II from " + std::to_string(mii) + " to " +
+      std::to_string(lastTried) + " (budget " +
+      std::to_string(options.budgetFactor) +
+      " steps per operation; raise budget or max-ii)");
+}
+
+llvm::Expected<FoundSchedule> ModuloIISearch::run() {
+  uint64_t ii = mii;
+  for (bool first = true; ii <= maxII; ii = advance(ii), first = false) {
+    if (ii >= static_cast<uint64_t>(serialII)) {
+      std::vector<int64_t> found = serial;
+      if (!accept(found, serialII))
+        break;
+      return FoundSchedule{std::move(found), uint64_t(serialII)};
+    }
+    if (!first && !computeModuloHeights(problem, ii, order, height))
+      continue;
+    lastTried = ii;
+    IterativeScheduler scheduler(loop, ii, height, order);
+    if (std::optional<std::vector<int64_t>> found = tryII(ii, scheduler)) {
+      shorten(ii, scheduler, *found);
+      return FoundSchedule{std::move(*found), ii};
+    }
+  }
+  return describeFailure();
+}
+
 llvm::Expected<ScheduleOutcome>
 orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
                                             const SchedulerOptions &options,
@@ -713,139 +908,10 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
       findFirstRecurrenceII(problem, order, mii, maxII, height);
   if (!firstII)
     return firstII.takeError();
-  uint64_t ii = *firstII;
-  mii = ii;
-
-  // Every schedule found is compacted; with a register limit, one whose
-  // values need more is dropped for the next try.
-  std::optional<uint64_t> fewestRegisters;
-  uint64_t fewestRegistersII = 0;
-  auto accept = [&](std::vector<int64_t> &time, uint64_t ii) {
-    int64_t earliest = time.empty() ? 0 : *llvm::min_element(time);
-    // Moving every operation by the same amount keeps all conflicts apart.
-    for (int64_t &t : time)
-      t -= earliest;
-    compactModuloSchedule(problem, ii, time);
-    if (!options.maxRegisters)
-      return true;
-    std::vector<uint64_t> start(time.begin(), time.end());
-    std::optional<std::vector<uint64_t>> lifetimes =
-        computeLifetimes(problem, start, ii);
-    if (!lifetimes)
-      return false;
-    uint64_t registers =
-        computeRegisterPressure(problem, start, *lifetimes, ii).maxLive;
-    if (!fewestRegisters || registers < *fewestRegisters) {
-      fewestRegisters = registers;
-      fewestRegistersII = ii;
-    }
-    return registers <= *options.maxRegisters;
-  };
-
-  uint64_t base = std::max<uint64_t>(1, loop.size) *
-                  static_cast<uint64_t>(options.budgetFactor);
-  std::optional<std::vector<int64_t>> found;
-  uint64_t foundII = 0;
-  std::optional<RecurrencePacker> packer;
-  // Scheduling steps of every run so far.
-  uint64_t stepsSpent = 0;
-  uint64_t lastTried = ii;
-  // Past a caller's deadline (an exact scheduler's seed, its fallback) the
-  // search hurries to some schedule: one try per II, and II climbs in
-  // doubling steps towards the serial schedule's, which always succeeds.
-  auto pastDeadline = [&] {
-    return options.deadline &&
-           std::chrono::steady_clock::now() >= *options.deadline;
-  };
-  uint64_t hurriedStep = 1;
-  // The steps may pass the largest II allowed; that one is tried last.
-  auto advance = [&](uint64_t ii) {
-    if (ii == maxII)
-      return maxII + 1;
-    uint64_t next = nextII(ii, mii);
-    if (pastDeadline()) {
-      next = std::max(next, ii + hurriedStep);
-      hurriedStep *= 2;
-    }
-    return std::min(next, maxII);
-  };
-  for (bool first = true; ii <= maxII; ii = advance(ii), first = false) {
-    if (ii >= static_cast<uint64_t>(serialII)) {
-      found = serial;
-      foundII = serialII;
-      if (!accept(*found, foundII))
-        found.reset();
-      break;
-    }
-    if (!first && !computeModuloHeights(problem, ii, order, height))
-      continue;
-    lastTried = ii;
-    llvm::SmallVector<Attempt, 12> attempts = getAttempts(ii, mii, base);
-    IterativeScheduler scheduler(loop, ii, height, order);
-    for (const Attempt &attempt : attempts) {
-      if (&attempt != &attempts.front() && pastDeadline())
-        break;
-      found = scheduler.run(attempt);
-      stepsSpent += scheduler.getStepsUsed();
-      if (found && accept(*found, ii))
-        break;
-      found.reset();
-    }
-    // Where the tries above fail near MII, the recurrences are packed into
-    // the table first and the rest scheduled around them; another packing
-    // is tried while the rest did not fit around the one before.
-    if (!found && ii <= mii + 1 && !pastDeadline()) {
-      if (!packer)
-        packer.emplace(problem, loop.demands, loop.limits, order,
-                       loop.recurrenceBound);
-      for (uint64_t seed = 0; seed < kPackedTries && packer->hasRecurrences();
-           ++seed) {
-        std::optional<std::vector<int64_t>> rows =
-            packer->pack(ii, seed, kPackingStepsPerStep * base);
-        // Other rotations rarely help a packing that found no room.
-        if (!rows)
-          break;
-        Attempt attempt{seed, 8 * base};
-        attempt.rows = &*rows;
-        found = scheduler.run(attempt);
-        stepsSpent += scheduler.getStepsUsed();
-        if (found && accept(*found, ii))
-          break;
-        found.reset();
-      }
-    }
-    if (found) {
-      foundII = ii;
-      bool small = isSmallLoop(problem);
-      uint64_t perRun =
-          kDeadlineRunStepsPerTwoOperations * loop.size / 2 + kRunSteps;
-      uint64_t deadlineSteps =
-          small ? kSmallLoopDeadlineSteps
-                : std::max(kDeadlineSteps,
-                           std::min(stepsSpent, kDeadlineRuns * perRun));
-      shortenWithDeadlines(scheduler, ii, height, deadlineSteps, *found,
-                           accept);
-      shortenModuloByRepair(
-          problem, ii, *found,
-          small ? kSmallLoopRepairWork : kRepairWorkPerStep * deadlineSteps,
-          [&](std::vector<int64_t> &time) { return accept(time, ii); });
-      break;
-    }
-  }
-  if (!found && fewestRegisters)
-    return llvm::createStringError(
-        "no modulo schedule found within max-registers=" +
-        std::to_string(*options.maxRegisters) + " with II from " +
-        std::to_string(mii) + " to " + std::to_string(lastTried) +
-        "; the fewest registers found: " + std::to_string(*fewestRegisters) +
-        " at II " + std::to_string(fewestRegistersII) +
-        " (raise max-registers or max-ii)");
+  ModuloIISearch search(problem, options, loop, order, *firstII, maxII,
+                        std::move(serial), serialII, std::move(height));
+  llvm::Expected<FoundSchedule> found = search.run();
   if (!found)
-    return llvm::createStringError(
-        "no modulo schedule found with II from " + std::to_string(mii) +
-        " to " + std::to_string(lastTried) + " (budget " +
-        std::to_string(options.budgetFactor) +
-        " steps per operation; raise budget or max-ii)");
-
-  return writeModuloSchedule(problem, *found, foundII, mii);
+    return found.takeError();
+  return writeModuloSchedule(problem, found->start, found->ii, *firstII);
 }
