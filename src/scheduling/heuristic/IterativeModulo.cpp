@@ -98,6 +98,8 @@ struct Loop {
   /// Per operation, the smallest II its recurrences (its strongly connected
   /// component) allow on their own; 0 outside any recurrence.
   std::vector<uint64_t> recurrenceBound;
+  /// The operations of a cycle that bounds RecMII, if any.
+  std::vector<unsigned> critical;
 };
 
 /// The waiting operations, as a set of ranks: an attempt's priority order is
@@ -798,7 +800,7 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
     return std::nullopt;
   if (!packer)
     packer.emplace(problem, loop.demands, loop.limits, order,
-                   loop.recurrenceBound);
+                   loop.recurrenceBound, loop.critical);
   for (uint64_t seed = 0; seed < kPackedTries && packer->hasRecurrences();
        ++seed) {
     std::optional<std::vector<int64_t>> rows =
@@ -895,6 +897,8 @@ orvane::ssp::sched::scheduleIterativeModulo(Problem &problem,
   const graph::RecMIIResult &recurrence = analysis.getRecurrence();
   if (recurrence.status == graph::RecMIIResult::Status::Ok)
     mii = std::max(mii, recurrence.recMII);
+  for (unsigned e : recurrence.witness)
+    loop.critical.push_back(problem.dependences[e].source);
 
   uint64_t maxII = options.maxII ? *options.maxII : serialII;
   if (maxII < mii)

@@ -31,6 +31,9 @@ constexpr double kRigidity = 8;
 /// pairwise paths cost more than the packing saves, and so large a pattern
 /// rarely fits as one.
 constexpr unsigned kMaxBlockUsers = 128;
+/// Of a larger recurrence, at most this many users close to its critical
+/// cycle are packed.
+constexpr unsigned kMaxCoreUsers = 64;
 /// The longest paths are computed from every user of every recurrence,
 /// each at a cost of the loop's size: beyond this many steps of that work
 /// the packing is not tried.
@@ -284,7 +287,8 @@ RecurrencePacker::RecurrencePacker(const Problem &problem,
                                    llvm::ArrayRef<DemandList> demands,
                                    llvm::ArrayRef<unsigned> limits,
                                    llvm::ArrayRef<unsigned> order,
-                                   llvm::ArrayRef<uint64_t> recurrenceBound)
+                                   llvm::ArrayRef<uint64_t> recurrenceBound,
+                                   llvm::ArrayRef<unsigned> critical)
     : problem(problem), demands(demands), limits(limits.begin(), limits.end()),
       order(order), recurrenceBound(recurrenceBound) {
   unsigned n = problem.size();
@@ -317,6 +321,14 @@ RecurrencePacker::RecurrencePacker(const Problem &problem,
     users.clear();
     blockOf.assign(n, kNone);
   }
+  positionInOrder.assign(n, 0);
+  for (unsigned i = 0, e = order.size(); i < e; ++i)
+    positionInOrder[order[i]] = i;
+  criticalUser.assign(users.size(), kNone);
+  for (unsigned v : critical)
+    if (blockOf[v] != kNone && !demands[v].empty() &&
+        criticalUser[blockOf[v]] == kNone)
+      criticalUser[blockOf[v]] = v;
 }
 
 bool RecurrencePacker::prepare(uint64_t ii) {
@@ -325,6 +337,7 @@ bool RecurrencePacker::prepare(uint64_t ii) {
   preparedII = 0;
   unsigned numBlocks = users.size();
   unsigned n = problem.size();
+  packed.assign(numBlocks, {});
   distances.assign(numBlocks, {});
   weight.assign(numBlocks, 0);
   freedom.assign(numBlocks, 0);
@@ -333,35 +346,66 @@ bool RecurrencePacker::prepare(uint64_t ii) {
   for (const DemandList &own : demands)
     for (const Demand &demand : own)
       total[demand.resource] += demand.units;
+  auto computeWindows = [&](unsigned root) {
+    return graph::computeComponentPaths(problem, ii, component, root,
+                                        /*backward=*/false, from) &&
+           graph::computeComponentPaths(problem, ii, component, root,
+                                        /*backward=*/true, to);
+  };
+  auto width = [&](unsigned v) { return double(-to[v] - from[v]); };
   for (unsigned b = 0; b < numBlocks; ++b) {
     unsigned k = users[b].size();
     // The window of each user with the first fixed; a recurrence whose
     // windows are wide is no pattern and stays out. Its cycles' slack
     // widens them at least by II less its bound.
-    if (k > kMaxBlockUsers ||
-        double(ii - recurrenceBound[users[b][0]]) * kRigidity > double(ii))
-      continue;
-    if (!graph::computeComponentPaths(problem, ii, component, users[b][0],
-                                      /*backward=*/false, from) ||
-        !graph::computeComponentPaths(problem, ii, component, users[b][0],
-                                      /*backward=*/true, to))
-      return false;
-    for (unsigned v : users[b])
-      freedom[b] += double(-to[v] - from[v]);
-    if (freedom[b] * kRigidity > double(k) * double(ii))
+    if (k <= kMaxBlockUsers &&
+        double(ii - recurrenceBound[users[b][0]]) * kRigidity <= double(ii)) {
+      if (!computeWindows(users[b][0]))
+        return false;
+      for (unsigned v : users[b])
+        freedom[b] += width(v);
+      if (freedom[b] * kRigidity <= double(k) * double(ii))
+        packed[b] = users[b];
+    }
+    // Of a large recurrence that holds the cycle bounding II, the users
+    // held close to that cycle form the pattern; the others stay free.
+    if (packed[b].empty() && criticalUser[b] != kNone) {
+      unsigned root = criticalUser[b];
+      if (!computeWindows(root))
+        return false;
+      std::vector<unsigned> core;
+      for (unsigned v : users[b])
+        if (v != root && width(v) * kRigidity <= double(ii))
+          core.push_back(v);
+      llvm::stable_sort(
+          core, [&](unsigned x, unsigned y) { return width(x) < width(y); });
+      if (core.size() >= kMaxCoreUsers)
+        core.resize(kMaxCoreUsers - 1);
+      freedom[b] = 0;
+      for (unsigned v : core)
+        freedom[b] += width(v);
+      if (!core.empty()) {
+        packed[b].push_back(root);
+        llvm::stable_sort(core, [&](unsigned x, unsigned y) {
+          return positionInOrder[x] < positionInOrder[y];
+        });
+        packed[b].insert(packed[b].end(), core.begin(), core.end());
+      }
+    }
+    k = packed[b].size();
+    if (!k)
       continue;
     distances[b].resize(uint64_t(k) * k);
     for (unsigned i = 0; i < k; ++i) {
-      if (i &&
-          !graph::computeComponentPaths(problem, ii, component, users[b][i],
+      if (!graph::computeComponentPaths(problem, ii, component, packed[b][i],
                                         /*backward=*/false, from))
         return false;
       for (unsigned j = 0; j < k; ++j)
-        distances[b][i * k + j] = from[users[b][j]];
+        distances[b][i * k + j] = from[packed[b][j]];
     }
     // How much of each resource the block holds, weighed by how full the
     // resource is at `ii`: the fullest resources' heaviest users go first.
-    for (unsigned v : users[b])
+    for (unsigned v : packed[b])
       for (const Demand &demand : demands[v]) {
         double limit = limits[demand.resource];
         weight[b] +=
@@ -393,7 +437,8 @@ RecurrencePacker::pack(uint64_t ii, uint64_t seed, uint64_t budget) {
   std::vector<uint64_t> tieBreak(numBlocks), firstRotation(numBlocks, 0);
   for (unsigned b = 0; b < numBlocks; ++b) {
     tieBreak[b] = seed ? mixBits(b ^ (seed << 32)) : b;
-    firstRotation[b] = static_cast<uint64_t>(earliest[users[b][0]]) % ii;
+    if (!packed[b].empty())
+      firstRotation[b] = static_cast<uint64_t>(earliest[packed[b][0]]) % ii;
     if (seed)
       firstRotation[b] = (firstRotation[b] + mixBits(tieBreak[b])) % ii;
   }
@@ -405,15 +450,15 @@ RecurrencePacker::pack(uint64_t ii, uint64_t seed, uint64_t budget) {
     return tieBreak[a] < tieBreak[b];
   });
 
-  Packing packing(demands, limits, ii, users, blockOf, distances, budget);
+  Packing packing(demands, limits, ii, packed, blockOf, distances, budget);
   if (!packing.run(blockOfRank, std::move(firstRotation)))
     return std::nullopt;
   std::vector<int64_t> rows(problem.size(), -1);
   const std::vector<std::vector<int64_t>> &steps = packing.getSteps();
   for (unsigned b : blockOfRank)
-    for (unsigned i = 0, k = users[b].size(); i < k; ++i) {
+    for (unsigned i = 0, k = packed[b].size(); i < k; ++i) {
       int64_t row = steps[b][i] % static_cast<int64_t>(ii);
-      rows[users[b][i]] = row < 0 ? row + static_cast<int64_t>(ii) : row;
+      rows[packed[b][i]] = row < 0 ? row + static_cast<int64_t>(ii) : row;
     }
   return rows;
 }

@@ -30,16 +30,20 @@ namespace orvane::ssp::sched {
 /// steps within each user's window; a recurrence that fits nowhere goes in
 /// at the rotation with the fewest units in the way and the recurrences in
 /// the way are taken out, to be placed again (Rau's iterative scheme, with
-/// recurrences as its operations).
+/// recurrences as its operations). Of a recurrence too large or too loose
+/// to be one pattern that holds the cycle bounding RecMII, the users whose
+/// windows against that cycle are narrow form the pattern.
 class RecurrencePacker {
 public:
   /// `demands` and `limits` are the scheduler's, with its resource numbers;
   /// `order` is a topological order of the distance-0 dependences and
-  /// `recurrenceBound` is from `graph::computeRecurrenceBounds`.
+  /// `recurrenceBound` is from `graph::computeRecurrenceBounds`;
+  /// `critical` holds the operations of a cycle that bounds RecMII, if any.
   RecurrencePacker(const Problem &problem, llvm::ArrayRef<DemandList> demands,
                    llvm::ArrayRef<unsigned> limits,
                    llvm::ArrayRef<unsigned> order,
-                   llvm::ArrayRef<uint64_t> recurrenceBound);
+                   llvm::ArrayRef<uint64_t> recurrenceBound,
+                   llvm::ArrayRef<unsigned> critical);
 
   /// Is there a recurrence with a resource user to pack?
   bool hasRecurrences() const { return !users.empty(); }
@@ -65,11 +69,17 @@ private:
   std::vector<std::vector<unsigned>> users;
   /// Per operation, the index of its recurrence in `users`; kNone off them.
   std::vector<unsigned> blockOf;
+  /// Per recurrence, a user on the cycle that bounds RecMII, or kNone.
+  std::vector<unsigned> criticalUser;
+  std::vector<unsigned> positionInOrder;
   /// For `preparedII` (0 for none): per recurrence, the longest paths between
   /// its users inside the component, user by user (empty for a recurrence
   /// left out), the summed widths of their windows and the weight that
   /// orders them.
   uint64_t preparedII = 0;
+  /// The users packed, the first one's rotation searched: all of them, or
+  /// of a large recurrence the users close to its critical cycle.
+  std::vector<std::vector<unsigned>> packed;
   std::vector<std::vector<int64_t>> distances;
   std::vector<double> freedom, weight;
   /// Earliest starts at `preparedII` from the dependences alone.
