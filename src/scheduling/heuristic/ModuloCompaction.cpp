@@ -28,10 +28,19 @@
 //    is later at the same sum (its producers may then follow). Rounds
 //    repeat while operations move.
 //
+// 5. Rows and stages for lifetimes, at that length: two operations that take
+//    the same units exchange rows (each at the stage of the other's row that
+//    suits it best), and an operation moves by a whole II with what it drags
+//    along (the successors it would pass going later, the predecessors going
+//    earlier), when the lifetimes they affect shrink; both keep the table
+//    (after the stage scheduling of Eichenberger and Davidson, MICRO 1995,
+//    which keeps the rows). Phase 4 then runs again.
+//
 // Phases 2 and 3 keep their result only when it is shorter and run on small
 // loops only (where a table nearly full makes the length hard to reach and
 // their cost is small beside the iterative scheduler's); phase 3 judges a
-// bounded number of row sets.
+// bounded number of row sets; phase 5 runs on small loops only, within a
+// bounded number of operations looked at.
 //
 // Finding room looks at a bounded number of steps and then at the steps in
 // the operation's own slot, which always have room, so a round is linear in
@@ -71,6 +80,14 @@ constexpr uint64_t kRebuildSize = 2000;
 /// judged visits every one), and the fewest row sets worth judging.
 constexpr uint64_t kRowSearchWork = 20000;
 constexpr uint64_t kMinEvaluations = 10;
+/// The exchanges and stage moves for lifetimes run on loops of up to this
+/// many operations and dependences. A stage move takes at most
+/// kStageMoveGroup operations along; each search looks at a bounded number
+/// of operations and dependences in all.
+constexpr uint64_t kLifetimeSearchSize = 1000;
+constexpr size_t kStageMoveGroup = 64;
+constexpr uint64_t kStageMoveWork = 200000;
+constexpr uint64_t kExchangeWork = 200000;
 
 /// The best and second best read time of a value, from distinct readers.
 struct LastReads {
@@ -273,6 +290,83 @@ public:
       if (!moved)
         break;
     }
+  }
+
+  /// Moves by whole IIs, which keep every row and so the table: an
+  /// operation and what has to move with it (the successors it would pass,
+  /// going later; the predecessors, going earlier) by one II, taken when
+  /// the summed lifetimes of the values they produce and read shrink and
+  /// the length holds. Rounds repeat while something moves.
+  /// Whether anything moved.
+  bool moveStages() {
+    if (n == 0 || n + problem.dependences.size() > kLifetimeSearchSize)
+      return false;
+    int64_t length = getLength();
+    inGroup.assign(n, 0);
+    int64_t mod = static_cast<int64_t>(ii);
+    uint64_t workLeft = kStageMoveWork;
+    bool any = false;
+    for (unsigned round = 0; round < kMaxRounds; ++round) {
+      bool moved = false;
+      for (unsigned op : order)
+        for (int64_t shift : {mod, -mod})
+          if (workLeft > 0 && tryStageMove(op, shift, length, workLeft))
+            moved = true;
+      any |= moved;
+      if (!moved)
+        break;
+    }
+    if (any)
+      rebuildTable();
+    return any;
+  }
+
+  /// Exchanges of steps between two operations that take the same units
+  /// (which keeps the table), taken when both keep their dependences and
+  /// the length and the lifetimes they affect shrink. Rounds repeat while
+  /// pairs exchange, within a bounded number of operations looked at.
+  /// Whether anything moved.
+  bool exchangeForLifetimes() {
+    if (n == 0 || limits.empty() ||
+        n + problem.dependences.size() > kLifetimeSearchSize)
+      return false;
+    int64_t length = getLength();
+    // Operations by the units they take; those without any move freely.
+    using Key = llvm::SmallVector<std::pair<unsigned, unsigned>, 2>;
+    std::vector<Key> keys(n);
+    std::vector<unsigned> byDemands;
+    for (unsigned v = 0; v < n; ++v) {
+      if (demands[v].empty())
+        continue;
+      for (const Demand &demand : demands[v])
+        keys[v].push_back({demand.resource, demand.units});
+      llvm::sort(keys[v]);
+      byDemands.push_back(v);
+    }
+    llvm::stable_sort(
+        byDemands, [&](unsigned a, unsigned b) { return keys[a] < keys[b]; });
+    auto key = [&](unsigned v) -> const Key & { return keys[v]; };
+    uint64_t workLeft = kExchangeWork;
+    bool any = false;
+    for (unsigned round = 0; round < kMaxRounds && workLeft > 0; ++round) {
+      bool moved = false;
+      for (size_t i = 0; i < byDemands.size() && workLeft > 0;) {
+        size_t end = i + 1;
+        while (end < byDemands.size() &&
+               key(byDemands[end]) == key(byDemands[i]))
+          ++end;
+        for (size_t a = i; a < end && workLeft > 0; ++a)
+          for (size_t b = a + 1; b < end && workLeft > 0; ++b)
+            moved |= tryExchange(byDemands[a], byDemands[b], length, workLeft);
+        i = end;
+      }
+      any |= moved;
+      if (!moved)
+        break;
+    }
+    if (any)
+      rebuildTable();
+    return any;
   }
 
   void normalize() {
@@ -562,6 +656,140 @@ private:
 
   int64_t readyTime(unsigned op) const { return time[op] + latency[op]; }
 
+  /// The lifetime of `op`'s value under `time`.
+  int64_t getLifetime(unsigned op) const {
+    int64_t lastRead = -kFar;
+    for (unsigned e : problem.getOutEdges(op)) {
+      const Dependence &dep = problem.dependences[e];
+      if (carriesValue(dep))
+        lastRead = std::max(lastRead, time[dep.target] + readOffset(e));
+    }
+    return std::max<int64_t>(0, lastRead - readyTime(op));
+  }
+
+  /// The lifetimes a move of `group` changes: its own values' and those of
+  /// the values it reads, each once.
+  int64_t sumAffectedLifetimes(llvm::ArrayRef<unsigned> group,
+                               uint64_t &workLeft) {
+    int64_t sum = 0;
+    ++visit;
+    auto count = [&](unsigned p) {
+      if (seenStage[p] == visit)
+        return;
+      seenStage[p] = visit;
+      workLeft -= std::min<uint64_t>(workLeft, problem.getOutEdges(p).size());
+      sum += getLifetime(p);
+    };
+    for (unsigned v : group) {
+      count(v);
+      for (unsigned e : problem.getInEdges(v)) {
+        const Dependence &dep = problem.dependences[e];
+        if (carriesValue(dep))
+          count(dep.source);
+      }
+    }
+    return sum;
+  }
+
+  /// Whether `v`'s dependences hold at its current step.
+  bool keepsDependences(unsigned v) const {
+    for (unsigned e : problem.getInEdges(v)) {
+      const Dependence &dep = problem.dependences[e];
+      if (dep.source != v && time[v] < time[dep.source] + weight[e])
+        return false;
+    }
+    for (unsigned e : problem.getOutEdges(v)) {
+      const Dependence &dep = problem.dependences[e];
+      if (dep.target != v && time[dep.target] < time[v] + weight[e])
+        return false;
+    }
+    return true;
+  }
+
+  /// Exchanges the rows of `v` and `u`, each at the stage of the other's
+  /// row that keeps its dependences and lowers the lifetimes most.
+  bool tryExchange(unsigned v, unsigned u, int64_t length, uint64_t &workLeft) {
+    int64_t tv = time[v], tu = time[u];
+    if (tv == tu)
+      return false;
+    unsigned pair[] = {v, u};
+    int64_t before = sumAffectedLifetimes(pair, workLeft);
+    int64_t bestSum = before, bestV = tv, bestU = tu;
+    int64_t mod = static_cast<int64_t>(ii);
+    for (int64_t sv : {int64_t(0), -mod, mod})
+      for (int64_t su : {int64_t(0), -mod, mod}) {
+        int64_t nv = tu + sv, nu = tv + su;
+        if (nv < 0 || nu < 0 || nv + latency[v] > length ||
+            nu + latency[u] > length)
+          continue;
+        workLeft -= std::min<uint64_t>(
+            workLeft,
+            2 + problem.getInEdges(v).size() + problem.getOutEdges(v).size() +
+                problem.getInEdges(u).size() + problem.getOutEdges(u).size());
+        time[v] = nv;
+        time[u] = nu;
+        if (keepsDependences(v) && keepsDependences(u)) {
+          int64_t sum = sumAffectedLifetimes(pair, workLeft);
+          if (sum < bestSum) {
+            bestSum = sum;
+            bestV = nv;
+            bestU = nu;
+          }
+        }
+        time[v] = tv;
+        time[u] = tu;
+      }
+    time[v] = bestV;
+    time[u] = bestU;
+    return bestSum < before;
+  }
+
+  /// Moves `op` by `shift` (+-II) with the operations it drags along, when
+  /// that shortens the lifetimes within `length`.
+  bool tryStageMove(unsigned op, int64_t shift, int64_t length,
+                    uint64_t &workLeft) {
+    group.assign(1, op);
+    inGroup[op] = 1;
+    bool fits = true;
+    for (size_t next = 0; next < group.size() && fits; ++next) {
+      unsigned v = group[next];
+      int64_t moved = time[v] + shift;
+      if (moved < 0 || moved + latency[v] > length ||
+          group.size() > kStageMoveGroup) {
+        fits = false;
+        break;
+      }
+      auto edges = shift > 0 ? problem.getOutEdges(v) : problem.getInEdges(v);
+      workLeft -= std::min<uint64_t>(workLeft, edges.size());
+      for (unsigned e : edges) {
+        const Dependence &dep = problem.dependences[e];
+        unsigned other = shift > 0 ? dep.target : dep.source;
+        if (inGroup[other])
+          continue;
+        bool broken = shift > 0 ? time[other] < moved + weight[e]
+                                : moved < time[other] + weight[e];
+        if (broken) {
+          inGroup[other] = 1;
+          group.push_back(other);
+        }
+      }
+    }
+    bool taken = false;
+    if (fits) {
+      int64_t before = sumAffectedLifetimes(group, workLeft);
+      for (unsigned v : group)
+        time[v] += shift;
+      int64_t after = sumAffectedLifetimes(group, workLeft);
+      taken = after < before;
+      if (!taken)
+        for (unsigned v : group)
+          time[v] -= shift;
+    }
+    for (unsigned v : group)
+      inGroup[v] = 0;
+    return taken;
+  }
+
   /// distance * II of a dependence, clamped like the weights.
   int64_t readOffset(unsigned e) const { return offset[e]; }
 
@@ -715,6 +943,11 @@ private:
   std::vector<LastReads> lastReads;
   std::vector<unsigned> seen;
   llvm::SmallVector<std::pair<unsigned, int64_t>, 4> producers;
+  /// The operations a stage move takes along, and a mark per operation.
+  std::vector<unsigned> group;
+  std::vector<char> inGroup;
+  std::vector<unsigned> seenStage = std::vector<unsigned>(n, 0);
+  unsigned visit = 0;
 };
 } // namespace
 
@@ -731,6 +964,10 @@ void orvane::ssp::sched::compactModuloSchedule(const Problem &problem,
   compactor.searchRows();
   compactor.normalize();
   compactor.shortenLifetimes();
+  bool exchanged = compactor.exchangeForLifetimes();
+  bool staged = compactor.moveStages();
+  if (exchanged || staged)
+    compactor.shortenLifetimes();
   compactor.normalize();
 }
 
