@@ -37,9 +37,9 @@
 // limit, one that needs more registers counts as not found. At the II found,
 // runs with deadlines (a length less each operation's height) look for
 // shorter schedules, the length bisected between the longest path and the
-// best so far, in a bounded number of steps; then a repair search
-// (ModuloRepair.h) looks for one step less at a time, with work in
-// proportion to those steps (more on small loops).
+// best so far, in a bounded number of steps; then, on small loops, a repair
+// search (ModuloRepair.h) looks for one step less at a time within a fixed
+// amount of work.
 //
 // The instance's own `II` is ignored: it is part of the solution.
 //
@@ -574,10 +574,10 @@ static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
   }
 }
 
-/// Work units of the repair search (ModuloRepair.h) per scheduling step of
-/// the runs under deadlines (a step looks at a few operations and
-/// dependences, a unit at one), and a fixed amount on small loops.
-constexpr uint64_t kRepairWorkPerStep = 4;
+/// Work units of the repair search (ModuloRepair.h; a unit is an operation
+/// or dependence looked at) on small loops, a few milliseconds: there a
+/// table nearly full at the length sought defeats the runs under deadlines,
+/// and the iterative scheduler takes well under that.
 constexpr uint64_t kSmallLoopRepairWork = 500000;
 
 static bool isSmallLoop(const Problem &problem) {
@@ -833,8 +833,7 @@ void ModuloIISearch::shorten(uint64_t ii, IterativeScheduler &scheduler,
   };
   shortenWithDeadlines(scheduler, ii, height, deadlineSteps, found, acceptAt);
   shortenModuloByRepair(
-      problem, ii, found,
-      small ? kSmallLoopRepairWork : kRepairWorkPerStep * deadlineSteps,
+      problem, ii, found, small ? kSmallLoopRepairWork : 0,
       [&](std::vector<int64_t> &time) { return accept(time, ii); });
 }
 

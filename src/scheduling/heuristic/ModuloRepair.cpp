@@ -475,7 +475,7 @@ void orvane::ssp::sched::shortenModuloByRepair(
     const Problem &problem, uint64_t ii, std::vector<int64_t> &time,
     uint64_t work, llvm::function_ref<bool(std::vector<int64_t> &)> accept) {
   Repairer repairer(problem, ii);
-  if (problem.size() == 0 ||
+  if (problem.size() == 0 || work == 0 ||
       ii >
           (uint64_t(1) << 20) / std::max<size_t>(1, problem.resources.size()) ||
       !repairer.init())
