@@ -587,7 +587,7 @@ static bool isSmallLoop(const Problem &problem) {
 /// Packings of the recurrences tried at MII and MII + 1, each with its own
 /// rotations first, and the packing's search steps per scheduling step of
 /// the budget.
-constexpr uint64_t kPackedTries = 4;
+constexpr uint64_t kPackedTries = 5;
 constexpr uint64_t kPackingStepsPerStep = 16;
 
 /// The II after `ii` to try: one by one near the bound, then faster. Steps
@@ -805,9 +805,12 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
        ++seed) {
     std::optional<std::vector<int64_t>> rows =
         packer->pack(ii, seed, kPackingStepsPerStep * base);
-    // Other rotations rarely help a packing that found no room.
-    if (!rows)
+    // Other rotations rarely help the packing by weight from the earliest
+    // starts at `ii` where it found no room.
+    if (!rows && seed == 2)
       break;
+    if (!rows)
+      continue;
     Attempt attempt{seed, 8 * base};
     attempt.rows = &*rows;
     found = scheduler.run(attempt);

@@ -34,6 +34,10 @@ constexpr unsigned kMaxBlockUsers = 128;
 /// Of a larger recurrence, at most this many users close to its critical
 /// cycle are packed.
 constexpr unsigned kMaxCoreUsers = 64;
+/// The order of the iteration's packing recomputes earliest starts for each
+/// block it places: beyond this many steps of that work (blocks times the
+/// loop's operations and dependences) it is not tried.
+constexpr uint64_t kMaxTimingWork = uint64_t(1) << 22;
 /// The longest paths are computed from every user of every recurrence,
 /// each at a cost of the loop's size: beyond this many steps of that work
 /// the packing is not tried.
@@ -62,11 +66,16 @@ public:
         table(limits, ii) {}
 
   /// Packs the blocks of `blockOfRank`, taking them in its order and trying
-  /// rotations from `firstRotation`.
+  /// rotations from `firstRotation`, or with `earliestOf` from the row of
+  /// the step it gives for a block's first user (given the blocks placed
+  /// so far, see `getPlacedStep`).
   bool run(const std::vector<unsigned> &blockOfRank,
-           std::vector<uint64_t> firstRotation) {
+           std::vector<uint64_t> firstRotation,
+           llvm::function_ref<int64_t(unsigned)> earliestOf = nullptr) {
     unsigned numBlocks = users.size(), numPacked = blockOfRank.size();
     rotation = std::move(firstRotation);
+    anchor.assign(numBlocks, 0);
+    placed.assign(numBlocks, 0);
     rankOfBlock.assign(numBlocks, kNone);
     for (unsigned r = 0; r < numPacked; ++r)
       rankOfBlock[blockOfRank[r]] = r;
@@ -78,12 +87,31 @@ public:
       unsigned b = blockOfRank[*waiting.findFrom(0)];
       waiting.erase(rankOfBlock[b]);
       --left;
+      int64_t earliest = 0;
+      if (earliestOf) {
+        earliest = earliestOf(b);
+        rotation[b] = rowOf(earliest);
+      }
       if (!fit(b) && !force(b, left))
         return false;
       if (work > budget)
         return false;
+      // The first user at the first step of its row from `earliest`.
+      int64_t modulus = static_cast<int64_t>(ii);
+      anchor[b] = earliest + (static_cast<int64_t>(rowOf(steps[b][0])) -
+                              static_cast<int64_t>(rowOf(earliest)) + modulus) %
+                                 modulus;
+      placed[b] = 1;
     }
     return true;
+  }
+
+  /// The step of user `i` of block `b` if the block is placed: its first
+  /// user where `run` put it, the others at their distances from it.
+  std::optional<int64_t> getPlacedStep(unsigned b, unsigned i) const {
+    if (!placed[b])
+      return std::nullopt;
+    return anchor[b] + steps[b][i] - steps[b][0];
   }
 
   /// Each user's step, block by block, once `run` succeeded.
@@ -262,6 +290,7 @@ private:
   }
 
   void takeOut(unsigned b) {
+    placed[b] = 0;
     for (unsigned i = 0, k = users[b].size(); i < k; ++i)
       remove(users[b][i], steps[b][i]);
     waiting.insert(rankOfBlock[b]);
@@ -278,6 +307,8 @@ private:
   ModuloReservationTable table;
   std::vector<std::vector<int64_t>> steps;
   std::vector<uint64_t> rotation;
+  std::vector<int64_t> anchor;
+  std::vector<char> placed;
   std::vector<unsigned> rankOfBlock;
   IndexSet waiting;
 };
@@ -431,28 +462,84 @@ RecurrencePacker::pack(uint64_t ii, uint64_t seed, uint64_t budget) {
       blockOfRank.push_back(b);
   if (blockOfRank.empty())
     return std::nullopt;
-  // Each block's rotations are tried from the row of its first user's
-  // earliest start, so that the rows keep the iteration short; other seeds
-  // start elsewhere.
-  std::vector<uint64_t> tieBreak(numBlocks), firstRotation(numBlocks, 0);
-  for (unsigned b = 0; b < numBlocks; ++b) {
-    tieBreak[b] = seed ? mixBits(b ^ (seed << 32)) : b;
-    if (!packed[b].empty())
-      firstRotation[b] = static_cast<uint64_t>(earliest[packed[b][0]]) % ii;
-    if (seed)
-      firstRotation[b] = (firstRotation[b] + mixBits(tieBreak[b])) % ii;
-  }
-  llvm::sort(blockOfRank, [&](unsigned a, unsigned b) {
+  Packing packing(demands, limits, ii, packed, blockOf, distances, budget);
+  // Seeds 0 and 1 try each block from the row of its earliest start after
+  // the blocks placed so far, so that the rows delay no block behind the
+  // ones it reads: seed 0 takes the blocks in the order of the iteration,
+  // seed 1 the heaviest first. The others take the heaviest first, from
+  // the row of the earliest start at `ii` (seed 2) or elsewhere.
+  std::vector<uint64_t> firstRotation(numBlocks, 0);
+  unsigned n = problem.size();
+  auto byWeight = [&](unsigned a, unsigned b,
+                      const std::vector<uint64_t> &tie) {
     if (weight[a] != weight[b])
       return weight[a] > weight[b];
     if (freedom[a] != freedom[b])
       return freedom[a] < freedom[b];
-    return tieBreak[a] < tieBreak[b];
-  });
-
-  Packing packing(demands, limits, ii, packed, blockOf, distances, budget);
-  if (!packing.run(blockOfRank, std::move(firstRotation)))
-    return std::nullopt;
+    return tie[a] < tie[b];
+  };
+  if (seed < 2) {
+    if (uint64_t(blockOfRank.size()) * (n + problem.dependences.size()) >
+        kMaxTimingWork)
+      return std::nullopt;
+    std::vector<uint64_t> tieBreak(numBlocks);
+    for (unsigned b = 0; b < numBlocks; ++b)
+      tieBreak[b] = b;
+    llvm::sort(blockOfRank, [&](unsigned a, unsigned b) {
+      if (seed == 1)
+        return byWeight(a, b, tieBreak);
+      return positionInOrder[packed[a][0]] < positionInOrder[packed[b][0]];
+    });
+    std::vector<int64_t> start(n);
+    auto earliestOf = [&](unsigned b) {
+      // Longest paths over the dependences forward in `order`, the users
+      // of the blocks placed at their steps; the block's first user then
+      // goes no earlier than any user's earliest start less its least
+      // distance from the first, so that no input of the block waits for
+      // a row.
+      unsigned last = 0, k = packed[b].size();
+      for (unsigned v : packed[b])
+        last = std::max(last, positionInOrder[v]);
+      for (unsigned p = 0; p <= last; ++p) {
+        unsigned v = order[p];
+        int64_t t = 0;
+        for (unsigned e : problem.getInEdges(v)) {
+          const Dependence &dep = problem.dependences[e];
+          if (positionInOrder[dep.source] < positionInOrder[v])
+            t = std::max(t,
+                         start[dep.source] +
+                             graph::edgeWeight(problem.getLatency(dep.source),
+                                               dep.distance, ii));
+        }
+        if (unsigned c = blockOf[v]; c != kNone && c != b)
+          for (unsigned i = 0, k = packed[c].size(); i < k; ++i)
+            if (packed[c][i] == v)
+              if (std::optional<int64_t> at = packing.getPlacedStep(c, i))
+                t = std::max(t, *at);
+        start[v] = t;
+      }
+      int64_t anchor = 0;
+      for (unsigned i = 0; i < k; ++i)
+        anchor = std::max(anchor, start[packed[b][i]] - distances[b][i]);
+      return anchor;
+    };
+    if (!packing.run(blockOfRank, std::move(firstRotation), earliestOf))
+      return std::nullopt;
+  } else {
+    std::vector<uint64_t> tieBreak(numBlocks);
+    for (unsigned b = 0; b < numBlocks; ++b) {
+      tieBreak[b] = seed > 2 ? mixBits(b ^ (seed << 32)) : b;
+      if (!packed[b].empty())
+        firstRotation[b] = static_cast<uint64_t>(earliest[packed[b][0]]) % ii;
+      if (seed > 2)
+        firstRotation[b] = (firstRotation[b] + mixBits(tieBreak[b])) % ii;
+    }
+    llvm::sort(blockOfRank, [&](unsigned a, unsigned b) {
+      return byWeight(a, b, tieBreak);
+    });
+    if (!packing.run(blockOfRank, std::move(firstRotation)))
+      return std::nullopt;
+  }
   std::vector<int64_t> rows(problem.size(), -1);
   const std::vector<std::vector<int64_t>> &steps = packing.getSteps();
   for (unsigned b : blockOfRank)
