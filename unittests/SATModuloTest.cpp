@@ -178,10 +178,10 @@ Result runSATWith(Problem &problem, SatEncoding encoding) {
 } // namespace
 
 // The formulas over the limited operations alone, with the paths between
-// them (and at first only the nearly full resources' users in the length
-// search), decide every II and length as the formulas over all operations
-// do: both prove the same optima, and the operations projected out find
-// their places in a verified schedule.
+// them (and at first only the nearly full resources' users), decide every
+// II and length as the formulas over all operations do: both prove the
+// same optima, and the operations projected out find their places in a
+// verified schedule.
 TEST(SATModuloTest, ProjectionKeepsEveryAnswer) {
   struct Case {
     const char *name;

@@ -18,8 +18,8 @@ namespace orvane::ssp::sched {
 
 enum class SatEncoding {
   /// Only the operations with binding demands, wherever that is smaller;
-  /// in the length search at first only the users of nearly full
-  /// resources, the others joining where a model overloads their slots.
+  /// at first only the users of nearly full resources, the others joining
+  /// where a model overloads their slots.
   Projected,
   /// Every operation of the loop (of its limited components, for an II).
   Whole,

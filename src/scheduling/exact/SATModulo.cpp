@@ -38,7 +38,7 @@
 // they hold limited operations, so their slots stay) until every edge into
 // them holds, and each single-unit operation left out takes a free slot;
 // one exists since II >= ResMII leaves at least as many free units as these
-// operations need.
+// operations need. The schedule then takes the least stages for its rows.
 //
 // At that II, the whole loop gets windows [ASAP, H - tail] for a horizon H
 // below the length of the schedule at hand (the heuristic's or the
@@ -49,14 +49,17 @@
 // holds are refuted. The resource-constrained model is the same formula
 // without II.
 //
-// The length formula starts with the users of the resources whose slots
-// are at least 90 % full at the II; the others' users are projected out
-// like operations without a demand, which relaxes the loop: what it
-// refutes stays refuted. A model is completed by the least start times of
-// the rest when they overload no slot, else by placing them one by one,
-// earliest deadline first, in free slots; a schedule within the probed
-// length answers the probe. Otherwise the users placed too late (or those
-// in overloaded slots) join the formula, which is rebuilt.
+// Both formulas start with the users of the resources whose slots are at
+// least 90 % full at the II; the others' users are projected out like
+// operations without a demand, which relaxes the loop: what it refutes
+// stays refuted. A model of an II is completed as above, a component left
+// out of the formula taking the first shift at which its units fit; one of
+// a length by the least start times of the rest when they overload no
+// slot, else by placing them one by one, earliest deadline first, in free
+// slots, and a schedule within the probed length answers the probe.
+// Otherwise the users in overloaded slots (for a length: those placed too
+// late, if any) join the formula, which is rebuilt; each round adds users,
+// so the rounds end.
 //
 //===----------------------------------------------------------------------===//
 
@@ -398,9 +401,15 @@ private:
                       llvm::ArrayRef<unsigned> free,
                       const std::vector<int64_t> &earliest, int64_t probe,
                       std::vector<int64_t> &start) const;
-  std::optional<std::vector<int64_t>>
-  extend(unsigned ii, const std::vector<char> &included,
-         const std::vector<int64_t> &relative) const;
+  /// One round of `decideII` with the users `kept` marks in the formula;
+  /// satisfiable without start times when users have joined it.
+  llvm::Expected<Decision>
+  decideRelaxed(unsigned ii, llvm::ArrayRef<unsigned> limitedComponents,
+                std::vector<char> &kept, const std::vector<int64_t> &fromAnchor,
+                const std::vector<int64_t> &toAnchor,
+                llvm::function_ref<bool()> stopped);
+  std::vector<int64_t> extend(unsigned ii, const std::vector<char> &included,
+                              const std::vector<int64_t> &relative) const;
 
   const Loop &loop;
   const Problem &problem;
@@ -513,22 +522,6 @@ void SatScheduler::place(unsigned ii, const std::vector<char> &fixed,
 llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
   std::vector<int64_t> toAnchor(problem.size(), 0),
       fromAnchor(problem.size(), 0);
-  // Turning a whole schedule by some steps keeps its reservation table
-  // valid (the slots rotate), so one component may keep its anchor at 0:
-  // the one with the most limited operations, whose choices are most.
-  unsigned fixedComponent = kNone;
-  size_t mostLimited = 0;
-  for (unsigned c = 0; c < components.count; ++c) {
-    llvm::ArrayRef<unsigned> nodes = components.get(c);
-    if (nodes.size() == 1)
-      continue;
-    size_t limited = llvm::count_if(
-        nodes, [&](unsigned v) { return !loop.demands[v].empty(); });
-    if (limited > mostLimited) {
-      mostLimited = limited;
-      fixedComponent = c;
-    }
-  }
   // The paths of a component of thousands of operations take a while: the
   // deadline is looked at between them.
   auto stopped = [&] {
@@ -537,31 +530,19 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
     timeLimitReached = true;
     return true;
   };
-  // Each component's operations and windows; in the formula either all of
-  // them with the dependences inside the component, or only its limited
-  // ones with the paths between them (see `project`).
-  Formula whole(loop, ii, deadline), users(loop, ii, deadline);
-  std::vector<Constraint> wholeEdges, userEdges;
-  std::vector<char> included(components.count, 0), isUser(problem.size(), 0);
-  std::vector<unsigned> free;
+  // Each component with limited operations, its windows relative to its
+  // anchor.
+  std::vector<unsigned> limitedComponents;
   for (unsigned c = 0; c < components.count; ++c) {
     llvm::ArrayRef<unsigned> nodes = components.get(c);
-    bool limited = llvm::any_of(
-        nodes, [&](unsigned v) { return !loop.demands[v].empty(); });
-    if (!limited)
+    if (llvm::none_of(nodes,
+                      [&](unsigned v) { return !loop.demands[v].empty(); }))
+      continue;
+    limitedComponents.push_back(c);
+    if (nodes.size() == 1)
       continue;
     if (stopped())
       return Decision{};
-    if (nodes.size() == 1) {
-      if (!isSimple(nodes[0])) {
-        included[c] = 1;
-        isUser[nodes[0]] = 1;
-        whole.addOperation(nodes[0], 0, ii - 1);
-        users.addOperation(nodes[0], 0, ii - 1);
-      }
-      continue;
-    }
-    included[c] = 1;
     unsigned anchor = nodes.front();
     if (!graph::computeComponentPaths(problem, ii, components.of, anchor,
                                       /*backward=*/false, fromAnchor))
@@ -571,17 +552,84 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
     if (!graph::computeComponentPaths(problem, ii, components.of, anchor,
                                       /*backward=*/true, toAnchor))
       return Decision{Answer::Unsatisfiable, {}};
+  }
+  // The formula holds the users of the resources whose slots are at least
+  // 90 % full at this II (and every operation that takes more than one
+  // unit and lies on no cycle); the others' users join it where the
+  // schedules it gives overload their slots.
+  std::vector<char> kept(problem.size(), 0);
+  for (unsigned c : limitedComponents) {
+    llvm::ArrayRef<unsigned> nodes = components.get(c);
+    for (unsigned v : nodes)
+      for (const Demand &demand : loop.demands[v])
+        kept[v] |= !useProjection || (nodes.size() == 1 && !isSimple(v)) ||
+                   10 * loop.totalUnits[demand.resource] >=
+                       9 * uint64_t(loop.limit[demand.resource]) * ii;
+  }
+  // Each round adds users, so the rounds end.
+  for (;;) {
+    llvm::Expected<Decision> decision = decideRelaxed(
+        ii, limitedComponents, kept, fromAnchor, toAnchor, stopped);
+    if (!decision || decision->answer != Answer::Satisfiable ||
+        !decision->start.empty())
+      return decision;
+  }
+}
+
+llvm::Expected<Decision> SatScheduler::decideRelaxed(
+    unsigned ii, llvm::ArrayRef<unsigned> limitedComponents,
+    std::vector<char> &kept, const std::vector<int64_t> &fromAnchor,
+    const std::vector<int64_t> &toAnchor, llvm::function_ref<bool()> stopped) {
+  // Turning a whole schedule by some steps keeps its reservation table
+  // valid (the slots rotate), so one component may keep its anchor at 0:
+  // the one with the most operations in the formula, whose choices are
+  // most.
+  unsigned fixedComponent = kNone;
+  size_t mostKept = 0;
+  for (unsigned c : limitedComponents) {
+    llvm::ArrayRef<unsigned> nodes = components.get(c);
+    if (nodes.size() == 1)
+      continue;
+    size_t count = llvm::count_if(nodes, [&](unsigned v) { return kept[v]; });
+    if (count > mostKept) {
+      mostKept = count;
+      fixedComponent = c;
+    }
+  }
+  // Each component's operations and windows; in the formula either all of
+  // them with the dependences inside the component, or only its kept ones
+  // with the paths between them (see `project`).
+  Formula whole(loop, ii, deadline), users(loop, ii, deadline);
+  std::vector<Constraint> wholeEdges, userEdges;
+  std::vector<char> included(components.count, 0);
+  std::vector<unsigned> free;
+  bool anyLeftOut = false;
+  for (unsigned c : limitedComponents) {
+    llvm::ArrayRef<unsigned> nodes = components.get(c);
+    std::vector<unsigned> keptNodes;
+    for (unsigned v : nodes) {
+      if (kept[v])
+        keptNodes.push_back(v);
+      else if (!loop.demands[v].empty())
+        anyLeftOut = true;
+    }
+    if (keptNodes.empty())
+      continue;
+    included[c] = 1;
+    if (nodes.size() == 1) {
+      whole.addOperation(nodes[0], 0, ii - 1);
+      users.addOperation(nodes[0], 0, ii - 1);
+      continue;
+    }
+    if (stopped())
+      return Decision{};
     int64_t lastAnchor = c == fixedComponent ? 0 : int64_t(ii) - 1;
-    std::vector<unsigned> limitedNodes;
     for (unsigned v : nodes) {
       whole.addOperation(v, fromAnchor[v], lastAnchor - toAnchor[v]);
-      if (loop.demands[v].empty()) {
+      if (kept[v])
+        users.addOperation(v, fromAnchor[v], lastAnchor - toAnchor[v]);
+      else
         free.push_back(v);
-        continue;
-      }
-      isUser[v] = 1;
-      limitedNodes.push_back(v);
-      users.addOperation(v, fromAnchor[v], lastAnchor - toAnchor[v]);
     }
     for (unsigned v : nodes)
       for (unsigned e : problem.getInEdges(v)) {
@@ -590,7 +638,7 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
           wholeEdges.push_back({edge.source, v, loop.weight(edge, ii)});
       }
     if (useProjection && !project(
-                             ii, limitedNodes, isUser,
+                             ii, keptNodes, kept,
                              [&](const Dependence &edge) {
                                return components.of[edge.source] == c &&
                                       components.of[edge.target] == c;
@@ -598,8 +646,11 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
                              userEdges))
       return Decision{Answer::Unsatisfiable, {}};
   }
-  bool projected = useProjection && users.estimateSize(userEdges) <=
-                                        whole.estimateSize(wholeEdges);
+  // Without the users left out, the formula over all operations (the
+  // fallback) would not relax the loop the same way: it holds them all.
+  bool projected =
+      useProjection && (anyLeftOut || users.estimateSize(userEdges) <=
+                                          whole.estimateSize(wholeEdges));
   Formula &reduced = projected ? users : whole;
   llvm::ArrayRef<Constraint> edges = projected ? userEdges : wholeEdges;
   if (llvm::Error error = checkSize(reduced, edges))
@@ -622,22 +673,59 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
     relative[v] = reduced.readStart(v);
   if (projected) {
     // The operations projected out start as early as their component's
-    // anchor and the limited operations allow.
+    // anchor and the kept operations allow.
     for (unsigned v : free)
       relative[v] = fromAnchor[v];
     place(
-        ii, isUser, free,
+        ii, kept, free,
         [&](const Dependence &edge) {
           return components.of[edge.source] == components.of[edge.target];
         },
         relative);
   }
-  std::optional<std::vector<int64_t>> start = extend(ii, included, relative);
-  if (!start)
-    return llvm::createStringError(
-        "a single-unit operation found no free slot");
-  decision.start = std::move(*start);
-  return decision;
+  std::vector<int64_t> start = extend(ii, included, relative);
+  // The units each slot holds; an overloaded one lets the users left out
+  // there join the formula.
+  std::vector<std::vector<uint64_t>> used(loop.limit.size(),
+                                          std::vector<uint64_t>(ii, 0));
+  for (unsigned v = 0; v < problem.size(); ++v)
+    for (const Demand &demand : loop.demands[v])
+      used[demand.resource][start[v] % ii] += demand.units;
+  bool joined = false, overloaded = false;
+  for (unsigned v = 0; v < problem.size(); ++v)
+    for (const Demand &demand : loop.demands[v])
+      if (used[demand.resource][start[v] % ii] > loop.limit[demand.resource]) {
+        overloaded = true;
+        if (!kept[v] &&
+            !(components.get(components.of[v]).size() == 1 && isSimple(v))) {
+          kept[v] = 1;
+          joined = true;
+        }
+      }
+  if (!overloaded) {
+    // The components went one after another, each shifted by whole IIs:
+    // with every row kept, the least stages make the schedule shortest.
+    std::vector<int64_t> rows(problem.size()), staged;
+    for (unsigned v = 0; v < problem.size(); ++v)
+      rows[v] = start[v] % ii;
+    if (graph::computeStagedStarts(problem, ii, order, rows, staged).feasible)
+      start = std::move(staged);
+    decision.start = std::move(start);
+    return decision;
+  }
+  if (joined)
+    return decision;
+  // Only the single-unit operations off the cycles overload a slot: the
+  // users left out of the formula elsewhere take the units they need.
+  for (unsigned v = 0; v < problem.size(); ++v)
+    if (!kept[v] && !loop.demands[v].empty() &&
+        !(components.get(components.of[v]).size() == 1 && isSimple(v))) {
+      kept[v] = 1;
+      joined = true;
+    }
+  if (joined)
+    return decision;
+  return llvm::createStringError("a single-unit operation found no free slot");
 }
 
 static int64_t ceilToMultiple(int64_t value, int64_t step) {
@@ -645,7 +733,7 @@ static int64_t ceilToMultiple(int64_t value, int64_t step) {
   return q * step;
 }
 
-std::optional<std::vector<int64_t>>
+std::vector<int64_t>
 SatScheduler::extend(unsigned ii, const std::vector<char> &included,
                      const std::vector<int64_t> &relative) const {
   size_t n = problem.size();
@@ -653,10 +741,11 @@ SatScheduler::extend(unsigned ii, const std::vector<char> &included,
   // Units in use per resource and slot, starting with the reduced model's.
   std::vector<std::vector<uint64_t>> used(loop.limit.size(),
                                           std::vector<uint64_t>(ii, 0));
+  auto slotOf = [&](int64_t t) { return size_t(((t % ii) + ii) % ii); };
   for (unsigned v = 0; v < n; ++v)
     if (included[components.of[v]])
       for (const Demand &demand : loop.demands[v])
-        used[demand.resource][((relative[v] % ii) + ii) % ii] += demand.units;
+        used[demand.resource][slotOf(relative[v])] += demand.units;
 
   for (unsigned c = components.count; c-- > 0;) {
     llvm::ArrayRef<unsigned> nodes = components.get(c);
@@ -671,18 +760,6 @@ SatScheduler::extend(unsigned ii, const std::vector<char> &included,
       }
       return earliest;
     };
-    if (nodes.size() == 1 && !included[c] && !loop.demands[nodes[0]].empty()) {
-      unsigned v = nodes[0];
-      const Demand &demand = loop.demands[v][0];
-      int64_t earliest = required(v);
-      int64_t t = earliest;
-      while (used[demand.resource][t % ii] + 1 > loop.limit[demand.resource])
-        if (++t >= earliest + ii)
-          return std::nullopt;
-      ++used[demand.resource][t % ii];
-      start[v] = t;
-      continue;
-    }
     bool fixedSlots = included[c];
     if (fixedSlots) {
       for (unsigned v : nodes)
@@ -690,12 +767,42 @@ SatScheduler::extend(unsigned ii, const std::vector<char> &included,
     } else if (nodes.size() > 1) {
       graph::computeComponentPaths(problem, ii, components.of, nodes.front(),
                                    /*backward=*/false, shape);
+    } else {
+      shape[nodes[0]] = 0;
     }
     int64_t shift = INT64_MIN;
     for (unsigned v : nodes)
       shift = std::max(shift, required(v) - shape[v]);
-    if (fixedSlots)
+    if (fixedSlots) {
       shift = ceilToMultiple(shift, ii);
+    } else if (llvm::any_of(nodes, [&](unsigned v) {
+                 return !loop.demands[v].empty();
+               })) {
+      // A component the formula left out takes the first of the next II
+      // shifts at which its units fit beside those placed (a single-unit
+      // operation off the cycles always finds one; the users the formula
+      // leaves out may not, and join it then).
+      auto fitsAt = [&](int64_t by) {
+        std::map<std::pair<unsigned, size_t>, uint64_t> extra;
+        for (unsigned v : nodes)
+          for (const Demand &demand : loop.demands[v]) {
+            auto key = std::make_pair(demand.resource, slotOf(shape[v] + by));
+            extra[key] += demand.units;
+            if (used[key.first][key.second] + extra[key] >
+                loop.limit[key.first])
+              return false;
+          }
+        return true;
+      };
+      for (int64_t by = shift; by < shift + int64_t(ii); ++by)
+        if (fitsAt(by)) {
+          shift = by;
+          break;
+        }
+      for (unsigned v : nodes)
+        for (const Demand &demand : loop.demands[v])
+          used[demand.resource][slotOf(shape[v] + shift)] += demand.units;
+    }
     for (unsigned v : nodes)
       start[v] = shape[v] + shift;
   }
@@ -745,7 +852,7 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
   // The optimum is mostly close to the lower bound: the windows first end
   // a little above it, and grow fourfold once every length they hold is
   // refuted; a formula is only rebuilt then, or when more users join it.
-  int64_t span = std::max<int64_t>({ii, lower / 4, 8});
+  int64_t span = std::max<int64_t>(lower / 4, 8);
   int64_t horizon = lower - 1;
   while (lower < length) {
     if (lower > horizon) {

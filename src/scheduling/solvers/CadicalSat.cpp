@@ -1,8 +1,8 @@
 //===- CadicalSat.cpp - Incremental SAT on CaDiCaL ------------------------===//
 //
-// CaDiCaL runs single-threaded and deterministically; a terminator stops a
-// solve at the deadline. The solver object is owned here so that its header
-// stays in this file.
+// CaDiCaL runs single-threaded and deterministically, in its configuration
+// for satisfiable formulas; a terminator stops a solve at the deadline. The
+// solver object is owned here so that its header stays in this file.
 //
 //===----------------------------------------------------------------------===//
 
@@ -34,6 +34,10 @@ struct SatSolver::Impl {
 
 SatSolver::SatSolver() : impl(std::make_unique<Impl>()) {
   impl->solver.set("quiet", 1);
+  // The configuration for satisfiable formulas (stable search, no focused
+  // restarts): on the large memory-bound and dense loops it finds the
+  // schedules at the bounds in a fraction of the default's time.
+  impl->solver.configure("sat");
 }
 
 SatSolver::~SatSolver() = default;
