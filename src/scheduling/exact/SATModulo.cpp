@@ -401,6 +401,32 @@ private:
                       llvm::ArrayRef<unsigned> free,
                       const std::vector<int64_t> &earliest, int64_t probe,
                       std::vector<int64_t> &start) const;
+  /// The units each slot of a resource holds with the operations `kept`
+  /// marks at `start` (into `used`), and the operations `free` whose units
+  /// would overload a slot at their start in `start`.
+  std::vector<unsigned>
+  findOverloading(unsigned ii, const std::vector<char> &kept,
+                  llvm::ArrayRef<unsigned> free,
+                  const std::vector<int64_t> &start,
+                  std::vector<std::vector<uint64_t>> &used) const;
+  /// Marks in `kept` the users the length formula needs next: those placed
+  /// too late (`late`), or else the `overloaded` ones with less than II
+  /// steps of slack before their `latest` start, or else all of them.
+  void joinNeededUsers(unsigned ii, std::vector<char> &kept,
+                       llvm::ArrayRef<unsigned> late,
+                       llvm::ArrayRef<unsigned> overloaded,
+                       const graph::PathSearch &latest,
+                       const std::vector<int64_t> &start) const;
+  /// Of the components `limitedComponents` of more than one operation, the
+  /// one with the most operations `kept` marks; kNone when there is none.
+  unsigned pickFixedComponent(llvm::ArrayRef<unsigned> limitedComponents,
+                              const std::vector<char> &kept) const;
+  /// Ends a round of `decideII` on the schedule `start` its formula gave:
+  /// done, with the least stages for its rows, where no slot is
+  /// overloaded; else the users left out there join `kept`.
+  llvm::Expected<Decision> settleRound(unsigned ii, std::vector<int64_t> start,
+                                       std::vector<char> &kept,
+                                       Decision decision) const;
   /// One round of `decideII` with the users `kept` marks in the formula;
   /// satisfiable without start times when users have joined it.
   llvm::Expected<Decision>
@@ -584,18 +610,7 @@ llvm::Expected<Decision> SatScheduler::decideRelaxed(
   // valid (the slots rotate), so one component may keep its anchor at 0:
   // the one with the most operations in the formula, whose choices are
   // most.
-  unsigned fixedComponent = kNone;
-  size_t mostKept = 0;
-  for (unsigned c : limitedComponents) {
-    llvm::ArrayRef<unsigned> nodes = components.get(c);
-    if (nodes.size() == 1)
-      continue;
-    size_t count = llvm::count_if(nodes, [&](unsigned v) { return kept[v]; });
-    if (count > mostKept) {
-      mostKept = count;
-      fixedComponent = c;
-    }
-  }
+  unsigned fixedComponent = pickFixedComponent(limitedComponents, kept);
   // Each component's operations and windows; in the formula either all of
   // them with the dependences inside the component, or only its kept ones
   // with the paths between them (see `project`).
@@ -683,7 +698,32 @@ llvm::Expected<Decision> SatScheduler::decideRelaxed(
         },
         relative);
   }
-  std::vector<int64_t> start = extend(ii, included, relative);
+  return settleRound(ii, extend(ii, included, relative), kept,
+                     std::move(decision));
+}
+
+unsigned
+SatScheduler::pickFixedComponent(llvm::ArrayRef<unsigned> limitedComponents,
+                                 const std::vector<char> &kept) const {
+  unsigned fixedComponent = kNone;
+  size_t mostKept = 0;
+  for (unsigned c : limitedComponents) {
+    llvm::ArrayRef<unsigned> nodes = components.get(c);
+    if (nodes.size() == 1)
+      continue;
+    size_t count = llvm::count_if(nodes, [&](unsigned v) { return kept[v]; });
+    if (count > mostKept) {
+      mostKept = count;
+      fixedComponent = c;
+    }
+  }
+  return fixedComponent;
+}
+
+llvm::Expected<Decision> SatScheduler::settleRound(unsigned ii,
+                                                   std::vector<int64_t> start,
+                                                   std::vector<char> &kept,
+                                                   Decision decision) const {
   // The units each slot holds; an overloaded one lets the users left out
   // there join the formula.
   std::vector<std::vector<uint64_t>> used(loop.limit.size(),
@@ -921,6 +961,11 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
   return std::make_pair(true, length);
 }
 
+/// The slot of step `t` at `ii` (0: no II, every step its own slot).
+static size_t slotOf(int64_t t, unsigned ii) {
+  return size_t(((t % ii) + ii) % ii);
+}
+
 bool SatScheduler::completeAround(unsigned ii, std::vector<char> &kept,
                                   llvm::ArrayRef<unsigned> free,
                                   const std::vector<int64_t> &earliest,
@@ -929,35 +974,15 @@ bool SatScheduler::completeAround(unsigned ii, std::vector<char> &kept,
   for (unsigned v : free)
     start[v] = earliest[v];
   place(ii, kept, free, [](const Dependence &) { return true; }, start);
-  // The units each slot of a resource holds; the least start times are a
-  // schedule unless the users left out overload some slot.
-  auto slotOf = [&](int64_t t) { return size_t(((t % ii) + ii) % ii); };
-  auto count = [&](std::vector<std::vector<uint64_t>> &used) {
-    used.assign(loop.limit.size(), std::vector<uint64_t>(ii ? ii : 1, 0));
-    for (unsigned v = 0; v < problem.size(); ++v)
-      if (kept[v])
-        for (const Demand &demand : loop.demands[v])
-          used[demand.resource][slotOf(start[v])] += demand.units;
-  };
-  std::vector<std::vector<uint64_t>> used;
+  // The least start times are a schedule unless the users left out
+  // overload some slot.
   bool lazy =
       llvm::any_of(free, [&](unsigned v) { return !loop.demands[v].empty(); });
   if (!lazy)
     return true;
-  count(used);
-  std::vector<unsigned> overloaded;
-  {
-    std::vector<std::vector<uint64_t>> least = used;
-    for (unsigned v : free)
-      for (const Demand &demand : loop.demands[v])
-        least[demand.resource][slotOf(start[v])] += demand.units;
-    for (unsigned v : free)
-      if (llvm::any_of(loop.demands[v], [&](const Demand &demand) {
-            return least[demand.resource][slotOf(start[v])] >
-                   loop.limit[demand.resource];
-          }))
-        overloaded.push_back(v);
-  }
+  std::vector<std::vector<uint64_t>> used;
+  std::vector<unsigned> overloaded =
+      findOverloading(ii, kept, free, start, used);
   if (overloaded.empty())
     return true;
   // Else the operations left out go one by one, the one whose latest start
@@ -997,7 +1022,7 @@ bool SatScheduler::completeAround(unsigned ii, std::vector<char> &kept,
     }
     auto fitsAt = [&](int64_t at) {
       return llvm::all_of(loop.demands[v], [&](const Demand &demand) {
-        return used[demand.resource][slotOf(at)] + demand.units <=
+        return used[demand.resource][slotOf(at, ii)] + demand.units <=
                loop.limit[demand.resource];
       });
     };
@@ -1011,7 +1036,7 @@ bool SatScheduler::completeAround(unsigned ii, std::vector<char> &kept,
         t = first;
     }
     for (const Demand &demand : loop.demands[v])
-      used[demand.resource][slotOf(t)] += demand.units;
+      used[demand.resource][slotOf(t, ii)] += demand.units;
     greedy[v] = t;
     placed[v] = 1;
     for (unsigned e : problem.getOutEdges(v)) {
@@ -1029,12 +1054,43 @@ bool SatScheduler::completeAround(unsigned ii, std::vector<char> &kept,
     start = std::move(greedy);
     return true;
   }
-  // The users the formula needs next: those placed too late, or else the
-  // overloading ones with less than II steps of slack.
+  joinNeededUsers(ii, kept, late, overloaded, latest, start);
+  return false;
+}
+
+std::vector<unsigned>
+SatScheduler::findOverloading(unsigned ii, const std::vector<char> &kept,
+                              llvm::ArrayRef<unsigned> free,
+                              const std::vector<int64_t> &start,
+                              std::vector<std::vector<uint64_t>> &used) const {
+  used.assign(loop.limit.size(), std::vector<uint64_t>(ii ? ii : 1, 0));
+  for (unsigned v = 0; v < problem.size(); ++v)
+    if (kept[v])
+      for (const Demand &demand : loop.demands[v])
+        used[demand.resource][slotOf(start[v], ii)] += demand.units;
+  std::vector<unsigned> overloaded;
+  std::vector<std::vector<uint64_t>> least = used;
+  for (unsigned v : free)
+    for (const Demand &demand : loop.demands[v])
+      least[demand.resource][slotOf(start[v], ii)] += demand.units;
+  for (unsigned v : free)
+    if (llvm::any_of(loop.demands[v], [&](const Demand &demand) {
+          return least[demand.resource][slotOf(start[v], ii)] >
+                 loop.limit[demand.resource];
+        }))
+      overloaded.push_back(v);
+  return overloaded;
+}
+
+void SatScheduler::joinNeededUsers(unsigned ii, std::vector<char> &kept,
+                                   llvm::ArrayRef<unsigned> late,
+                                   llvm::ArrayRef<unsigned> overloaded,
+                                   const graph::PathSearch &latest,
+                                   const std::vector<int64_t> &start) const {
   if (!late.empty()) {
     for (unsigned v : late)
       kept[v] = 1;
-    return false;
+    return;
   }
   bool added = false;
   for (unsigned v : overloaded)
@@ -1043,10 +1099,9 @@ bool SatScheduler::completeAround(unsigned ii, std::vector<char> &kept,
       added = true;
     }
   if (added)
-    return false;
+    return;
   for (unsigned v : overloaded)
     kept[v] = 1;
-  return false;
 }
 
 /// Writes `start` (and `ii`, when cyclic) and checks it against the model.
@@ -1076,6 +1131,116 @@ static FigureProof getLengthProof(const SatScheduler &scheduler,
   return proof;
 }
 
+namespace {
+/// The II a run settles on, its schedule and what is proven of the II.
+struct IIChoice {
+  std::vector<int64_t> start;
+  unsigned ii = 0;
+  /// The largest II proven infeasible, plus one.
+  uint64_t bound = 0;
+  bool proven = false;
+  /// Why an II was not decided (too large a formula), if one was not.
+  std::string notSearched;
+};
+} // namespace
+
+/// Decides the IIs from `mii` up to `maxII` until one has a schedule, or
+/// the heuristic's II is reached; the heuristic's schedule is the fallback
+/// at the limit, and past the deadline it hurries to one.
+static llvm::Expected<IIChoice>
+chooseII(Problem &problem, const Loop &loop, const SchedulerOptions &options,
+         std::optional<Deadline> deadline, const InstanceAnalysis &analysis,
+         SeedScheduler heuristic, SatScheduler &scheduler, uint64_t mii,
+         uint64_t maxII) {
+  IIChoice choice;
+  choice.bound = mii;
+  if (!loop.anyBinding) {
+    // Without limits the earliest starts at RecMII are optimal throughout.
+    graph::computeLongestPaths(problem, mii, scheduler.getOrder(),
+                               /*ignoreDistances=*/false, choice.start);
+    choice.ii = mii;
+    choice.proven = true;
+    return choice;
+  }
+  SchedulerOptions seedOptions = options;
+  seedOptions.deadline = deadline;
+  auto seed = heuristicSeed(problem, seedOptions, analysis, heuristic);
+  for (uint64_t candidate = mii;; ++candidate) {
+    if (seed && candidate >= seed->ii) {
+      choice.start = seed->start;
+      choice.ii = seed->ii;
+      choice.proven = candidate == seed->ii;
+      return choice;
+    }
+    if (candidate > maxII)
+      return llvm::createStringError(llvm::formatv(
+          "no modulo schedule exists with II from {0} to {1}", mii, maxII));
+    llvm::Expected<Decision> decision = scheduler.decideII(candidate);
+    if (!decision && !seed)
+      return decision.takeError();
+    if (!decision) {
+      // Too large to decide: the heuristic's schedule, unproven.
+      choice.notSearched = llvm::toString(decision.takeError());
+      choice.start = seed->start;
+      choice.ii = seed->ii;
+      return choice;
+    }
+    if (decision->answer == Answer::Unsatisfiable) {
+      choice.bound = candidate + 1;
+      continue;
+    }
+    if (decision->answer == Answer::Satisfiable) {
+      choice.start = std::move(decision->start);
+      choice.ii = candidate;
+      choice.proven = true;
+      return choice;
+    }
+    if (!seed)
+      return llvm::createStringError(llvm::formatv(
+          "no modulo schedule found within the time limit; II >= {0}",
+          choice.bound));
+    choice.start = seed->start;
+    choice.ii = seed->ii;
+    return choice;
+  }
+}
+
+/// What is proven of the length of `choice`'s schedule: shortened at a
+/// proven II, else the lower bound; `status` gets the phrase for the
+/// outcome's status.
+static llvm::Expected<FigureProof> proveLength(SatScheduler &scheduler,
+                                               const Loop &loop,
+                                               IIChoice &choice,
+                                               std::string &status) {
+  status = "not searched";
+  FigureProof latency;
+  if (choice.proven) {
+    llvm::Expected<std::pair<bool, int64_t>> length =
+        scheduler.minimizeLength(choice.ii, choice.start);
+    if (!length)
+      return length.takeError();
+    status = length->first
+                 ? std::string("optimal")
+                 : llvm::formatv("feasible, bound {0}{1}", length->second,
+                                 scheduler.lengthNotSearched.empty()
+                                     ? ""
+                                     : ", too large to search")
+                       .str();
+    return getLengthProof(scheduler, *length);
+  }
+  // A lower bound that reaches the heuristic's length proves it.
+  int64_t length = loop.length(choice.start);
+  latency.bound = unsigned(
+      std::min<int64_t>(scheduler.lengthLowerBound(choice.ii, length), length));
+  latency.optimal = latency.bound == length;
+  if (latency.optimal)
+    status = "optimal";
+  else
+    latency.unproven = "not searched, the heuristic's schedule at an II "
+                       "not proven minimal";
+  return latency;
+}
+
 static llvm::Expected<ScheduleOutcome>
 scheduleModulo(Problem &problem, const Loop &loop,
                const SchedulerOptions &options,
@@ -1101,108 +1266,35 @@ scheduleModulo(Problem &problem, const Loop &loop,
   scheduler.useProjection = encoding == SatEncoding::Projected;
   if (llvm::Error error = scheduler.prepare())
     return error;
+  llvm::Expected<IIChoice> choice =
+      chooseII(problem, loop, options, deadline, analysis, heuristic, scheduler,
+               mii, maxII);
+  if (!choice)
+    return choice.takeError();
+  std::string lengthStatus;
+  llvm::Expected<FigureProof> latency =
+      proveLength(scheduler, loop, *choice, lengthStatus);
+  if (!latency)
+    return latency.takeError();
 
+  unsigned ii = choice->ii;
   ScheduleOutcome outcome;
-  std::vector<int64_t> start;
-  unsigned ii = 0;
-  // The largest II proven infeasible, plus one.
-  uint64_t bound = mii;
-  bool iiProven = false;
-  std::string iiNotSearched;
-  if (!loop.anyBinding) {
-    // Without limits the earliest starts at RecMII are optimal throughout.
-    graph::computeLongestPaths(problem, mii, scheduler.getOrder(),
-                               /*ignoreDistances=*/false, start);
-    ii = mii;
-    iiProven = true;
-  } else {
-    // The heuristic's schedule is the fallback at the limit; past the
-    // deadline it hurries to one.
-    SchedulerOptions seedOptions = options;
-    seedOptions.deadline = deadline;
-    auto seed = heuristicSeed(problem, seedOptions, analysis, heuristic);
-    for (uint64_t candidate = mii;; ++candidate) {
-      if (seed && candidate >= seed->ii) {
-        start = seed->start;
-        ii = seed->ii;
-        iiProven = candidate == seed->ii;
-        break;
-      }
-      if (candidate > maxII)
-        return llvm::createStringError(llvm::formatv(
-            "no modulo schedule exists with II from {0} to {1}", mii, maxII));
-      llvm::Expected<Decision> decision = scheduler.decideII(candidate);
-      if (!decision && !seed)
-        return decision.takeError();
-      if (!decision) {
-        // Too large to decide: the heuristic's schedule, unproven.
-        iiNotSearched = llvm::toString(decision.takeError());
-        start = seed->start;
-        ii = seed->ii;
-        break;
-      }
-      if (decision->answer == Answer::Unsatisfiable) {
-        bound = candidate + 1;
-        continue;
-      }
-      if (decision->answer == Answer::Satisfiable) {
-        start = std::move(decision->start);
-        ii = candidate;
-        iiProven = true;
-        break;
-      }
-      if (!seed)
-        return llvm::createStringError(llvm::formatv(
-            "no modulo schedule found within the time limit; II >= {0}",
-            bound));
-      start = seed->start;
-      ii = seed->ii;
-      break;
-    }
-  }
-
-  std::string lengthStatus = "not searched";
-  FigureProof latency;
-  if (iiProven) {
-    llvm::Expected<std::pair<bool, int64_t>> length =
-        scheduler.minimizeLength(ii, start);
-    if (!length)
-      return length.takeError();
-    lengthStatus = length->first
-                       ? std::string("optimal")
-                       : llvm::formatv("feasible, bound {0}{1}", length->second,
-                                       scheduler.lengthNotSearched.empty()
-                                           ? ""
-                                           : ", too large to search")
-                             .str();
-    latency = getLengthProof(scheduler, *length);
-  } else {
-    // A lower bound that reaches the heuristic's length proves it.
-    latency.bound = unsigned(
-        std::min<int64_t>(scheduler.lengthLowerBound(ii, loop.length(start)),
-                          loop.length(start)));
-    latency.optimal = latency.bound == loop.length(start);
-    if (latency.optimal)
-      lengthStatus = "optimal";
-    else
-      latency.unproven = "not searched, the heuristic's schedule at an II "
-                         "not proven minimal";
-  }
-  outcome.latency = latency;
-  outcome.provenOptimal = iiProven;
-  outcome.bound = iiProven ? ii : unsigned(bound);
+  outcome.latency = *latency;
+  outcome.provenOptimal = choice->proven;
+  outcome.bound = choice->proven ? ii : unsigned(choice->bound);
   outcome.timeLimitReached = scheduler.timeLimitReached;
   outcome.status =
       llvm::formatv("II {0} ({1}), schedule length {2} ({3})", ii,
-                    iiProven ? std::string("optimal")
-                             : llvm::formatv("feasible, bound {0}{1}", bound,
-                                             iiNotSearched.empty()
-                                                 ? ""
-                                                 : ", too large to search")
-                                   .str(),
-                    loop.length(start), lengthStatus)
+                    choice->proven
+                        ? std::string("optimal")
+                        : llvm::formatv("feasible, bound {0}{1}", choice->bound,
+                                        choice->notSearched.empty()
+                                            ? ""
+                                            : ", too large to search")
+                              .str(),
+                    loop.length(choice->start), lengthStatus)
           .str();
-  if (llvm::Error error = writeSchedule(problem, start, ii))
+  if (llvm::Error error = writeSchedule(problem, choice->start, ii))
     return error;
   return outcome;
 }
