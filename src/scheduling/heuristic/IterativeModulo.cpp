@@ -584,9 +584,10 @@ static bool isSmallLoop(const Problem &problem) {
   return problem.size() + problem.dependences.size() <= kSmallLoopSize;
 }
 
-/// Packings of the recurrences tried at MII and MII + 1, each with its own
-/// rotations first, and the packing's search steps per scheduling step of
-/// the budget.
+/// Packings of the recurrences tried at MII and MII + 1 (each seed of
+/// `RecurrencePacker::pack` orders the recurrences or their rotations
+/// differently), and the packing's search steps per scheduling step of the
+/// budget.
 constexpr uint64_t kPackedTries = 5;
 constexpr uint64_t kPackingStepsPerStep = 16;
 

@@ -50,7 +50,10 @@ public:
 
   /// The row (step mod `ii`) of every resource user on a recurrence, -1 for
   /// the other operations; nothing when no packing was found within
-  /// `budget` search steps. `seed` varies the rotations tried first.
+  /// `budget` search steps. `seed` picks the order of the recurrences and
+  /// where their rotations start: 0 and 1 from the rows that delay none of
+  /// a recurrence's inputs (in the order of the iteration, heaviest first),
+  /// 2 from the rows of the earliest starts at `ii`, others elsewhere.
   std::optional<std::vector<int64_t>> pack(uint64_t ii, uint64_t seed,
                                            uint64_t budget);
 
