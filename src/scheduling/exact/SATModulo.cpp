@@ -434,8 +434,12 @@ private:
                 std::vector<char> &kept, const std::vector<int64_t> &fromAnchor,
                 const std::vector<int64_t> &toAnchor,
                 llvm::function_ref<bool()> stopped);
+  /// The whole loop from the formula's start times `relative` of the
+  /// `included` components; the others keep their `shapes` (the paths from
+  /// their anchors).
   std::vector<int64_t> extend(unsigned ii, const std::vector<char> &included,
-                              const std::vector<int64_t> &relative) const;
+                              const std::vector<int64_t> &relative,
+                              const std::vector<int64_t> &shapes) const;
 
   const Loop &loop;
   const Problem &problem;
@@ -556,23 +560,27 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
     timeLimitReached = true;
     return true;
   };
-  // Each component with limited operations, its windows relative to its
-  // anchor.
+  // Each component's paths from its anchor (the shape it keeps when the
+  // formula leaves it out), and for those with limited operations the
+  // paths to it: their windows relative to the anchor.
   std::vector<unsigned> limitedComponents;
   for (unsigned c = 0; c < components.count; ++c) {
     llvm::ArrayRef<unsigned> nodes = components.get(c);
-    if (llvm::none_of(nodes,
-                      [&](unsigned v) { return !loop.demands[v].empty(); }))
-      continue;
-    limitedComponents.push_back(c);
+    bool limited = llvm::any_of(
+        nodes, [&](unsigned v) { return !loop.demands[v].empty(); });
+    if (limited)
+      limitedComponents.push_back(c);
     if (nodes.size() == 1)
       continue;
     if (stopped())
       return Decision{};
     unsigned anchor = nodes.front();
     if (!graph::computeComponentPaths(problem, ii, components.of, anchor,
-                                      /*backward=*/false, fromAnchor))
+                                      /*backward=*/false, fromAnchor) &&
+        limited)
       return Decision{Answer::Unsatisfiable, {}};
+    if (!limited)
+      continue;
     if (stopped())
       return Decision{};
     if (!graph::computeComponentPaths(problem, ii, components.of, anchor,
@@ -594,6 +602,8 @@ llvm::Expected<Decision> SatScheduler::decideII(unsigned ii) {
   }
   // Each round adds users, so the rounds end.
   for (;;) {
+    if (stopped())
+      return Decision{};
     llvm::Expected<Decision> decision = decideRelaxed(
         ii, limitedComponents, kept, fromAnchor, toAnchor, stopped);
     if (!decision || decision->answer != Answer::Satisfiable ||
@@ -698,7 +708,7 @@ llvm::Expected<Decision> SatScheduler::decideRelaxed(
         },
         relative);
   }
-  return settleRound(ii, extend(ii, included, relative), kept,
+  return settleRound(ii, extend(ii, included, relative, fromAnchor), kept,
                      std::move(decision));
 }
 
@@ -775,7 +785,8 @@ static int64_t ceilToMultiple(int64_t value, int64_t step) {
 
 std::vector<int64_t>
 SatScheduler::extend(unsigned ii, const std::vector<char> &included,
-                     const std::vector<int64_t> &relative) const {
+                     const std::vector<int64_t> &relative,
+                     const std::vector<int64_t> &shapes) const {
   size_t n = problem.size();
   std::vector<int64_t> start(n, 0), shape(n, 0);
   // Units in use per resource and slot, starting with the reduced model's.
@@ -805,8 +816,8 @@ SatScheduler::extend(unsigned ii, const std::vector<char> &included,
       for (unsigned v : nodes)
         shape[v] = relative[v];
     } else if (nodes.size() > 1) {
-      graph::computeComponentPaths(problem, ii, components.of, nodes.front(),
-                                   /*backward=*/false, shape);
+      for (unsigned v : nodes)
+        shape[v] = shapes[v];
     } else {
       shape[nodes[0]] = 0;
     }
@@ -822,17 +833,23 @@ SatScheduler::extend(unsigned ii, const std::vector<char> &included,
       // shifts at which its units fit beside those placed (a single-unit
       // operation off the cycles always finds one; the users the formula
       // leaves out may not, and join it then).
+      std::vector<std::pair<uint64_t *, unsigned>> taken;
       auto fitsAt = [&](int64_t by) {
-        std::map<std::pair<unsigned, size_t>, uint64_t> extra;
+        // Takes the units, then gives them back.
+        bool fits = true;
+        taken.clear();
         for (unsigned v : nodes)
           for (const Demand &demand : loop.demands[v]) {
-            auto key = std::make_pair(demand.resource, slotOf(shape[v] + by));
-            extra[key] += demand.units;
-            if (used[key.first][key.second] + extra[key] >
-                loop.limit[key.first])
-              return false;
+            if (!fits)
+              break;
+            uint64_t &slot = used[demand.resource][slotOf(shape[v] + by)];
+            slot += demand.units;
+            taken.push_back({&slot, demand.units});
+            fits = slot <= loop.limit[demand.resource];
           }
-        return true;
+        for (auto [slot, units] : taken)
+          *slot -= units;
+        return fits;
       };
       for (int64_t by = shift; by < shift + int64_t(ii); ++by)
         if (fitsAt(by)) {
@@ -855,7 +872,10 @@ int64_t SatScheduler::lengthLowerBound(unsigned ii, int64_t upper) const {
   graph::computeTails(problem, ii, order, !loop.modulo, tail);
   ilp::ProgramInputs inputs(problem);
   int64_t lower = inputs.lengthLowerBound(earliest, tail);
-  return lower < upper
+  // The slots' bound takes a maximum flow through II slots per length it
+  // tries: past the deadline the critical path has to do.
+  bool late = deadline && std::chrono::steady_clock::now() >= *deadline;
+  return lower < upper && !late
              ? inputs.slotLengthBound(ii, earliest, tail, lower, upper)
              : lower;
 }
