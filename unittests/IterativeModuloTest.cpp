@@ -7,13 +7,18 @@
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Registers.h"
+#include "ssp/Scheduling/ResourceDemands.h"
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "RandomInstances.h"
 #include "TestProblems.h"
+#include "heuristic/ModuloLifetimeSearch.h"
 #include "heuristic/ModuloRepair.h"
 
 #include "gtest/gtest.h"
+
+#include <functional>
+#include <map>
 
 using namespace orvane::ssp::sched;
 
@@ -421,6 +426,103 @@ TEST(ModuloRepair, OffersOnlyShorterValidSchedules) {
       });
       EXPECT_LE(refused, 1u) << "seed " << seed;
       EXPECT_EQ(again, stretched) << "seed " << seed;
+    }
+  }
+}
+
+/// The least (length, lifetime sum) of any modulo schedule at `ii` whose
+/// steps lie in [0, length - latency], by enumerating them all.
+static std::pair<uint64_t, uint64_t>
+findLeastByEnumeration(Problem &problem, unsigned ii, unsigned length) {
+  unsigned n = problem.size();
+  std::vector<DemandList> demands;
+  EXPECT_FALSE(static_cast<bool>(collectDemands(problem, demands)));
+  std::vector<int64_t> time(n, 0);
+  std::pair<uint64_t, uint64_t> least{~uint64_t(0), ~uint64_t(0)};
+  auto valid = [&] {
+    for (const Dependence &dep : problem.dependences)
+      if (time[dep.target] + int64_t(dep.distance) * ii <
+          time[dep.source] + int64_t(problem.getLatency(dep.source)))
+        return false;
+    std::map<std::pair<unsigned, int64_t>, unsigned> used;
+    for (unsigned v = 0; v < n; ++v)
+      for (const Demand &demand : demands[v])
+        if ((used[{demand.resource, time[v] % ii}] += demand.units) >
+            *problem.resources[demand.resource].limit)
+          return false;
+    return true;
+  };
+  std::function<void(unsigned)> enumerate = [&](unsigned v) {
+    if (v == n) {
+      if (!valid())
+        return;
+      setStartTimes(problem, time);
+      std::pair<uint64_t, uint64_t> found{
+          test::makespan(problem),
+          computeRegisterPressure(problem)->lifetimeSum};
+      least = std::min(least, found);
+      return;
+    }
+    for (time[v] = 0; time[v] + problem.getLatency(v) <= length; ++time[v])
+      enumerate(v + 1);
+  };
+  enumerate(0);
+  return least;
+}
+
+// The search for the least lifetimes, from schedules with slack: what it
+// returns verifies at the same II and is shorter, or as long with a smaller
+// lifetime sum; on loops small enough to search through it reaches the least
+// that enumerating every schedule within the length finds, and from there it
+// finds nothing better; larger ones improve within a budget. Without work, or
+// with nothing better, the schedule stays.
+TEST(ModuloLifetimeSearch, ReachesTheLeastWithinTheLength) {
+  for (LoopShape shape :
+       {LoopShape{5, 1, 3}, LoopShape{6, 2, 2}, LoopShape{16, 1, 4}}) {
+    for (uint64_t seed = 0; seed < 20; ++seed) {
+      std::unique_ptr<Problem> problem =
+          makeRandomLoop(shape, seed * 4099 + shape.size);
+      unsigned ii = scheduleAndVerify(*problem);
+      ASSERT_NE(ii, 0u) << "seed " << seed;
+      test::RandomPick pick(seed);
+      if (seed % 2)
+        delayReachable(*problem, ii, pick);
+      std::vector<int64_t> start = getStartTimes(*problem);
+      setStartTimes(*problem, start);
+      std::pair<uint64_t, uint64_t> before{
+          test::makespan(*problem),
+          computeRegisterPressure(*problem)->lifetimeSum};
+
+      std::vector<int64_t> time = start;
+      EXPECT_FALSE(searchModuloLifetimes(*problem, ii, time, 0));
+      EXPECT_EQ(time, start) << "seed " << seed;
+
+      // The small loops are searched through; the others within a budget.
+      bool complete = shape.size <= 6;
+      bool found = searchModuloLifetimes(*problem, ii, time,
+                                         complete ? 1u << 30 : 1u << 21);
+      setStartTimes(*problem, time);
+      std::optional<Violation> violation = verifySolution(*problem);
+      ASSERT_FALSE(violation) << "seed " << seed << ": " << violation->message;
+      EXPECT_EQ(problem->initiationInterval, ii);
+      std::pair<uint64_t, uint64_t> after{
+          test::makespan(*problem),
+          computeRegisterPressure(*problem)->lifetimeSum};
+      if (found) {
+        EXPECT_LT(after, before) << "seed " << seed;
+        EXPECT_EQ(*llvm::min_element(time), 0) << "seed " << seed;
+      } else {
+        EXPECT_EQ(time, start) << "seed " << seed;
+      }
+      if (complete) {
+        std::vector<int64_t> again = time;
+        EXPECT_FALSE(searchModuloLifetimes(*problem, ii, again, 1u << 30))
+            << "seed " << seed;
+        EXPECT_EQ(again, time) << "seed " << seed;
+        EXPECT_EQ(after, findLeastByEnumeration(*problem, ii, before.first))
+            << "seed " << seed;
+        setStartTimes(*problem, time);
+      }
     }
   }
 }

@@ -46,6 +46,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ModuloCompaction.h"
+#include "ModuloLifetimeSearch.h"
 #include "ModuloRepair.h"
 #include "ModuloReservationTable.h"
 #include "RecurrencePacking.h"
@@ -580,6 +581,10 @@ static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
 /// and the iterative scheduler takes well under that.
 constexpr uint64_t kSmallLoopRepairWork = 500000;
 
+/// Work units of the search for the least lifetimes (ModuloLifetimeSearch.h)
+/// on the loops it takes, a few milliseconds.
+constexpr uint64_t kLifetimeSearchWork = 2000000;
+
 static bool isSmallLoop(const Problem &problem) {
   return problem.size() + problem.dependences.size() <= kSmallLoopSize;
 }
@@ -708,6 +713,8 @@ private:
   /// Compacts `time`, found at `ii`; false when its values need more
   /// registers than the limit (the fewest seen are kept for the error).
   bool accept(std::vector<int64_t> &time, uint64_t ii);
+  /// Whether `time`'s values fit in the register limit, if any.
+  bool fitsRegisters(const std::vector<int64_t> &time, uint64_t ii);
   /// Past a caller's deadline (an exact scheduler's seed, its fallback) the
   /// search hurries to some schedule: one try per II, and II climbs in
   /// doubling steps towards the serial schedule's, which always succeeds.
@@ -754,6 +761,11 @@ bool ModuloIISearch::accept(std::vector<int64_t> &time, uint64_t ii) {
   for (int64_t &t : time)
     t -= earliest;
   compactModuloSchedule(problem, ii, time);
+  return fitsRegisters(time, ii);
+}
+
+bool ModuloIISearch::fitsRegisters(const std::vector<int64_t> &time,
+                                   uint64_t ii) {
   if (!options.maxRegisters)
     return true;
   std::vector<uint64_t> start(time.begin(), time.end());
@@ -839,6 +851,10 @@ void ModuloIISearch::shorten(uint64_t ii, IterativeScheduler &scheduler,
   shortenModuloByRepair(
       problem, ii, found, small ? kSmallLoopRepairWork : 0,
       [&](std::vector<int64_t> &time) { return accept(time, ii); });
+  std::vector<int64_t> candidate = found;
+  if (searchModuloLifetimes(problem, ii, candidate, kLifetimeSearchWork) &&
+      fitsRegisters(candidate, ii))
+    found = std::move(candidate);
 }
 
 llvm::Error ModuloIISearch::describeFailure() const {
