@@ -97,6 +97,7 @@ TEST(SATModuloTest, AgreesWithILPOnGeneratedLoops) {
     ASSERT_TRUE(sat.proven) << "seed " << seed << ": " << sat.outcome.status;
     EXPECT_LE(sat.ii, ims.ii) << "seed " << seed;
     bool missedII = ims.ii > sat.ii;
+    heuristicLonger += ims.ii == sat.ii && ims.length > sat.length;
     if (seed >= 3125 && !missedII)
       continue;
     Result ilp = run(*problem, "ilp");
@@ -106,7 +107,6 @@ TEST(SATModuloTest, AgreesWithILPOnGeneratedLoops) {
     EXPECT_EQ(sat.ii, ilp.ii) << "seed " << seed;
     EXPECT_EQ(sat.length, ilp.length) << "seed " << seed;
     heuristicIIAbove += missedII;
-    heuristicLonger += ims.ii == sat.ii && ims.length > sat.length;
   }
   EXPECT_GE(compared, 25u);
   EXPECT_GT(heuristicIIAbove, 0u);

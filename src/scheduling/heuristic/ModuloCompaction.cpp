@@ -369,6 +369,18 @@ public:
     return any;
   }
 
+  /// Takes `original` back when it is shorter, or as long with a smaller
+  /// lifetime sum: the phases for the length ignore lifetimes, and those
+  /// for lifetimes move one row set at a time, so they may not get back to
+  /// it.
+  void keepUnlessWorse(std::vector<int64_t> &original) {
+    int64_t length = getLength(), sum = getLifetimeSum();
+    time.swap(original);
+    int64_t before = getLength(), beforeSum = getLifetimeSum();
+    if (std::tie(length, sum) < std::tie(before, beforeSum))
+      time.swap(original);
+  }
+
   void normalize() {
     if (n == 0)
       return;
@@ -667,6 +679,13 @@ private:
     return std::max<int64_t>(0, lastRead - readyTime(op));
   }
 
+  int64_t getLifetimeSum() const {
+    int64_t sum = 0;
+    for (unsigned p = 0; p < n; ++p)
+      sum += getLifetime(p);
+    return sum;
+  }
+
   /// The lifetimes a move of `group` changes: its own values' and those of
   /// the values it reads, each once.
   int64_t sumAffectedLifetimes(llvm::ArrayRef<unsigned> group,
@@ -957,6 +976,7 @@ void orvane::ssp::sched::compactModuloSchedule(const Problem &problem,
   Compactor compactor(problem, ii, time);
   if (!compactor.init())
     return;
+  std::vector<int64_t> original = time;
   compactor.shorten();
   compactor.normalize();
   compactor.justify();
@@ -969,6 +989,7 @@ void orvane::ssp::sched::compactModuloSchedule(const Problem &problem,
   if (exchanged || staged)
     compactor.shortenLifetimes();
   compactor.normalize();
+  compactor.keepUnlessWorse(original);
 }
 
 void orvane::ssp::sched::compactModuloSchedule(Problem &problem) {
