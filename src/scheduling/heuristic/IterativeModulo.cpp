@@ -504,6 +504,10 @@ static std::vector<int64_t> serialSchedule(const Problem &problem,
 /// operation and kRunSteps more.
 constexpr uint64_t kDeadlineSteps = 2000;
 constexpr uint64_t kDeadlineRuns = 3;
+/// Runs under deadlines after a packing, its rows held: the packing leaves
+/// the schedule far above the longest path, where more lengths are worth a
+/// try.
+constexpr uint64_t kPackedDeadlineRuns = 40;
 constexpr uint64_t kSmallLoopDeadlineSteps = 8000;
 constexpr uint64_t kSmallLoopSize = 1000;
 constexpr uint64_t kDeadlineRunStepsPerTwoOperations = 3;
@@ -518,11 +522,13 @@ constexpr size_t kFarTries = 3;
 /// tried by slack first (the critical operations placed first, each at or
 /// after its earliest start), then by height with other tie-breaks, and
 /// with the tightest recurrences first, within a bounded number of
-/// scheduling steps. A schedule found is taken only when `accept` (which
-/// compacts it) keeps it and it is shorter.
+/// scheduling steps. With `rows`, the packed users are held to them in
+/// every run, as in the try that found `best`. A schedule found is taken
+/// only when `accept` (which compacts it) keeps it and it is shorter.
 template <typename Accept>
 static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
                                  const std::vector<int64_t> &height,
+                                 const std::vector<int64_t> *rows,
                                  uint64_t steps, std::vector<int64_t> &best,
                                  Accept &accept) {
   auto lengthOf = [&](const std::vector<int64_t> &time) {
@@ -559,6 +565,7 @@ static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
         return;
       attempt.budget = std::min(steps, perRun);
       attempt.deadline = &deadline;
+      attempt.rows = rows;
       std::optional<std::vector<int64_t>> found = scheduler.run(attempt);
       // Only the runs that fail count: the bisection bounds the ones that
       // succeed by the logarithm of the lengths between.
@@ -748,6 +755,8 @@ private:
   std::optional<uint64_t> fewestRegisters;
   uint64_t fewestRegistersII = 0;
   std::optional<RecurrencePacker> packer;
+  /// The packed rows of the schedule found, if it came from a packing.
+  std::optional<std::vector<int64_t>> packedRows;
   // Scheduling steps of every run so far.
   uint64_t stepsSpent = 0;
   uint64_t lastTried;
@@ -814,6 +823,10 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
   if (!packer)
     packer.emplace(problem, loop.demands, loop.limits, order,
                    loop.recurrenceBound, loop.critical);
+  // Each packing fixes its recurrences' rows differently and so the delays
+  // their inputs wait for them: every one is tried and the shortest schedule
+  // kept, its rows held again in the runs under deadlines.
+  int64_t shortest = std::numeric_limits<int64_t>::max();
   for (uint64_t seed = 0; seed < kPackedTries && packer->hasRecurrences();
        ++seed) {
     std::optional<std::vector<int64_t>> rows =
@@ -826,13 +839,18 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
       continue;
     Attempt attempt{seed, 8 * base};
     attempt.rows = &*rows;
-    found = scheduler.run(attempt);
+    std::optional<std::vector<int64_t>> time = scheduler.run(attempt);
     stepsSpent += scheduler.getStepsUsed();
-    if (found && accept(*found, ii))
-      return found;
-    found.reset();
+    if (!time || !accept(*time, ii))
+      continue;
+    int64_t length = getScheduleLength<int64_t>(problem, *time);
+    if (length < shortest) {
+      shortest = length;
+      found = std::move(time);
+      packedRows = std::move(rows);
+    }
   }
-  return std::nullopt;
+  return found;
 }
 
 void ModuloIISearch::shorten(uint64_t ii, IterativeScheduler &scheduler,
@@ -847,7 +865,13 @@ void ModuloIISearch::shorten(uint64_t ii, IterativeScheduler &scheduler,
   auto acceptAt = [&](std::vector<int64_t> &time, uint64_t at) {
     return accept(time, at);
   };
-  shortenWithDeadlines(scheduler, ii, height, deadlineSteps, found, acceptAt);
+  shortenWithDeadlines(scheduler, ii, height, /*rows=*/nullptr, deadlineSteps,
+                       found, acceptAt);
+  // After a packing the free runs rarely find room at a shorter length;
+  // with the packed rows held they do.
+  if (packedRows)
+    shortenWithDeadlines(scheduler, ii, height, &*packedRows,
+                         kPackedDeadlineRuns * perRun, found, acceptAt);
   shortenModuloByRepair(
       problem, ii, found, small ? kSmallLoopRepairWork : 0,
       [&](std::vector<int64_t> &time) { return accept(time, ii); });
