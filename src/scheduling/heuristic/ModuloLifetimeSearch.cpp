@@ -35,7 +35,7 @@ using namespace orvane::ssp::sched;
 namespace {
 /// The search runs on loops of up to this many operations, and this many
 /// operations and dependences.
-constexpr unsigned kMaxOperations = 48;
+constexpr unsigned kMaxOperations = 64;
 constexpr uint64_t kMaxSize = 256;
 
 class LifetimeSearch {
