@@ -598,9 +598,10 @@ static bool isSmallLoop(const Problem &problem) {
 
 /// Packings of the recurrences tried at MII and MII + 1 (each seed of
 /// `RecurrencePacker::pack` orders the recurrences or their rotations
-/// differently), and the packing's search steps per scheduling step of the
-/// budget.
-constexpr uint64_t kPackedTries = 5;
+/// differently, tried in this order), and the packing's search steps per
+/// scheduling step of the budget.
+constexpr uint64_t kPackingSeeds[] = {0, 1, RecurrencePacker::kLeastSlackSeed,
+                                      2, 3, 4};
 constexpr uint64_t kPackingStepsPerStep = 16;
 
 /// The II after `ii` to try: one by one near the bound, then faster. Steps
@@ -827,8 +828,9 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
   // their inputs wait for them: every one is tried and the shortest schedule
   // kept, its rows held again in the runs under deadlines.
   int64_t shortest = std::numeric_limits<int64_t>::max();
-  for (uint64_t seed = 0; seed < kPackedTries && packer->hasRecurrences();
-       ++seed) {
+  for (uint64_t seed : kPackingSeeds) {
+    if (!packer->hasRecurrences())
+      break;
     std::optional<std::vector<int64_t>> rows =
         packer->pack(ii, seed, kPackingStepsPerStep * base);
     // Other rotations rarely help the packing by weight from the earliest

@@ -443,10 +443,22 @@ bool RecurrencePacker::prepare(uint64_t ii) {
             demand.units * (total[demand.resource] / (limit * ii)) / limit;
       }
   }
+  std::vector<int64_t> tail;
   if (!graph::computeLongestPaths(problem, ii, order, /*ignoreDistances=*/false,
                                   earliest)
+           .feasible ||
+      !graph::computeTails(problem, ii, order, /*ignoreDistances=*/false, tail)
            .feasible)
     return false;
+  // A block's slack: how far its tightest user may start past its earliest
+  // start before the iteration grows longer than its longest path.
+  int64_t horizon = 0;
+  for (unsigned v = 0; v < n; ++v)
+    horizon = std::max(horizon, earliest[v] + tail[v]);
+  slack.assign(numBlocks, std::numeric_limits<int64_t>::max());
+  for (unsigned b = 0; b < numBlocks; ++b)
+    for (unsigned v : packed[b])
+      slack[b] = std::min(slack[b], horizon - earliest[v] - tail[v]);
   preparedII = ii;
   return true;
 }
@@ -463,11 +475,13 @@ RecurrencePacker::pack(uint64_t ii, uint64_t seed, uint64_t budget) {
   if (blockOfRank.empty())
     return std::nullopt;
   Packing packing(demands, limits, ii, packed, blockOf, distances, budget);
-  // Seeds 0 and 1 try each block from the row of its earliest start after
-  // the blocks placed so far, so that the rows delay no block behind the
-  // ones it reads: seed 0 takes the blocks in the order of the iteration,
-  // seed 1 the heaviest first. The others take the heaviest first, from
-  // the row of the earliest start at `ii` (seed 2) or elsewhere.
+  // Seeds 0, 1 and kLeastSlackSeed try each block from the row of its
+  // earliest start after the blocks placed so far, so that the rows delay
+  // no block behind the ones it reads: seed 0 takes the blocks in the order
+  // of the iteration, seed 1 the heaviest first, kLeastSlackSeed the least
+  // slack first (the blocks on the longest path get the rows of their
+  // earliest starts). The others take the heaviest first, from the row of
+  // the earliest start at `ii` (seed 2) or elsewhere.
   std::vector<uint64_t> firstRotation(numBlocks, 0);
   unsigned n = problem.size();
   auto byWeight = [&](unsigned a, unsigned b,
@@ -478,7 +492,8 @@ RecurrencePacker::pack(uint64_t ii, uint64_t seed, uint64_t budget) {
       return freedom[a] < freedom[b];
     return tie[a] < tie[b];
   };
-  if (seed < 2) {
+  bool byEarliest = seed < 2 || seed == RecurrencePacker::kLeastSlackSeed;
+  if (byEarliest) {
     if (uint64_t(blockOfRank.size()) * (n + problem.dependences.size()) >
         kMaxTimingWork)
       return std::nullopt;
@@ -488,6 +503,8 @@ RecurrencePacker::pack(uint64_t ii, uint64_t seed, uint64_t budget) {
     llvm::sort(blockOfRank, [&](unsigned a, unsigned b) {
       if (seed == 1)
         return byWeight(a, b, tieBreak);
+      if (seed == RecurrencePacker::kLeastSlackSeed && slack[a] != slack[b])
+        return slack[a] < slack[b];
       return positionInOrder[packed[a][0]] < positionInOrder[packed[b][0]];
     });
     std::vector<int64_t> start(n);

@@ -35,6 +35,8 @@ namespace orvane::ssp::sched {
 /// windows against that cycle are narrow form the pattern.
 class RecurrencePacker {
 public:
+  static constexpr uint64_t kLeastSlackSeed = 5;
+
   /// `demands` and `limits` are the scheduler's, with its resource numbers;
   /// `order` is a topological order of the distance-0 dependences and
   /// `recurrenceBound` is from `graph::computeRecurrenceBounds`;
@@ -51,9 +53,10 @@ public:
   /// The row (step mod `ii`) of every resource user on a recurrence, -1 for
   /// the other operations; nothing when no packing was found within
   /// `budget` search steps. `seed` picks the order of the recurrences and
-  /// where their rotations start: 0 and 1 from the rows that delay none of
-  /// a recurrence's inputs (in the order of the iteration, heaviest first),
-  /// 2 from the rows of the earliest starts at `ii`, others elsewhere.
+  /// where their rotations start: 0, 1 and kLeastSlackSeed from the rows
+  /// that delay none of a recurrence's inputs (in the order of the
+  /// iteration, heaviest first, least slack first), 2 from the rows of the
+  /// earliest starts at `ii`, others elsewhere.
   std::optional<std::vector<int64_t>> pack(uint64_t ii, uint64_t seed,
                                            uint64_t budget);
 
@@ -85,6 +88,8 @@ private:
   std::vector<std::vector<unsigned>> packed;
   std::vector<std::vector<int64_t>> distances;
   std::vector<double> freedom, weight;
+  /// Per block, the least slack of its users at `preparedII`.
+  std::vector<int64_t> slack;
   /// Earliest starts at `preparedII` from the dependences alone.
   std::vector<int64_t> earliest;
 };
