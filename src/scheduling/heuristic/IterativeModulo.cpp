@@ -829,10 +829,11 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
   // kept, its rows held again in the runs under deadlines.
   int64_t shortest = std::numeric_limits<int64_t>::max();
   for (uint64_t seed : kPackingSeeds) {
-    if (!packer->hasRecurrences())
+    if (!packer->hasRecurrences() || pastDeadline())
       break;
     std::optional<std::vector<int64_t>> rows =
-        packer->pack(ii, seed, kPackingStepsPerStep * base);
+        packer->pack(ii, seed, kPackingStepsPerStep * base,
+                     [&] { return pastDeadline(); });
     // Other rotations rarely help the packing by weight from the earliest
     // starts at `ii` where it found no room.
     if (!rows && seed == 2)
@@ -867,11 +868,14 @@ void ModuloIISearch::shorten(uint64_t ii, IterativeScheduler &scheduler,
   auto acceptAt = [&](std::vector<int64_t> &time, uint64_t at) {
     return accept(time, at);
   };
+  // Past a caller's deadline the schedule found is the answer.
+  if (pastDeadline())
+    return;
   shortenWithDeadlines(scheduler, ii, height, /*rows=*/nullptr, deadlineSteps,
                        found, acceptAt);
   // After a packing the free runs rarely find room at a shorter length;
   // with the packed rows held they do.
-  if (packedRows)
+  if (packedRows && !pastDeadline())
     shortenWithDeadlines(scheduler, ii, height, &*packedRows,
                          kPackedDeadlineRuns * perRun, found, acceptAt);
   shortenModuloByRepair(

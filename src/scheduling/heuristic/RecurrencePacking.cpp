@@ -362,7 +362,8 @@ RecurrencePacker::RecurrencePacker(const Problem &problem,
       criticalUser[blockOf[v]] = v;
 }
 
-bool RecurrencePacker::prepare(uint64_t ii) {
+bool RecurrencePacker::prepare(uint64_t ii,
+                               llvm::function_ref<bool()> stopped) {
   if (preparedII == ii)
     return true;
   preparedII = 0;
@@ -378,7 +379,8 @@ bool RecurrencePacker::prepare(uint64_t ii) {
     for (const Demand &demand : own)
       total[demand.resource] += demand.units;
   auto computeWindows = [&](unsigned root) {
-    return graph::computeComponentPaths(problem, ii, component, root,
+    return !stopped() &&
+           graph::computeComponentPaths(problem, ii, component, root,
                                         /*backward=*/false, from) &&
            graph::computeComponentPaths(problem, ii, component, root,
                                         /*backward=*/true, to);
@@ -428,7 +430,8 @@ bool RecurrencePacker::prepare(uint64_t ii) {
       continue;
     distances[b].resize(uint64_t(k) * k);
     for (unsigned i = 0; i < k; ++i) {
-      if (!graph::computeComponentPaths(problem, ii, component, packed[b][i],
+      if (stopped() ||
+          !graph::computeComponentPaths(problem, ii, component, packed[b][i],
                                         /*backward=*/false, from))
         return false;
       for (unsigned j = 0; j < k; ++j)
@@ -464,8 +467,9 @@ bool RecurrencePacker::prepare(uint64_t ii) {
 }
 
 std::optional<std::vector<int64_t>>
-RecurrencePacker::pack(uint64_t ii, uint64_t seed, uint64_t budget) {
-  if (!prepare(ii))
+RecurrencePacker::pack(uint64_t ii, uint64_t seed, uint64_t budget,
+                       llvm::function_ref<bool()> stopped) {
+  if (!prepare(ii, stopped))
     return std::nullopt;
   unsigned numBlocks = users.size();
   std::vector<unsigned> blockOfRank;

@@ -12,6 +12,7 @@
 #include "ssp/Scheduling/ResourceDemands.h"
 
 #include "llvm/ADT/ArrayRef.h"
+#include "llvm/ADT/STLFunctionalExtras.h"
 
 #include <cstdint>
 #include <optional>
@@ -56,14 +57,18 @@ public:
   /// where their rotations start: 0, 1 and kLeastSlackSeed from the rows
   /// that delay none of a recurrence's inputs (in the order of the
   /// iteration, heaviest first, least slack first), 2 from the rows of the
-  /// earliest starts at `ii`, others elsewhere.
+  /// earliest starts at `ii`, others elsewhere. `stopped` is asked between
+  /// the users' path searches, which on large recurrences take longer than
+  /// a caller's deadline allows; nothing is packed once it says so.
   std::optional<std::vector<int64_t>> pack(uint64_t ii, uint64_t seed,
-                                           uint64_t budget);
+                                           uint64_t budget,
+                                           llvm::function_ref<bool()> stopped);
 
 private:
   /// The users' pairwise paths, windows and weights at `ii`, kept for the
-  /// next packing at the same II. False at an II below a recurrence's bound.
-  bool prepare(uint64_t ii);
+  /// next packing at the same II. False at an II below a recurrence's bound
+  /// or when `stopped` says so.
+  bool prepare(uint64_t ii, llvm::function_ref<bool()> stopped);
 
   const Problem &problem;
   llvm::ArrayRef<DemandList> demands;
