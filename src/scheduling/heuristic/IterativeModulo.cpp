@@ -831,9 +831,8 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
   for (uint64_t seed : kPackingSeeds) {
     if (!packer->hasRecurrences() || pastDeadline())
       break;
-    std::optional<std::vector<int64_t>> rows =
-        packer->pack(ii, seed, kPackingStepsPerStep * base,
-                     [&] { return pastDeadline(); });
+    std::optional<std::vector<int64_t>> rows = packer->pack(
+        ii, seed, kPackingStepsPerStep * base, [&] { return pastDeadline(); });
     // Other rotations rarely help the packing by weight from the earliest
     // starts at `ii` where it found no room.
     if (!rows && seed == 2)
