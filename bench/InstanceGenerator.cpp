@@ -10,10 +10,10 @@
 //===----------------------------------------------------------------------===//
 
 #include "InstanceGenerator.h"
-#include "SplitMix64.h"
 
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/ProblemIR.h"
+#include "ssp/Scheduling/SplitMix64.h"
 
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"
@@ -25,6 +25,7 @@
 
 using namespace orvane::ssp;
 using namespace orvane::ssp::bench;
+using orvane::ssp::sched::SplitMix64;
 
 namespace {
 

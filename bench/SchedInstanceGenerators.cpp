@@ -2,10 +2,10 @@
 
 #include "SchedInstanceGenerators.h"
 #include "InstanceGenerator.h"
-#include "SplitMix64.h"
 
 #include "ssp/SSPOps.h"
 #include "ssp/Scheduling/ProblemIR.h"
+#include "ssp/Scheduling/SplitMix64.h"
 
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"
@@ -17,6 +17,7 @@
 
 using namespace orvane::ssp;
 using namespace orvane::ssp::bench;
+using orvane::ssp::sched::SplitMix64;
 using sched::ProblemKind;
 
 namespace {

@@ -56,6 +56,7 @@
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Registers.h"
 #include "ssp/Scheduling/ResourceDemands.h"
+#include "ssp/Scheduling/SplitMix64.h"
 #include "ssp/Scheduling/StartTimes.h"
 
 #include "llvm/ADT/DenseMap.h"
@@ -76,13 +77,6 @@ constexpr int64_t kMaxStep = std::numeric_limits<uint32_t>::max();
 /// Far beyond any start time, and the bound edge weights are clamped at:
 /// keeps the arithmetic on times in range.
 constexpr int64_t kFar = graph::kFarWeight;
-
-uint64_t splitMix(uint64_t x) {
-  x += 0x9e3779b97f4a7c15ull;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-  return x ^ (x >> 31);
-}
 
 /// What the instance needs from every attempt, computed once.
 struct Loop {
@@ -181,7 +175,7 @@ public:
     scheduled.assign(n, 0);
     tieBreak.resize(n);
     for (unsigned i = 0; i < n; ++i)
-      tieBreak[i] = attempt.seed == 0 ? i : splitMix(i ^ (attempt.seed << 32));
+      tieBreak[i] = attempt.seed == 0 ? i : mixBits(i ^ (attempt.seed << 32));
     recurrencesFirst = attempt.recurrencesFirst;
     bySlack = attempt.bySlack;
     deadline = attempt.deadline;

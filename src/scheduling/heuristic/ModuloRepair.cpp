@@ -25,6 +25,7 @@
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/ResourceDemands.h"
+#include "ssp/Scheduling/SplitMix64.h"
 
 #include "llvm/ADT/DenseSet.h"
 
@@ -37,13 +38,6 @@ namespace {
 /// most this many more.
 constexpr uint64_t kMinTabuTenure = 3;
 constexpr uint64_t kTabuSpread = 10;
-
-uint64_t splitMix(uint64_t &state) {
-  uint64_t x = state += 0x9e3779b97f4a7c15ull;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-  return x ^ (x >> 31);
-}
 
 /// A move: `op` to `step`, and `other` (unless kNone) to `otherStep`.
 struct Move {
@@ -120,7 +114,7 @@ public:
         return false;
       --work;
       ++iteration;
-      unsigned v = conflicted[splitMix(random) % conflicted.size()];
+      unsigned v = conflicted[random.next() % conflicted.size()];
       int64_t delta = 0;
       Move chosen = chooseMove(v, work, delta);
       if (delta >= 0)
@@ -258,7 +252,7 @@ private:
       chosen = candidate;
       chosenDelta = delta;
       ties = 1;
-    } else if (delta == chosenDelta && splitMix(random) % ++ties == 0) {
+    } else if (delta == chosenDelta && random.next() % ++ties == 0) {
       chosen = candidate;
     }
   }
@@ -371,8 +365,7 @@ private:
   void apply(unsigned v, int64_t at, uint64_t &work, bool remember = true) {
     if (remember) {
       tabuStep[v] = step[v];
-      tabuUntil[v] =
-          iteration + kMinTabuTenure + splitMix(random) % kTabuSpread;
+      tabuUntil[v] = iteration + kMinTabuTenure + random.next() % kTabuSpread;
     }
     for (unsigned e : problem.getInEdges(v)) {
       const Dependence &dep = problem.dependences[e];
@@ -467,7 +460,7 @@ private:
   /// The cost before the move being chosen.
   int64_t costBefore = 0;
   llvm::SmallVector<int64_t, 16> candidates;
-  uint64_t random = 0x5eed;
+  SplitMix64 random{0x5eed};
 };
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "RecurrencePacking.h"
 #include "ModuloReservationTable.h"
 #include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/SplitMix64.h"
 
 #include "llvm/ADT/STLExtras.h"
 
@@ -45,13 +46,6 @@ constexpr uint64_t kMaxPathWork = uint64_t(1) << 24;
 /// Steps one rotation's search of the relative steps may take: patterns
 /// are nearly rigid, so a rotation that fits is found in a few.
 constexpr uint64_t kStepsPerRotation = 64;
-
-uint64_t mixBits(uint64_t x) {
-  x += 0x9e3779b97f4a7c15ull;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-  return x ^ (x >> 31);
-}
 
 /// One packing at one II.
 class Packing {
