@@ -42,3 +42,21 @@ orvane::ssp::sched::collectDemands(const Problem &problem,
   }
   return llvm::Error::success();
 }
+
+void orvane::ssp::sched::numberResourcesInUse(const Problem &problem,
+                                              std::vector<DemandList> &demands,
+                                              std::vector<unsigned> &limits,
+                                              std::vector<unsigned> *original) {
+  std::vector<unsigned> number(problem.resources.size(), kNone);
+  for (DemandList &own : demands)
+    for (Demand &demand : own) {
+      unsigned &index = number[demand.resource];
+      if (index == kNone) {
+        index = limits.size();
+        limits.push_back(*problem.resources[demand.resource].limit);
+        if (original)
+          original->push_back(demand.resource);
+      }
+      demand.resource = index;
+    }
+}

@@ -437,17 +437,7 @@ static llvm::Error collectLoopDemands(Loop &loop) {
   const Problem &problem = loop.problem;
   if (llvm::Error error = collectDemands(problem, loop.demands))
     return error;
-  std::vector<unsigned> compact(problem.resources.size(), kNone);
-  for (DemandList &own : loop.demands)
-    for (Demand &demand : own) {
-      unsigned &index = compact[demand.resource];
-      if (index == kNone) {
-        index = loop.limits.size();
-        loop.limits.push_back(*problem.resources[demand.resource].limit);
-        loop.resourceIndex.push_back(demand.resource);
-      }
-      demand.resource = index;
-    }
+  numberResourcesInUse(problem, loop.demands, loop.limits, &loop.resourceIndex);
   return llvm::Error::success();
 }
 

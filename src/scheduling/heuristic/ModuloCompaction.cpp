@@ -124,16 +124,7 @@ public:
       llvm::consumeError(std::move(error));
       return false;
     }
-    std::vector<unsigned> compact(problem.resources.size(), kNone);
-    for (DemandList &own : demands)
-      for (Demand &demand : own) {
-        unsigned &index = compact[demand.resource];
-        if (index == kNone) {
-          index = limits.size();
-          limits.push_back(*problem.resources[demand.resource].limit);
-        }
-        demand.resource = index;
-      }
+    numberResourcesInUse(problem, demands, limits);
     table.emplace(limits, ii);
     for (unsigned i = 0; i < n; ++i)
       reserve(i, time[i], +1);

@@ -50,16 +50,7 @@ public:
       llvm::consumeError(std::move(error));
       return false;
     }
-    std::vector<unsigned> compact(problem.resources.size(), kNone);
-    for (DemandList &own : demands)
-      for (Demand &demand : own) {
-        unsigned &index = compact[demand.resource];
-        if (index == kNone) {
-          index = limits.size();
-          limits.push_back(*problem.resources[demand.resource].limit);
-        }
-        demand.resource = index;
-      }
+    numberResourcesInUse(problem, demands, limits);
     if (graph::lowestIndexFirstOrder(problem, /*ignoreDistances=*/false,
                                      order) != kNone)
       return false;

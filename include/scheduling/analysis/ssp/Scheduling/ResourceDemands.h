@@ -34,6 +34,15 @@ using DemandList = llvm::SmallVector<Demand, 2>;
 llvm::Error collectDemands(const Problem &problem,
                            std::vector<DemandList> &demands);
 
+/// Renumbers the limited resources that `demands` use 0, 1, ... in the order
+/// of their first use, so that a reservation table holds only those; their
+/// limits go to `limits` and their indices into the view to `original`, when
+/// given.
+void numberResourcesInUse(const Problem &problem,
+                          std::vector<DemandList> &demands,
+                          std::vector<unsigned> &limits,
+                          std::vector<unsigned> *original = nullptr);
+
 } // namespace orvane::ssp::sched
 
 #endif // SSP_SCHEDULING_RESOURCEDEMANDS_H
