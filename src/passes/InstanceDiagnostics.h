@@ -1,5 +1,4 @@
-//===- InstanceDiagnostics.h - The instance a diagnostic is about -*- C++
-//-*-===//
+//===- InstanceDiagnostics.h - What a diagnostic is about -------*- C++ -*-===//
 //
 // Private to the passes. A diagnostic at an operation names the operation;
 // this names the instance (the loop, for imported ones) it belongs to.

@@ -1,5 +1,4 @@
-//===- ModuloCompaction.h - Shorter, register-leaner modulo schedules -*- C++
-//-*-===//
+//===- ModuloCompaction.h - Shorter, leaner modulo schedules ----*- C++ -*-===//
 //
 // Private to the scheduling library.
 //

@@ -1,5 +1,4 @@
-//===- SplitMix64.h - Random numbers that are the same everywhere -*- C++
-//-*-===//
+//===- SplitMix64.h - Random numbers the same everywhere --------*- C++ -*-===//
 //
 // splitmix64: small, fast and the same on every platform (unlike the
 // standard distributions), so that a seed gives the same tie-breaks and the
