@@ -58,6 +58,7 @@
 #include "ssp/Scheduling/ResourceDemands.h"
 
 #include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/STLFunctionalExtras.h"
 
 #include <algorithm>
 #include <limits>
@@ -296,20 +297,14 @@ public:
     inGroup.assign(n, 0);
     int64_t mod = static_cast<int64_t>(ii);
     uint64_t workLeft = kStageMoveWork;
-    bool any = false;
-    for (unsigned round = 0; round < kMaxRounds; ++round) {
+    return repeatRounds([&] {
       bool moved = false;
       for (unsigned op : order)
         for (int64_t shift : {mod, -mod})
           if (workLeft > 0 && tryStageMove(op, shift, length, workLeft))
             moved = true;
-      any |= moved;
-      if (!moved)
-        break;
-    }
-    if (any)
-      rebuildTable();
-    return any;
+      return moved;
+    });
   }
 
   /// Exchanges of steps between two operations that take the same units
@@ -338,8 +333,7 @@ public:
         byDemands, [&](unsigned a, unsigned b) { return keys[a] < keys[b]; });
     auto key = [&](unsigned v) -> const Key & { return keys[v]; };
     uint64_t workLeft = kExchangeWork;
-    bool any = false;
-    for (unsigned round = 0; round < kMaxRounds && workLeft > 0; ++round) {
+    return repeatRounds([&] {
       bool moved = false;
       for (size_t i = 0; i < byDemands.size() && workLeft > 0;) {
         size_t end = i + 1;
@@ -351,10 +345,16 @@ public:
             moved |= tryExchange(byDemands[a], byDemands[b], length, workLeft);
         i = end;
       }
-      any |= moved;
-      if (!moved)
-        break;
-    }
+      return moved;
+    });
+  }
+
+  /// Runs `round` until it moves nothing, at most kMaxRounds times, then
+  /// rebuilds the table when anything moved. Whether anything did.
+  bool repeatRounds(llvm::function_ref<bool()> round) {
+    bool any = false;
+    for (unsigned r = 0; r < kMaxRounds && round(); ++r)
+      any = true;
     if (any)
       rebuildTable();
     return any;

@@ -367,31 +367,28 @@ private:
       tabuStep[v] = step[v];
       tabuUntil[v] = iteration + kMinTabuTenure + random.next() % kTabuSpread;
     }
-    for (unsigned e : problem.getInEdges(v)) {
-      const Dependence &dep = problem.dependences[e];
-      if (dep.source == v)
-        continue;
-      int delta = int(isBroken(e, step[dep.source], at)) -
-                  int(isBroken(e, step[dep.source], step[v]));
+    // Each dependence of `v` broken or mended by the move changes the counts
+    // of both its ends.
+    auto account = [&](unsigned e, unsigned other, bool before, bool after) {
+      int delta = int(after) - int(before);
       if (delta == 0)
-        continue;
+        return;
       cost += weightOfEdge[e] * delta;
       violations += delta;
       addConflicts(v, delta);
-      addConflicts(dep.source, delta);
+      addConflicts(other, delta);
+    };
+    for (unsigned e : problem.getInEdges(v)) {
+      unsigned source = problem.dependences[e].source;
+      if (source != v)
+        account(e, source, isBroken(e, step[source], step[v]),
+                isBroken(e, step[source], at));
     }
     for (unsigned e : problem.getOutEdges(v)) {
-      const Dependence &dep = problem.dependences[e];
-      if (dep.target == v)
-        continue;
-      int delta = int(isBroken(e, at, step[dep.target])) -
-                  int(isBroken(e, step[v], step[dep.target]));
-      if (delta == 0)
-        continue;
-      cost += weightOfEdge[e] * delta;
-      violations += delta;
-      addConflicts(v, delta);
-      addConflicts(dep.target, delta);
+      unsigned target = problem.dependences[e].target;
+      if (target != v)
+        account(e, target, isBroken(e, step[v], step[target]),
+                isBroken(e, at, step[target]));
     }
     uint64_t from = slotOf(step[v]), to = slotOf(at);
     step[v] = at;
