@@ -26,20 +26,11 @@ std::optional<std::vector<uint64_t>> orvane::ssp::sched::computeLifetimes(
   std::vector<uint64_t> lifetimes(n, 0);
   Wide sum = 0;
   for (unsigned i = 0; i < n; ++i) {
-    Wide ready = Wide(time[i]) + problem.getLatency(i);
-    Wide lastRead = 0;
-    bool read = false;
-    for (unsigned e : problem.getOutEdges(i)) {
-      const Dependence &dep = problem.dependences[e];
-      if (dep.isAuxiliary)
-        continue;
-      read = true;
-      lastRead =
-          std::max(lastRead, Wide(time[dep.target]) + Wide(dep.distance) * ii);
-    }
-    if (!read || lastRead <= ready)
-      continue;
-    Wide lifetime = lastRead - ready;
+    Wide lifetime = getValueLifetime<Wide>(
+        problem, i, Wide(time[i]) + problem.getLatency(i), [&](unsigned e) {
+          const Dependence &dep = problem.dependences[e];
+          return Wide(time[dep.target]) + Wide(dep.distance) * ii;
+        });
     sum += lifetime;
     if (sum > kMax)
       return std::nullopt;

@@ -53,6 +53,7 @@
 
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/HeuristicSchedulers.h"
+#include "ssp/Scheduling/Registers.h"
 
 #include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/ResourceDemands.h"
@@ -661,13 +662,10 @@ private:
 
   /// The lifetime of `op`'s value under `time`.
   int64_t getLifetime(unsigned op) const {
-    int64_t lastRead = -kFar;
-    for (unsigned e : problem.getOutEdges(op)) {
-      const Dependence &dep = problem.dependences[e];
-      if (carriesValue(dep))
-        lastRead = std::max(lastRead, time[dep.target] + readOffset(e));
-    }
-    return std::max<int64_t>(0, lastRead - readyTime(op));
+    return getValueLifetime<int64_t>(
+        problem, op, readyTime(op), [&](unsigned e) {
+          return time[problem.dependences[e].target] + readOffset(e);
+        });
   }
 
   int64_t getLifetimeSum() const {

@@ -22,6 +22,7 @@
 
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
+#include "ssp/Scheduling/Registers.h"
 #include "ssp/Scheduling/ResourceDemands.h"
 
 #include "llvm/ADT/STLExtras.h"
@@ -132,19 +133,13 @@ private:
   /// level `d`.
   int64_t getBound(unsigned d, unsigned p) const {
     const int64_t *low = &lo[d * n], *high = &hi[d * n];
-    int64_t lastRead = 0;
-    bool read = false;
-    for (unsigned e : problem.getOutEdges(p)) {
-      const Dependence &dep = problem.dependences[e];
-      if (dep.isAuxiliary || dep.target == p)
-        continue;
-      lastRead = read ? std::max(lastRead, low[dep.target] + offset[e])
-                      : low[dep.target] + offset[e];
-      read = true;
-    }
-    if (!read)
-      return 0;
-    return std::max<int64_t>(0, lastRead - (high[p] + latency[p]));
+    // The readers at their earliest steps and the producer, with its own
+    // reads, at its latest.
+    return getValueLifetime<int64_t>(
+        problem, p, high[p] + latency[p], [&](unsigned e) {
+          unsigned reader = problem.dependences[e].target;
+          return (reader == p ? high[p] : low[reader]) + offset[e];
+        });
   }
 
   bool fits(unsigned v, int64_t step) const {

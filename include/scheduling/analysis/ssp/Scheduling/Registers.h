@@ -16,6 +16,7 @@
 
 #include "ssp/Scheduling/Problem.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -34,6 +35,22 @@ struct RegisterPressure {
 /// The stage count of start times `time` at `ii` (ii >= 1): the stage of
 /// the last start, floor(max time / II), plus one; 1 without operations.
 uint64_t countStages(llvm::ArrayRef<uint64_t> time, uint64_t ii);
+
+/// The lifetime of `op`'s value, ready at `ready` (its start plus its
+/// latency), when `readAt(e)` is the step at which the target of `op`'s
+/// dependence e reads it (the target's start plus distance * II): the last
+/// read over the SSA-operand dependences less `ready`, at least 0, and 0
+/// without readers. The one rule every lifetime comes from; `Time` is the
+/// caller's type of steps, wide enough for the difference.
+template <typename Time, typename ReadAt>
+Time getValueLifetime(const Problem &problem, unsigned op, Time ready,
+                      ReadAt readAt) {
+  Time lastRead = ready;
+  for (unsigned e : problem.getOutEdges(op))
+    if (!problem.dependences[e].isAuxiliary)
+      lastRead = std::max<Time>(lastRead, readAt(e));
+  return lastRead - ready;
+}
 
 /// The lifetime of each operation's value under start times `time` and `ii`
 /// (ii >= 1); nothing when one exceeds 2^64 - 1.
