@@ -11,7 +11,9 @@
 #include "ssp/Scheduling/Schedulers.h"
 
 #include "RandomInstances.h"
+#include "ReferenceOracles.h"
 #include "TestProblems.h"
+#include "heuristic/ModuloLengthSearch.h"
 #include "heuristic/ModuloLifetimeSearch.h"
 #include "heuristic/ModuloRepair.h"
 
@@ -421,6 +423,121 @@ TEST(ModuloRepair, OffersOnlyShorterValidSchedules) {
       std::vector<int64_t> again = stretched;
       unsigned refused = 0;
       shortenModuloByRepair(*problem, ii, again, 200000, [&](auto &) {
+        ++refused;
+        return false;
+      });
+      EXPECT_LE(refused, 1u) << "seed " << seed;
+      EXPECT_EQ(again, stretched) << "seed " << seed;
+    }
+  }
+}
+
+/// Sets `time` as the solution at `ii` and verifies it; the message of a
+/// violation, empty when valid.
+static std::string verifyAt(Problem &problem, unsigned ii,
+                            const std::vector<int64_t> &time) {
+  setStartTimes(problem, time);
+  problem.initiationInterval = ii;
+  std::optional<Violation> violation = verifySolution(problem);
+  return violation ? violation->message : std::string();
+}
+
+// The branch and bound against trying every step on tiny loops (limits 1
+// and 2, so the table is often full), at the II found and one above, for
+// lengths around the one found: it finds a schedule within the length
+// exactly when one exists, that schedule verifies, ends by the length and
+// starts at 0; when it searched the whole tree there is none. With almost
+// no work it stops or answers as the oracle does.
+TEST(ModuloLengthSearch, AgreesWithTryingEveryStep) {
+  for (LoopShape shape : {LoopShape{4, 1, 3}, LoopShape{6, 1, 2},
+                          LoopShape{6, 2, 4}, LoopShape{7, 1, 3}}) {
+    for (uint64_t seed = 0; seed < 25; ++seed) {
+      std::unique_ptr<Problem> problem =
+          makeRandomLoop(shape, seed * 7717 + shape.size);
+      unsigned found = scheduleAndVerify(*problem);
+      ASSERT_NE(found, 0u) << "seed " << seed;
+      int64_t scheduled = test::makespan(*problem);
+      for (unsigned ii : {found, found + 1}) {
+        for (int64_t length = std::max<int64_t>(0, scheduled - 4);
+             length <= scheduled + 1; ++length) {
+          bool exists = test::bruteForceModuloWithin(*problem, ii, length);
+          std::vector<int64_t> time;
+          uint64_t work = ~uint64_t(0);
+          LengthSearchResult result =
+              findModuloScheduleWithin(*problem, ii, length, work, time);
+          ASSERT_NE(result, LengthSearchResult::Stopped)
+              << "seed " << seed << " length " << length;
+          EXPECT_EQ(result == LengthSearchResult::Found, exists)
+              << "seed " << seed << " II " << ii << " length " << length;
+          if (result == LengthSearchResult::Found) {
+            EXPECT_EQ(verifyAt(*problem, ii, time), "")
+                << "seed " << seed << " length " << length;
+            EXPECT_LE(int64_t(test::makespan(*problem)), length);
+            EXPECT_EQ(*llvm::min_element(time), 0);
+          }
+          uint64_t little = 3;
+          result = findModuloScheduleWithin(*problem, ii, length, little, time);
+          if (result != LengthSearchResult::Stopped) {
+            EXPECT_EQ(result == LengthSearchResult::Found, exists)
+                << "seed " << seed << " II " << ii << " length " << length;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The shortening by branch and bound from schedules stretched by whole IIs:
+// every schedule it offers verifies and is shorter than the one before; on
+// tiny loops it ends at the shortest length the oracle finds at that II,
+// on larger ones (tables nearly full) within its work at the iterative
+// scheduler's length or shorter. Without work it offers nothing; a
+// schedule refused ends the search and leaves the best.
+TEST(ModuloLengthSearch, ShortensToTheLeastLength) {
+  for (LoopShape shape : {LoopShape{6, 1, 3}, LoopShape{7, 2, 2},
+                          LoopShape{40, 1, 6}, LoopShape{80, 2, 8}}) {
+    for (uint64_t seed = 0; seed < 20; ++seed) {
+      std::unique_ptr<Problem> problem =
+          makeRandomLoop(shape, seed * 5839 + shape.size);
+      unsigned ii = scheduleAndVerify(*problem);
+      ASSERT_NE(ii, 0u) << "seed " << seed;
+      unsigned scheduled = test::makespan(*problem);
+      test::RandomPick pick(seed);
+      delayReachable(*problem, ii, pick);
+      std::vector<int64_t> stretched = getStartTimes(*problem);
+      setStartTimes(*problem, stretched);
+
+      std::vector<int64_t> time = stretched;
+      unsigned offers = 0;
+      shortenModuloBySearch(*problem, ii, time, 0, [&](auto &) {
+        ++offers;
+        return true;
+      });
+      EXPECT_EQ(offers, 0u) << "seed " << seed;
+      EXPECT_EQ(time, stretched) << "seed " << seed;
+
+      int64_t last = test::makespan(*problem);
+      shortenModuloBySearch(
+          *problem, ii, time, 4000000, [&](std::vector<int64_t> &candidate) {
+            EXPECT_EQ(verifyAt(*problem, ii, candidate), "") << "seed " << seed;
+            int64_t now = test::makespan(*problem);
+            EXPECT_LT(now, last) << "seed " << seed;
+            last = now;
+            return true;
+          });
+      EXPECT_EQ(verifyAt(*problem, ii, time), "") << "seed " << seed;
+      EXPECT_EQ(int64_t(test::makespan(*problem)), last) << "seed " << seed;
+      if (shape.size <= 7) {
+        EXPECT_TRUE(test::bruteForceModuloWithin(*problem, ii, last));
+        EXPECT_FALSE(test::bruteForceModuloWithin(*problem, ii, last - 1))
+            << "seed " << seed;
+      } else {
+        EXPECT_LE(last, int64_t(scheduled)) << "seed " << seed;
+      }
+
+      std::vector<int64_t> again = stretched;
+      unsigned refused = 0;
+      shortenModuloBySearch(*problem, ii, again, 4000000, [&](auto &) {
         ++refused;
         return false;
       });

@@ -167,6 +167,47 @@ inline bool bruteForceModuloFeasible(const Problem &problem, unsigned ii) {
   return assign(0);
 }
 
+/// Is there a modulo schedule at `ii` that ends by `length`? Tries every
+/// step in [0, length - latency] for each operation in index order, each
+/// checked against the dependences on the operations before it and the
+/// units in use in its slot. A schedule that ends by `length` moves to
+/// start at 0 and so lies within these steps.
+inline bool bruteForceModuloWithin(const Problem &problem, unsigned ii,
+                                   int64_t length) {
+  unsigned n = problem.size();
+  std::vector<std::vector<unsigned>> used(problem.resources.size(),
+                                          std::vector<unsigned>(ii, 0));
+  std::vector<int64_t> time(n);
+  auto fits = [&](unsigned op, int64_t step, int sign) {
+    bool fit = true;
+    for (unsigned r : problem.operations[op].resources) {
+      used[r][step % ii] += sign;
+      const std::optional<unsigned> &limit = problem.resources[r].limit;
+      fit = fit && (!limit || used[r][step % ii] <= *limit);
+    }
+    return fit;
+  };
+  std::function<bool(unsigned)> place = [&](unsigned op) {
+    if (op == n)
+      return true;
+    for (time[op] = 0; time[op] + problem.getLatency(op) <= length;
+         ++time[op]) {
+      bool valid = true;
+      for (const Dependence &dep : problem.dependences)
+        if (std::max(dep.source, dep.target) == op &&
+            time[dep.target] - time[dep.source] <
+                weightAt(problem, dep, int64_t(ii)))
+          valid = false;
+      bool fit = fits(op, time[op], +1);
+      if (valid && fit && place(op + 1))
+        return true;
+      fits(op, time[op], -1);
+    }
+    return false;
+  };
+  return place(0);
+}
+
 } // namespace orvane::ssp::sched::test
 
 #endif // SSP_UNITTESTS_REFERENCEORACLES_H

@@ -80,15 +80,72 @@ Result run(Problem &problem, llvm::StringRef scheduler,
             .contains("length " + std::to_string(result.length) + " (optimal)");
   return result;
 }
+
+/// The SAT scheduler seeded with IMS's schedule an II longer: the operation
+/// that ends last and everything that depends on it, over any distance, a
+/// whole II later, which keeps every dependence and row. Its length search
+/// then has a step or more to find below the seed.
+Result runSATFromLongerSeed(Problem &problem) {
+  SchedulerOptions options;
+  options.scheduler = "sat";
+  options.budgetFactor = 1;
+  options.timeLimit = 0;
+  problem.clearSolution();
+  auto longer = [](Problem &problem, const SchedulerOptions &options,
+                   const InstanceAnalysis &analysis) {
+    llvm::Expected<ScheduleOutcome> outcome =
+        scheduleIterativeModulo(problem, options, analysis);
+    if (!outcome)
+      return outcome;
+    unsigned last = 0;
+    for (unsigned op = 0, n = problem.size(); op < n; ++op)
+      if (*problem.operations[op].startTime + problem.getLatency(op) >
+          *problem.operations[last].startTime + problem.getLatency(last))
+        last = op;
+    std::vector<char> reached(problem.size(), 0);
+    std::vector<unsigned> work{last};
+    reached[last] = 1;
+    while (!work.empty()) {
+      unsigned op = work.back();
+      work.pop_back();
+      *problem.operations[op].startTime += *problem.initiationInterval;
+      for (unsigned e : problem.getOutEdges(op)) {
+        unsigned target = problem.dependences[e].target;
+        if (!reached[target]) {
+          reached[target] = 1;
+          work.push_back(target);
+        }
+      }
+    }
+    return outcome;
+  };
+  llvm::Expected<ScheduleOutcome> outcome =
+      scheduleSAT(problem, options, longer);
+  Result result;
+  EXPECT_TRUE(bool(outcome)) << llvm::toString(outcome.takeError());
+  if (!outcome)
+    return result;
+  std::optional<Violation> violation = verifySolution(problem);
+  EXPECT_FALSE(violation) << violation->message;
+  result.outcome = *outcome;
+  result.ii = problem.initiationInterval.value_or(0);
+  result.length = makespan(problem);
+  result.proven =
+      outcome->provenOptimal &&
+      llvm::StringRef(outcome->status)
+          .contains("length " + std::to_string(result.length) + " (optimal)");
+  return result;
+}
 } // namespace
 
 // Generated loops, scheduled from a heuristic seed on a small budget: every
 // SAT result is proven and no worse than the seed. The ILP scheduler checks
 // the first ones and every loop where the seed misses the optimal II (the
 // SAT scheduler then extends a reduced model to the whole loop; the range
-// holds three such loops).
+// holds three such loops); on those, SAT from a seed an II longer proves
+// the same II and length.
 TEST(SATModuloTest, AgreesWithILPOnGeneratedLoops) {
-  unsigned compared = 0, heuristicIIAbove = 0, heuristicLonger = 0;
+  unsigned compared = 0, heuristicIIAbove = 0;
   for (uint64_t seed = 3100; seed < 3200; ++seed) {
     auto problem = test::makeRandomInstance(
         loopShape(ProblemKind::ModuloProblem, 8 + seed % 20), seed);
@@ -97,7 +154,9 @@ TEST(SATModuloTest, AgreesWithILPOnGeneratedLoops) {
     ASSERT_TRUE(sat.proven) << "seed " << seed << ": " << sat.outcome.status;
     EXPECT_LE(sat.ii, ims.ii) << "seed " << seed;
     bool missedII = ims.ii > sat.ii;
-    heuristicLonger += ims.ii == sat.ii && ims.length > sat.length;
+    if (ims.ii == sat.ii) {
+      EXPECT_LE(sat.length, ims.length) << "seed " << seed;
+    }
     if (seed >= 3125 && !missedII)
       continue;
     Result ilp = run(*problem, "ilp");
@@ -107,10 +166,14 @@ TEST(SATModuloTest, AgreesWithILPOnGeneratedLoops) {
     EXPECT_EQ(sat.ii, ilp.ii) << "seed " << seed;
     EXPECT_EQ(sat.length, ilp.length) << "seed " << seed;
     heuristicIIAbove += missedII;
+    Result fromLonger = runSATFromLongerSeed(*problem);
+    EXPECT_TRUE(fromLonger.proven)
+        << "seed " << seed << ": " << fromLonger.outcome.status;
+    EXPECT_EQ(fromLonger.ii, sat.ii) << "seed " << seed;
+    EXPECT_EQ(fromLonger.length, sat.length) << "seed " << seed;
   }
   EXPECT_GE(compared, 25u);
   EXPECT_GT(heuristicIIAbove, 0u);
-  EXPECT_GT(heuristicLonger, 0u);
 }
 
 TEST(SATModuloTest, AgreesWithILPOnMakespan) {

@@ -38,14 +38,15 @@
 // runs with deadlines (a length less each operation's height) look for
 // shorter schedules, the length bisected between the longest path and the
 // best so far, in a bounded number of steps; then, on small loops, a repair
-// search (ModuloRepair.h) looks for one step less at a time within a fixed
-// amount of work.
+// search (ModuloRepair.h) and a branch and bound (ModuloLengthSearch.h) look
+// for one step less at a time, each within a fixed amount of work.
 //
 // The instance's own `II` is ignored: it is part of the solution.
 //
 //===----------------------------------------------------------------------===//
 
 #include "ModuloCompaction.h"
+#include "ModuloLengthSearch.h"
 #include "ModuloLifetimeSearch.h"
 #include "ModuloRepair.h"
 #include "ModuloReservationTable.h"
@@ -572,6 +573,11 @@ static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
 /// and the iterative scheduler takes well under that.
 constexpr uint64_t kSmallLoopRepairWork = 500000;
 
+/// Work units of the branch and bound for shorter schedules
+/// (ModuloLengthSearch.h) on small loops, about ten milliseconds: it finds
+/// the rows of a full table that the repair's moves do not reach.
+constexpr uint64_t kSmallLoopSearchWork = 4000000;
+
 /// Work units of the search for the least lifetimes (ModuloLifetimeSearch.h)
 /// on the loops it takes, a few milliseconds.
 constexpr uint64_t kLifetimeSearchWork = 2000000;
@@ -863,6 +869,9 @@ void ModuloIISearch::shorten(uint64_t ii, IterativeScheduler &scheduler,
                          kPackedDeadlineRuns * perRun, found, acceptAt);
   shortenModuloByRepair(
       problem, ii, found, small ? kSmallLoopRepairWork : 0,
+      [&](std::vector<int64_t> &time) { return accept(time, ii); });
+  shortenModuloBySearch(
+      problem, ii, found, small ? kSmallLoopSearchWork : 0,
       [&](std::vector<int64_t> &time) { return accept(time, ii); });
   std::vector<int64_t> candidate = found;
   if (searchModuloLifetimes(problem, ii, candidate, kLifetimeSearchWork) &&
