@@ -125,6 +125,9 @@ llvm::json::Value schedbench::qualityJson(const QualityData &data) {
         {"proven_optimal", r.outcome.provenOptimal},
         {"time_limit_reached", r.outcome.timeLimitReached},
         {"optimum", opt(r.optimum)},
+        {"lifetime_sum",
+         r.registers ? llvm::json::Value(int64_t(r.registers->lifetimeSum))
+                     : llvm::json::Value(nullptr)},
         {"seconds", r.seconds},
     });
   }

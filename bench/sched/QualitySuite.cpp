@@ -45,8 +45,8 @@ static std::vector<Task> makeTasks(const Options &o, const QualityData &data) {
         }))
       continue;
     for (const SchedulerSpec &spec : getAllSchedulers()) {
-      if (!o.schedulers.empty() &&
-          !llvm::is_contained(o.schedulers, spec.label))
+      bool named = llvm::is_contained(o.schedulers, spec.label);
+      if ((!o.schedulers.empty() || spec.withinImsLength) && !named)
         continue;
       if (!applies(spec, instance.kind))
         continue;
@@ -69,6 +69,60 @@ static std::vector<Task> makeTasks(const Options &o, const QualityData &data) {
   return tasks;
 }
 
+/// Runs `options` on `view` with the schedule no longer than the one `ims`
+/// finds there: two operations without resources frame the loop, `first`
+/// before every operation and `last` after every one ends, and a dependence
+/// from `last` back to `first` over k iterations, `last` of latency
+/// k * II - length, keeps the frame within that length at ims's II. The
+/// frame is taken off again and the view holds the schedule (or none).
+static llvm::Expected<sched::ScheduleOutcome>
+scheduleWithinImsLength(sched::Problem &view,
+                        const sched::SchedulerOptions &options,
+                        std::optional<double> cycleTime) {
+  sched::SchedulerOptions imsOptions =
+      makeSchedulerOptions(*findSpec("ims"), cycleTime, options.timeLimit);
+  if (llvm::Expected<sched::ScheduleOutcome> ims =
+          sched::schedule(view, imsOptions);
+      !ims)
+    return ims.takeError();
+  std::optional<unsigned> length = sched::getScheduleLatency(view);
+  std::optional<unsigned> ii = view.initiationInterval;
+  if (!length || !ii || *ii == 0)
+    return llvm::createStringError("ims found no schedule to bound");
+  unsigned n = view.size();
+  size_t dependences = view.dependences.size();
+  unsigned stages = std::max(1u, (*length + *ii - 1) / *ii);
+  unsigned first = view.addOperation(
+      view.save("frame_first"), view.addOperatorType(view.save("frame0"), 0));
+  unsigned last = view.addOperation(
+      view.save("frame_last"),
+      view.addOperatorType(view.save("frame1"), stages * *ii - *length));
+  for (unsigned op = 0; op < n; ++op) {
+    view.addDependence(first, op, 0, /*isAuxiliary=*/true);
+    view.addDependence(op, last, 0, /*isAuxiliary=*/true);
+  }
+  view.addDependence(last, first, stages, /*isAuxiliary=*/true);
+  view.finalize();
+  view.clearSolution();
+  sched::SchedulerOptions bounded = options;
+  bounded.maxII = *ii;
+  llvm::Expected<sched::ScheduleOutcome> outcome =
+      sched::schedule(view, bounded);
+  std::optional<unsigned> origin = view.operations[first].startTime;
+  view.operations.resize(n);
+  view.operatorTypes.resize(view.operatorTypes.size() - 2);
+  view.dependences.resize(dependences);
+  view.finalize();
+  if (!outcome)
+    return outcome.takeError();
+  if (!origin)
+    return llvm::createStringError("the framed schedule has no start");
+  for (sched::Operation &operation : view.operations)
+    if (operation.startTime)
+      operation.startTime = *operation.startTime - *origin;
+  return outcome;
+}
+
 /// Runs the tasks on `o.jobs` threads, each verified and explained.
 static void runTasks(const Options &o, std::vector<Task> &tasks,
                      QualityData &data) {
@@ -86,7 +140,9 @@ static void runTasks(const Options &o, std::vector<Task> &tasks,
       task.view->clearSolution();
       Clock::time_point start = Clock::now();
       llvm::Expected<sched::ScheduleOutcome> outcome =
-          sched::schedule(*task.view, options);
+          task.spec->withinImsLength
+              ? scheduleWithinImsLength(*task.view, options, instance.cycleTime)
+              : sched::schedule(*task.view, options);
       result.seconds = secondsSince(start);
       if (!outcome) {
         result.error = llvm::toString(outcome.takeError());

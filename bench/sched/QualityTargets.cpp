@@ -38,13 +38,44 @@ static void addRegisterTargets(QualityData &data,
     data.targetLines.push_back(text);
   };
   // The least lifetime sum, where `ilp/registers` proved its whole
-  // objective.
-  std::map<unsigned, std::pair<unsigned, uint64_t>> leastLifetimes;
+  // objective, and within ims's length where `ilp/registers@ims` did.
+  std::map<unsigned, std::pair<unsigned, uint64_t>> leastLifetimes,
+      leastWithinImsLength;
   for (const QualityResult &r : data.results)
-    if (r.scheduler == "ilp/registers" && r.verified &&
-        r.recorded.isProvenOptimal() && r.recorded.lifetimeSum &&
+    if ((r.scheduler == "ilp/registers" ||
+         r.scheduler == "ilp/registers@ims") &&
+        r.verified && r.recorded.isProvenOptimal() && r.recorded.lifetimeSum &&
         r.recorded.lifetimeSum->optimal && r.ii && r.registers)
-      leastLifetimes[r.instance] = {*r.ii, r.registers->lifetimeSum};
+      (r.scheduler == "ilp/registers" ? leastLifetimes
+                                      : leastWithinImsLength)[r.instance] = {
+          *r.ii, r.registers->lifetimeSum};
+  // Against a least sum at the same II: the ratio's sum and max, the loops
+  // with a ratio, and those at a least sum of 0 that meet it.
+  struct LifetimeRatios {
+    double sum = 0, max = 0;
+    unsigned loops = 0, zeros = 0;
+
+    void add(const std::map<unsigned, std::pair<unsigned, uint64_t>> &least,
+             const QualityResult &r) {
+      auto l = least.find(r.instance);
+      if (l == least.end() || !r.ii || l->second.first != *r.ii)
+        return;
+      if (l->second.second == 0) {
+        zeros += r.registers->lifetimeSum == 0;
+        return;
+      }
+      double ratio = double(r.registers->lifetimeSum) / l->second.second;
+      ++loops;
+      sum += ratio;
+      max = std::max(max, ratio);
+    }
+    std::string describe() const {
+      return "mean " + (loops ? fmt(sum / loops, "%.3f") : std::string("-")) +
+             ", max " + (loops ? fmt(max, "%.3f") : std::string("-")) +
+             " over " + std::to_string(loops) + " (and " +
+             std::to_string(zeros) + " at a least sum of 0)";
+    }
+  };
   auto familyOf = [&](const QualityInstance &instance) {
     return instance.set == "generated" ? loopFamily(instance.name)
                                        : std::string("imported");
@@ -52,8 +83,9 @@ static void addRegisterTargets(QualityData &data,
   for (const char *family :
        {"hls", "membound", "filter", "small", "dense", "loops", "imported"}) {
     for (const char *scheduler : {"ims", "sat", "ilp", "ilp/registers"}) {
-      unsigned lengths = 0, lifetimes = 0, zeroLifetimes = 0, runs = 0;
-      double lengthSum = 0, lengthMax = 0, lifetimeSum = 0, lifetimeMax = 0;
+      unsigned lengths = 0, runs = 0;
+      double lengthSum = 0, lengthMax = 0;
+      LifetimeRatios lifetimes, withinImsLength;
       double maxLive = 0;
       for (const QualityResult &r : data.results) {
         const QualityInstance &instance = data.instances[r.instance];
@@ -70,17 +102,9 @@ static void addRegisterTargets(QualityData &data,
           lengthSum += ratio;
           lengthMax = std::max(lengthMax, ratio);
         }
-        auto l = leastLifetimes.find(r.instance);
-        if (l != leastLifetimes.end() && r.ii && l->second.first == *r.ii) {
-          if (l->second.second == 0) {
-            zeroLifetimes += r.registers->lifetimeSum == 0;
-            continue;
-          }
-          double ratio = double(r.registers->lifetimeSum) / l->second.second;
-          ++lifetimes;
-          lifetimeSum += ratio;
-          lifetimeMax = std::max(lifetimeMax, ratio);
-        }
+        lifetimes.add(leastLifetimes, r);
+        if (StringRef(scheduler) == "ims")
+          withinImsLength.add(leastWithinImsLength, r);
       }
       if (!runs)
         continue;
@@ -90,21 +114,22 @@ static void addRegisterTargets(QualityData &data,
            (lengths ? fmt(lengthSum / lengths, "%.3f") : std::string("-")) +
            ", max " + (lengths ? fmt(lengthMax, "%.3f") : std::string("-")) +
            " over " + std::to_string(lengths) +
-           " (target mean <= 1.01, max <= 1.2); lifetime sum / proven least: "
-           "mean " +
-           (lifetimes ? fmt(lifetimeSum / lifetimes, "%.3f")
-                      : std::string("-")) +
-           ", max " +
-           (lifetimes ? fmt(lifetimeMax, "%.3f") : std::string("-")) +
-           " over " + std::to_string(lifetimes) + " (and " +
-           std::to_string(zeroLifetimes) +
-           " at a least sum of 0; target mean <= 1.1); mean MaxLive " +
-           fmt(maxLive / runs, "%.2f") + " over " + std::to_string(runs));
+           " (target mean <= 1.01, max <= 1.2); lifetime sum / proven least: " +
+           lifetimes.describe() + "; target mean <= 1.1" +
+           (withinImsLength.loops + withinImsLength.zeros
+                ? "; / proven least within its length: " +
+                      withinImsLength.describe()
+                : std::string()) +
+           "; mean MaxLive " + fmt(maxLive / runs, "%.2f") + " over " +
+           std::to_string(runs));
       data.targets[name + "_length_ratio_mean"] =
           lengths ? lengthSum / lengths : -1.0;
       data.targets[name + "_length_ratio_max"] = lengths ? lengthMax : -1.0;
       data.targets[name + "_lifetime_ratio_mean"] =
-          lifetimes ? lifetimeSum / lifetimes : -1.0;
+          lifetimes.loops ? lifetimes.sum / lifetimes.loops : -1.0;
+      if (withinImsLength.loops)
+        data.targets[name + "_lifetime_ratio_within_length_mean"] =
+            withinImsLength.sum / withinImsLength.loops;
       data.targets[name + "_mean_max_live"] = maxLive / runs;
     }
   }
@@ -272,7 +297,9 @@ static void addLatencyOutcomeTargets(QualityData &data) {
   unsigned exact = 0, agree = 0, heuristic = 0, absent = 0;
   std::string firstDisagreement;
   for (const QualityResult &r : data.results) {
-    if (!r.scheduled || !r.verified)
+    // The framed run's proofs are of the framed loop, whose length is not
+    // the schedule's.
+    if (!r.scheduled || !r.verified || r.scheduler == "ilp/registers@ims")
       continue;
     const QualityInstance &instance = data.instances[r.instance];
     if (!isExactRun(r)) {

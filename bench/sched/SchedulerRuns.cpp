@@ -27,6 +27,9 @@ const std::vector<SchedulerSpec> &schedbench::getAllSchedulers() {
     }
     // The least lifetime sum at the optimal II, for the register figures.
     specs.push_back({"ilp/registers", "ilp", "", "registers"});
+    // The same within the length of the heuristic's schedule, which keeps
+    // its length first.
+    specs.push_back({"ilp/registers@ims", "ilp", "", "registers", true});
     return specs;
   }();
   return specs;

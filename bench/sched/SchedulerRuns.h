@@ -20,6 +20,9 @@ struct SchedulerSpec {
   std::string solver;
   /// An objective other than the default ("ilp/registers").
   std::string objective = {};
+  /// The schedule may be no longer than the one `ims` finds on the same
+  /// instance ("ilp/registers@ims"); it runs only when asked for by name.
+  bool withinImsLength = false;
 };
 
 /// One run per scheduler of the registry, and per solver for a scheduler
