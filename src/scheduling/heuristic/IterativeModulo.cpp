@@ -871,7 +871,7 @@ void ModuloIISearch::shorten(uint64_t ii, IterativeScheduler &scheduler,
       problem, ii, found, small ? kSmallLoopRepairWork : 0,
       [&](std::vector<int64_t> &time) { return accept(time, ii); });
   shortenModuloBySearch(
-      problem, ii, found, small ? kSmallLoopSearchWork : 0,
+      problem, ii, found, small && !pastDeadline() ? kSmallLoopSearchWork : 0,
       [&](std::vector<int64_t> &time) { return accept(time, ii); });
   std::vector<int64_t> candidate = found;
   if (searchModuloLifetimes(problem, ii, candidate, kLifetimeSearchWork) &&

@@ -35,8 +35,6 @@
 using namespace orvane::ssp::sched;
 
 namespace {
-constexpr int64_t kFar = graph::kFarWeight;
-
 /// The work of the shortest run between restarts, in units of
 /// `findModuloScheduleWithin`'s work; the others are multiples of it.
 constexpr uint64_t kRestartWork = 300000;
@@ -81,36 +79,35 @@ public:
   }
 
   /// No schedule ends before the longest path at II, nor before the users
-  /// of a resource have had room: those that start at or after a step h
-  /// need ceil(units / limit) steps from h on (fewer than II, so each in a
-  /// row of its own), and then the least tail among them; the same for
-  /// those with at least some tail, from the earliest start among them.
+  /// of a resource have had room: those that start at or after a step h and
+  /// end at least a tail q before the length need ceil(units / limit) steps
+  /// in between (at most II, so each in a row of its own).
   int64_t getFloor() const {
     int64_t floor = 0;
     for (unsigned v = 0; v < n; ++v)
       floor = std::max(floor, asap[v] + tail[v]);
-    std::vector<unsigned> byHead, byTail;
+    std::vector<unsigned> byHead;
+    // The users taken so far, by tail from the largest: (tail, units).
+    std::vector<std::pair<int64_t, int64_t>> byTail;
     for (unsigned r = 0, e = limits.size(); r < e; ++r) {
       byHead = users[r];
-      byTail = users[r];
       llvm::sort(byHead,
                  [&](unsigned a, unsigned b) { return asap[a] > asap[b]; });
-      llvm::sort(byTail,
-                 [&](unsigned a, unsigned b) { return tail[a] > tail[b]; });
+      byTail.clear();
       int64_t limit = limits[r];
-      int64_t units = 0, leastTail = kFar, leastHead = kFar;
       for (unsigned v : byHead) {
-        units += unitsOf(v, r);
-        leastTail = std::min(leastTail, tail[v]);
-        floor = std::max(floor,
-                         asap[v] + (units + limit - 1) / limit - 1 + leastTail);
-      }
-      units = 0;
-      for (unsigned v : byTail) {
-        units += unitsOf(v, r);
-        leastHead = std::min(leastHead, asap[v]);
-        floor = std::max(floor,
-                         leastHead + (units + limit - 1) / limit - 1 + tail[v]);
+        std::pair<int64_t, int64_t> entry{tail[v], unitsOf(v, r)};
+        byTail.insert(llvm::upper_bound(byTail, entry,
+                                        [](const auto &a, const auto &b) {
+                                          return a.first > b.first;
+                                        }),
+                      entry);
+        int64_t units = 0;
+        for (const std::pair<int64_t, int64_t> &taken : byTail) {
+          units += taken.second;
+          floor = std::max(floor, asap[v] + (units + limit - 1) / limit - 1 +
+                                      taken.first);
+        }
       }
     }
     return floor;
@@ -119,6 +116,7 @@ public:
   LengthSearchResult run(int64_t length, uint64_t &work,
                          std::vector<int64_t> &time) {
     this->work = &work;
+    spend(n + limits.size() * ii);
     lo = asap;
     hi.resize(n);
     for (unsigned v = 0; v < n; ++v) {
