@@ -130,12 +130,15 @@ TEST(DependenceGraphTest, LongestPathsAndTailsMatchBellmanFord) {
   }
 }
 
-/// Bellman-Ford with each label raised to its row modulo `ii`, from labels
-/// 0; nothing when the labels keep rising beyond any schedule's reach.
+/// Bellman-Ford with each label raised to its row modulo `ii` (left as it
+/// is for a row < 0), from labels 0; nothing when the labels keep rising
+/// beyond any schedule's reach.
 std::optional<std::vector<int64_t>>
 naiveStagedStarts(const Problem &problem, uint64_t ii,
                   const std::vector<int64_t> &rows) {
   auto raise = [&](int64_t value, unsigned v) {
+    if (rows[v] < 0)
+      return value;
     int64_t mod = int64_t(ii);
     return value + ((rows[v] - value) % mod + mod) % mod;
   };
@@ -164,9 +167,9 @@ naiveStagedStarts(const Problem &problem, uint64_t ii,
   return label;
 }
 
-// With rows fixed, the starts are the least ones in those rows, as the naive
-// search finds them, or none exist; at the rows of the plain longest paths
-// they are those paths.
+// With rows fixed (and some operations free), the starts are the least ones
+// in those rows, as the naive search finds them, or none exist; at the rows of
+// the plain longest paths they are those paths.
 TEST(DependenceGraphTest, StagedStartsMatchBellmanFord) {
   test::RandomPick pick(23);
   unsigned infeasible = 0;
@@ -189,17 +192,24 @@ TEST(DependenceGraphTest, StagedStartsMatchBellmanFord) {
         graph::computeStagedStarts(*problem, ii, order, own, staged).feasible);
     EXPECT_EQ(staged, plain) << "trial " << trial;
 
-    std::optional<std::vector<int64_t>> expected =
-        naiveStagedStarts(*problem, ii, random);
-    graph::LongestPathResult result =
-        graph::computeStagedStarts(*problem, ii, order, random, staged);
-    EXPECT_EQ(result.feasible, expected.has_value()) << "trial " << trial;
-    if (expected && result.feasible) {
-      EXPECT_EQ(staged, *expected) << "trial " << trial;
-    } else if (!result.feasible) {
-      ++infeasible;
-      // The cycle named closes.
-      EXPECT_TRUE(cycleWeight(*problem, result.cycle, ii)) << "trial " << trial;
+    // Random rows, then the same with every third operation free.
+    std::vector<int64_t> mixed = random;
+    for (unsigned v = 0; v < n; v += 3)
+      mixed[v] = -1;
+    for (const std::vector<int64_t> *rows : {&random, &mixed}) {
+      std::optional<std::vector<int64_t>> expected =
+          naiveStagedStarts(*problem, ii, *rows);
+      graph::LongestPathResult result =
+          graph::computeStagedStarts(*problem, ii, order, *rows, staged);
+      EXPECT_EQ(result.feasible, expected.has_value()) << "trial " << trial;
+      if (expected && result.feasible) {
+        EXPECT_EQ(staged, *expected) << "trial " << trial;
+      } else if (!result.feasible) {
+        ++infeasible;
+        // The cycle named closes.
+        EXPECT_TRUE(cycleWeight(*problem, result.cycle, ii))
+            << "trial " << trial;
+      }
     }
   }
   // The rows forced some cycles out of reach.

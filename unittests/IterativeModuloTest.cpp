@@ -16,6 +16,7 @@
 #include "heuristic/ModuloLengthSearch.h"
 #include "heuristic/ModuloLifetimeSearch.h"
 #include "heuristic/ModuloRepair.h"
+#include "heuristic/ModuloRestaging.h"
 
 #include "gtest/gtest.h"
 
@@ -366,6 +367,87 @@ static std::vector<int64_t> getStartTimes(const Problem &problem) {
 static void setStartTimes(Problem &problem, const std::vector<int64_t> &time) {
   for (unsigned i = 0, n = problem.size(); i < n; ++i)
     problem.operations[i].startTime = static_cast<unsigned>(time[i]);
+}
+
+// A chain between two users of a port whose free operations each wait a
+// step for a row they do not need: with the users' rows kept the chain
+// closes up, which keeping every row would not allow.
+TEST(ModuloRestaging, FreesTheOperationsThatHoldNoUnits) {
+  Problem problem;
+  problem.kind = ProblemKind::ModuloProblem;
+  unsigned op = problem.addOperatorType("op", 1);
+  unsigned port = problem.addResource("port", 1);
+  unsigned a = problem.addOperation("a", op, {port});
+  unsigned b1 = problem.addOperation("b1", op);
+  unsigned b2 = problem.addOperation("b2", op);
+  unsigned b3 = problem.addOperation("b3", op);
+  unsigned c = problem.addOperation("c", op, {port});
+  problem.addDependence(a, b1);
+  problem.addDependence(b1, b2);
+  problem.addDependence(b2, b3);
+  problem.addDependence(b3, c);
+  problem.finalize();
+  problem.initiationInterval = 2;
+  std::vector<int64_t> time = {0, 2, 4, 6, 7};
+  setStartTimes(problem, time);
+  ASSERT_FALSE(verifySolution(problem));
+
+  ASSERT_TRUE(restageModuloSchedule(problem, 2, time));
+  EXPECT_EQ(time, (std::vector<int64_t>{0, 1, 2, 3, 5}));
+  setStartTimes(problem, time);
+  std::optional<Violation> violation = verifySolution(problem);
+  EXPECT_FALSE(violation) << violation->message;
+  EXPECT_FALSE(restageModuloSchedule(problem, 2, time));
+  EXPECT_EQ(time, (std::vector<int64_t>{0, 1, 2, 3, 5}));
+}
+
+// From schedules stretched by whole IIs (which keep every row): the result
+// verifies at the same II, keeps the users' rows up to a common rotation and
+// is no longer than the iterative scheduler's, which those rows allow; when
+// it reports no change the schedule is as it was.
+TEST(ModuloRestaging, KeepsTheRowsOfTheUsers) {
+  unsigned restaged = 0;
+  for (LoopShape shape :
+       {LoopShape{12, 1, 5}, LoopShape{40, 2, 8}, LoopShape{80, 3, 12}}) {
+    for (uint64_t seed = 0; seed < 30; ++seed) {
+      std::unique_ptr<Problem> problem =
+          makeRandomLoop(shape, seed * 4099 + shape.size);
+      unsigned ii = scheduleAndVerify(*problem);
+      ASSERT_NE(ii, 0u) << "seed " << seed;
+      unsigned scheduled = test::makespan(*problem);
+      test::RandomPick pick(seed);
+      delayReachable(*problem, ii, pick);
+      // The steps as they are, in the scheduler's rows.
+      std::vector<int64_t> stretched;
+      for (const Operation &operation : problem->operations)
+        stretched.push_back(*operation.startTime);
+      std::vector<int64_t> time = stretched;
+      if (!restageModuloSchedule(*problem, ii, time)) {
+        EXPECT_EQ(time, stretched) << "seed " << seed;
+        continue;
+      }
+      ++restaged;
+      setStartTimes(*problem, time);
+      std::optional<Violation> violation = verifySolution(*problem);
+      ASSERT_FALSE(violation) << "seed " << seed << ": " << violation->message;
+      EXPECT_LE(test::makespan(*problem), scheduled) << "seed " << seed;
+      std::vector<DemandList> demands;
+      ASSERT_FALSE(static_cast<bool>(collectDemands(*problem, demands)));
+      // Every user moves by the same amount modulo II.
+      int64_t modulus = ii;
+      std::optional<int64_t> shift;
+      for (unsigned v = 0, n = problem->size(); v < n; ++v) {
+        if (demands[v].empty())
+          continue;
+        int64_t moved =
+            ((time[v] - stretched[v]) % modulus + modulus) % modulus;
+        if (!shift)
+          shift = moved;
+        EXPECT_EQ(moved, *shift) << "seed " << seed << ", operation " << v;
+      }
+    }
+  }
+  EXPECT_GT(restaged, 0u);
 }
 
 // Repair from schedules with slack: every schedule it offers verifies at

@@ -208,8 +208,11 @@ std::string graph::describeCycle(const Problem &problem,
 // Longest paths with positive-cycle detection
 //===----------------------------------------------------------------------===//
 
-/// The least value >= `value` that is `row` modulo `ii`.
+/// The least value >= `value` that is `row` modulo `ii`; `value` itself
+/// for a free operation (`row` < 0).
 static __int128 roundUpToRow(__int128 value, int64_t row, uint64_t ii) {
+  if (row < 0)
+    return value;
   __int128 mod = (__int128)ii;
   return value + ((row - value) % mod + mod) % mod;
 }
@@ -265,7 +268,10 @@ public:
 
   /// Labels are then rounded up to `rows[v]` modulo II (by global index;
   /// empty: no rounding).
-  void setRows(llvm::ArrayRef<int64_t> rows) { this->rows = rows; }
+  void setRows(llvm::ArrayRef<int64_t> rows) {
+    this->rows = rows;
+    anyFree = llvm::any_of(rows, [](int64_t row) { return row < 0; });
+  }
 
   /// Sets every label to 0 (`initial` empty) or to `initial[i]`.
   void seed(llvm::ArrayRef<int64_t> initial = {}) {
@@ -316,7 +322,11 @@ private:
       passes.push(u, v);
       if (++sinceCheck >= checkEvery || label[v] > labelBound) {
         sinceCheck = 0;
-        if (findParentCycle(cycle))
+        // Past the bound no solution exists. Through a free operation the
+        // rounded rise may take more than one simple cycle, so there the
+        // cycle of the parent graph the labels rose along names it.
+        if (findParentCycle(cycle,
+                            /*anyCycle=*/anyFree && label[v] > labelBound))
           return false;
       }
     }
@@ -332,12 +342,18 @@ private:
   /// How much once around `cycle` (global edges, against the search's
   /// direction) raises a start time under the rows: every time of an
   /// operation differs from its row by a multiple of II, so from any row.
+  /// The walk starts at an operation in a row where there is one: from a
+  /// free one the rise would depend on where it starts.
   __int128 getRoundedWeight(llvm::ArrayRef<unsigned> cycle) const {
     const std::vector<Dependence> &edges = problem.dependences;
-    __int128 start = rows[edges[cycle.front()].source], t = start;
+    size_t size = cycle.size(), first = 0;
+    while (first + 1 < size && rows[edges[cycle[first]].source] < 0)
+      ++first;
+    __int128 start = std::max<int64_t>(0, rows[edges[cycle[first]].source]);
+    __int128 t = start;
     // `cycle` runs against the edges' direction here; walk it backwards.
-    for (size_t k = 0; k < cycle.size(); ++k) {
-      const Dependence &edge = edges[cycle[(cycle.size() - k) % cycle.size()]];
+    for (size_t k = 0; k < size; ++k) {
+      const Dependence &edge = edges[cycle[(first + size - k) % size]];
       t = roundUpToRow(
           t + edgeWeight(latency(problem, edge.source), edge.distance, ii),
           rows[edge.target], ii);
@@ -345,8 +361,9 @@ private:
     return t - start;
   }
 
-  /// A cycle in the parent graph, if there is one.
-  bool findParentCycle(std::vector<unsigned> &cycle) {
+  /// A positive cycle in the parent graph (any cycle with `anyCycle`), if
+  /// there is one.
+  bool findParentCycle(std::vector<unsigned> &cycle, bool anyCycle) {
     auto parentOf = [&](unsigned v) {
       return parent[v] == kNone ? kNone : sourceOf(parent[v]);
     };
@@ -365,7 +382,7 @@ private:
         weight = getRoundedWeight(cycle);
       if (!reverse)
         std::reverse(cycle.begin(), cycle.end());
-      if (weight > 0)
+      if (weight > 0 || anyCycle)
         return true;
       cycle.clear();
       return false;
@@ -385,6 +402,8 @@ private:
 
   llvm::ArrayRef<unsigned> nodes;
   llvm::ArrayRef<int64_t> rows;
+  /// Some operation of `rows` is free (row < 0).
+  bool anyFree = false;
   std::vector<unsigned> offsets, targets, edgeIds;
   std::vector<uint64_t> distances, latencies;
   __int128 latencySum = 0;

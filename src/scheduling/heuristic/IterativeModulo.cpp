@@ -50,6 +50,7 @@
 #include "ModuloLifetimeSearch.h"
 #include "ModuloRepair.h"
 #include "ModuloReservationTable.h"
+#include "ModuloRestaging.h"
 #include "RecurrencePacking.h"
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
@@ -761,6 +762,10 @@ bool ModuloIISearch::accept(std::vector<int64_t> &time, uint64_t ii) {
   for (int64_t &t : time)
     t -= earliest;
   compactModuloSchedule(problem, ii, time);
+  // The compaction moves operations one at a time; with the rows it leaves,
+  // the stages of whole chains may still come down together.
+  if (restageModuloSchedule(problem, ii, time))
+    compactModuloSchedule(problem, ii, time);
   return fitsRegisters(time, ii);
 }
 

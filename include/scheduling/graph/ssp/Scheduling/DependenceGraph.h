@@ -199,11 +199,14 @@ LongestPathResult computeLongestPaths(const Problem &problem, uint64_t ii,
 
 /// Least start times t >= 0 as for `computeLongestPaths` (cyclic, at `ii`)
 /// with every operation kept in its row, t_v = rows[v] (mod ii), each row
-/// in [0, ii). With the rows of a modulo schedule fixed its reservation
-/// table stays as it is, and these times make every operation, and so the
-/// schedule, end earliest: their stages k are the least solution of the
-/// difference constraints k_j - k_i >= ceil((w + rows[i] - rows[j]) / ii).
-/// Infeasible on a cycle that needs more stages than its distance allows.
+/// in [0, ii), or free where rows[v] < 0 (an operation that holds no unit
+/// of the table may take any step). With the rows of a modulo schedule fixed
+/// its reservation table stays as it is, and these times make every operation,
+/// and so the schedule, end earliest: their stages k are the least solution of
+/// the difference constraints k_j - k_i >= ceil((w + rows[i] - rows[j]) / ii).
+/// Infeasible on a cycle that needs more stages than its distance allows;
+/// with free operations the rise may take several cycles through them, and
+/// the cycle named is one of those.
 LongestPathResult computeStagedStarts(const Problem &problem, uint64_t ii,
                                       llvm::ArrayRef<unsigned> order,
                                       llvm::ArrayRef<int64_t> rows,
