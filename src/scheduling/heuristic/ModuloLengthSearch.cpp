@@ -433,6 +433,14 @@ LengthSearchResult orvane::ssp::sched::findModuloScheduleWithin(
   return search.run(length, work, time);
 }
 
+std::optional<int64_t>
+orvane::ssp::sched::getModuloLengthBound(const Problem &problem, uint64_t ii) {
+  LengthSearch search(problem, ii);
+  if (!search.init())
+    return std::nullopt;
+  return search.getFloor();
+}
+
 void orvane::ssp::sched::shortenModuloBySearch(
     const Problem &problem, uint64_t ii, std::vector<int64_t> &time,
     uint64_t work, llvm::function_ref<bool(std::vector<int64_t> &)> accept) {

@@ -39,6 +39,13 @@ LengthSearchResult findModuloScheduleWithin(const Problem &problem, uint64_t ii,
                                             int64_t length, uint64_t &work,
                                             std::vector<int64_t> &time);
 
+/// A length no modulo schedule at `ii` is shorter than: the longest path
+/// at II, and for each resource the steps its users need between a start
+/// and a tail. Nothing when there is no schedule at `ii` or the table would
+/// be too large to search.
+std::optional<int64_t> getModuloLengthBound(const Problem &problem,
+                                            uint64_t ii);
+
 /// Looks for schedules at `ii` shorter than `time`, a valid modulo schedule
 /// whose earliest start is 0, one step shorter at a time, by
 /// `findModuloScheduleWithin` within `work` in all. Each schedule found goes

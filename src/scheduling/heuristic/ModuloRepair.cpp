@@ -20,6 +20,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ModuloRepair.h"
+#include "ModuloLengthSearch.h"
 #include "ModuloReservationTable.h"
 
 #include "ssp/Scheduling/Bounds.h"
@@ -77,14 +78,6 @@ public:
       weight[e] = graph::edgeWeight(latency[dep.source], dep.distance, ii);
     }
     return true;
-  }
-
-  /// No schedule ends before the longest path at II.
-  int64_t getFloor() const {
-    int64_t floor = 0;
-    for (unsigned v = 0; v < n; ++v)
-      floor = std::max(floor, asap[v] + latency[v]);
-    return floor;
   }
 
   /// Repairs `time` into a valid schedule that ends by `length`, from 0;
@@ -470,10 +463,13 @@ void orvane::ssp::sched::shortenModuloByRepair(
           (uint64_t(1) << 20) / std::max<size_t>(1, problem.resources.size()) ||
       !repairer.init())
     return;
-  int64_t floor = repairer.getFloor();
+  // Below the bound there is nothing to repair towards.
+  std::optional<int64_t> floor = getModuloLengthBound(problem, ii);
+  if (!floor)
+    return;
   int64_t length = getScheduleLength(problem, llvm::ArrayRef<int64_t>(time));
   std::vector<int64_t> candidate;
-  while (length > floor && work > 0) {
+  while (length > *floor && work > 0) {
     candidate = time;
     if (!repairer.repair(length - 1, candidate, work) || !accept(candidate))
       return;
