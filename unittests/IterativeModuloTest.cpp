@@ -525,7 +525,8 @@ static std::string verifyAt(Problem &problem, unsigned ii,
 }
 
 // The branch and bound against trying every step on tiny loops (limits 1
-// and 2, so the table is often full), at the II found and one above, for
+// and 2, so the table is often full), at the II found, one below (where a
+// recurrence may allow no schedule at all) and one above, for
 // lengths around the one found: it finds a schedule within the length
 // exactly when one exists, that schedule verifies, ends by the length and
 // starts at 0; when it searched the whole tree there is none. With almost
@@ -539,7 +540,9 @@ TEST(ModuloLengthSearch, AgreesWithTryingEveryStep) {
       unsigned found = scheduleAndVerify(*problem);
       ASSERT_NE(found, 0u) << "seed " << seed;
       int64_t scheduled = test::makespan(*problem);
-      for (unsigned ii : {found, found + 1}) {
+      for (unsigned ii : {found - 1, found, found + 1}) {
+        if (ii == 0)
+          continue;
         for (int64_t length = std::max<int64_t>(0, scheduled - 4);
              length <= scheduled + 1; ++length) {
           bool exists = test::bruteForceModuloWithin(*problem, ii, length);

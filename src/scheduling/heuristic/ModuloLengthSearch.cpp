@@ -44,11 +44,15 @@ public:
   LengthSearch(const Problem &problem, uint64_t ii)
       : problem(problem), ii(ii), n(problem.size()) {}
 
+  /// Is the table small enough to keep a count per resource and row?
+  bool hasTable() const {
+    return ii > 0 && ii <= (uint64_t(1) << 20) /
+                               std::max<size_t>(1, problem.resources.size());
+  }
+
+  /// False when no schedule exists at II: a demand above its limit, or a
+  /// recurrence that needs a larger II.
   bool init() {
-    // The table is dense: one count per resource and row.
-    if (ii >
-        (uint64_t(1) << 20) / std::max<size_t>(1, problem.resources.size()))
-      return false;
     if (llvm::Error error = collectDemands(problem, demands)) {
       llvm::consumeError(std::move(error));
       return false;
@@ -428,15 +432,22 @@ LengthSearchResult orvane::ssp::sched::findModuloScheduleWithin(
     const Problem &problem, uint64_t ii, int64_t length, uint64_t &work,
     std::vector<int64_t> &time) {
   LengthSearch search(problem, ii);
-  if (problem.size() == 0 || !search.init())
+  if (!search.hasTable())
     return LengthSearchResult::Stopped;
+  if (!search.init())
+    return LengthSearchResult::Exhausted;
+  if (problem.size() == 0) {
+    time.clear();
+    return length >= 0 ? LengthSearchResult::Found
+                       : LengthSearchResult::Exhausted;
+  }
   return search.run(length, work, time);
 }
 
 std::optional<int64_t>
 orvane::ssp::sched::getModuloLengthBound(const Problem &problem, uint64_t ii) {
   LengthSearch search(problem, ii);
-  if (!search.init())
+  if (!search.hasTable() || !search.init())
     return std::nullopt;
   return search.getFloor();
 }
@@ -445,7 +456,7 @@ void orvane::ssp::sched::shortenModuloBySearch(
     const Problem &problem, uint64_t ii, std::vector<int64_t> &time,
     uint64_t work, llvm::function_ref<bool(std::vector<int64_t> &)> accept) {
   LengthSearch search(problem, ii);
-  if (problem.size() == 0 || work == 0 || !search.init())
+  if (problem.size() == 0 || work == 0 || !search.hasTable() || !search.init())
     return;
   int64_t floor = search.getFloor();
   int64_t length = getScheduleLength(problem, llvm::ArrayRef<int64_t>(time));

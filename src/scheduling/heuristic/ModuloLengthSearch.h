@@ -25,7 +25,7 @@ enum class LengthSearchResult {
   /// The whole tree was searched: no modulo schedule at the II ends by the
   /// length.
   Exhausted,
-  /// The work ran out first.
+  /// The work ran out first, or the table at the II is too large to search.
   Stopped,
 };
 
