@@ -1,5 +1,4 @@
-//===- ModuloLengthSearch.h - Shorter modulo schedules by search -*- C++
-//-*-===//
+//===- ModuloLengthSearch.h - Shorter modulo schedules ----------*- C++ -*-===//
 //
 // Private to the scheduling library.
 //
