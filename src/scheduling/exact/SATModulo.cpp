@@ -42,7 +42,7 @@
 //
 // At that II, the whole loop gets windows [ASAP, H - tail] for a horizon H
 // below the length of the schedule at hand (the heuristic's or the
-// constructed one) and a little above the lower bound. One solver per
+// constructed one) and a few steps above the lower bound. One solver per
 // horizon probes lengths under assumptions that every operation ends in
 // time: the lower bound first, then the middle between the largest length
 // refuted and the shortest found; the horizon grows when all the lengths it
@@ -59,7 +59,8 @@
 // slots, and a schedule within the probed length answers the probe.
 // Otherwise the users in overloaded slots (for a length: those placed too
 // late, if any) join the formula, which is rebuilt; each round adds users,
-// so the rounds end.
+// so the rounds end. A length formula rebuilt so starts its search from
+// the last model, which mostly needs only the joined users moved.
 //
 //===----------------------------------------------------------------------===//
 
@@ -233,6 +234,13 @@ public:
   }
 
   llvm::ArrayRef<unsigned> getMembers() const { return members; }
+
+  /// The search tries the start times `start` first.
+  void preferStarts(const std::vector<int64_t> &start) {
+    for (unsigned v : members)
+      for (int64_t t = lo[v]; t < hi[v]; ++t)
+        sat.setPhase(t >= start[v] ? atMost(v, t) : -atMost(v, t));
+  }
 
   /// At the deadline: the formula is freed in the background, so that the
   /// run returns now.
@@ -910,10 +918,15 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
                  10 * loop.totalUnits[demand.resource] >=
                      9 * uint64_t(loop.limit[demand.resource]) * ii;
   // The optimum is mostly close to the lower bound: the windows first end
-  // a little above it, and grow fourfold once every length they hold is
+  // a few steps above it, and grow fourfold once every length they hold is
   // refuted; a formula is only rebuilt then, or when more users join it.
-  int64_t span = std::max<int64_t>(lower / 4, 8);
+  // Wider first windows give every operation choices that a probe at the
+  // bound never takes, and on a loop of thousands of steps a search that
+  // ends in neither a model nor a refutation.
+  int64_t span = 8;
   int64_t horizon = lower - 1;
+  // The last model of the formula whose completion failed.
+  std::vector<int64_t> lastModel;
   while (lower < length) {
     if (lower > horizon) {
       horizon = std::min(length - 1, lower + span);
@@ -949,6 +962,10 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
       formula.abandon();
       return std::make_pair(false, lower);
     }
+    // A model whose completion failed is mostly still a model with the
+    // users that joined since: the search starts from it.
+    if (!lastModel.empty())
+      formula.preferStarts(lastModel);
     // Probe the lower bound first (often met), then bisect; what a probe
     // refutes stays learnt for the later ones.
     bool first = true;
@@ -972,8 +989,11 @@ SatScheduler::minimizeLength(unsigned ii, std::vector<int64_t> &start) {
         found[v] = formula.readStart(v);
       if (!projected)
         free.clear();
-      if (!completeAround(ii, kept, free, earliest, probe, found))
+      if (!completeAround(ii, kept, free, earliest, probe, found)) {
+        lastModel = std::move(found);
         break;
+      }
+      lastModel.clear();
       start = std::move(found);
       length = loop.length(start);
     }

@@ -124,6 +124,8 @@ SatSolver::Result SatSolver::solve(llvm::ArrayRef<Literal> assumptions,
   }
 }
 
+void SatSolver::setPhase(Literal literal) { impl->solver.phase(literal); }
+
 bool SatSolver::isTrue(Literal literal) const {
   return impl->solver.val(literal) > 0;
 }

@@ -204,6 +204,10 @@ public:
   /// After an unsatisfiable solve: was this assumption part of the reason?
   bool isFailedAssumption(Literal literal) const;
 
+  /// The value the search tries first for the literal's variable: the
+  /// literal's sign.
+  void setPhase(Literal literal);
+
   int getNumVariables() const { return numVariables; }
   uint64_t getNumClauses() const { return numClauses; }
 
