@@ -632,6 +632,33 @@ TEST(ModuloLengthSearch, ShortensToTheLeastLength) {
   }
 }
 
+/// Whether `time` (steps >= 0) keeps every dependence and limit at `ii`.
+static bool isModuloSchedule(const Problem &problem,
+                             const std::vector<DemandList> &demands,
+                             unsigned ii, const std::vector<int64_t> &time) {
+  for (const Dependence &dep : problem.dependences)
+    if (time[dep.target] + int64_t(dep.distance) * ii <
+        time[dep.source] + int64_t(problem.getLatency(dep.source)))
+      return false;
+  std::map<std::pair<unsigned, int64_t>, unsigned> used;
+  for (unsigned v = 0, n = problem.size(); v < n; ++v)
+    for (const Demand &demand : demands[v])
+      if ((used[{demand.resource, time[v] % ii}] += demand.units) >
+          *problem.resources[demand.resource].limit)
+        return false;
+  return true;
+}
+
+/// The (end of the last operation, lifetime sum) of `time` (steps >= 0) at
+/// `ii`, which it also sets.
+static std::pair<uint64_t, uint64_t>
+rankSchedule(Problem &problem, unsigned ii, const std::vector<int64_t> &time) {
+  setStartTimes(problem, time);
+  problem.initiationInterval = ii;
+  return {test::makespan(problem),
+          computeRegisterPressure(problem)->lifetimeSum};
+}
+
 /// The least (length, lifetime sum) of any modulo schedule at `ii` whose
 /// steps lie in [0, length - latency], by enumerating them all.
 static std::pair<uint64_t, uint64_t>
@@ -641,28 +668,10 @@ findLeastByEnumeration(Problem &problem, unsigned ii, unsigned length) {
   EXPECT_FALSE(static_cast<bool>(collectDemands(problem, demands)));
   std::vector<int64_t> time(n, 0);
   std::pair<uint64_t, uint64_t> least{~uint64_t(0), ~uint64_t(0)};
-  auto valid = [&] {
-    for (const Dependence &dep : problem.dependences)
-      if (time[dep.target] + int64_t(dep.distance) * ii <
-          time[dep.source] + int64_t(problem.getLatency(dep.source)))
-        return false;
-    std::map<std::pair<unsigned, int64_t>, unsigned> used;
-    for (unsigned v = 0; v < n; ++v)
-      for (const Demand &demand : demands[v])
-        if ((used[{demand.resource, time[v] % ii}] += demand.units) >
-            *problem.resources[demand.resource].limit)
-          return false;
-    return true;
-  };
   std::function<void(unsigned)> enumerate = [&](unsigned v) {
     if (v == n) {
-      if (!valid())
-        return;
-      setStartTimes(problem, time);
-      std::pair<uint64_t, uint64_t> found{
-          test::makespan(problem),
-          computeRegisterPressure(problem)->lifetimeSum};
-      least = std::min(least, found);
+      if (isModuloSchedule(problem, demands, ii, time))
+        least = std::min(least, rankSchedule(problem, ii, time));
       return;
     }
     for (time[v] = 0; time[v] + problem.getLatency(v) <= length; ++time[v])
@@ -724,6 +733,68 @@ TEST(ModuloLifetimeSearch, ReachesTheLeastWithinTheLength) {
         EXPECT_EQ(after, findLeastByEnumeration(*problem, ii, before.first))
             << "seed " << seed;
         setStartTimes(*problem, time);
+      }
+    }
+  }
+}
+
+// The neighbourhood search, from schedules with slack: what it returns
+// verifies at the same II and ranks better; from there no other step of any
+// one operation, and no other steps of any two that take the same units,
+// within [0, its length] end earlier or hold values shorter, which trying
+// every such move confirms. Without work the schedule stays.
+TEST(ModuloLifetimeSearch, NeighbourhoodsLeaveNoBetterMoveOfOneOrTwo) {
+  for (LoopShape shape : {LoopShape{10, 1, 3}, LoopShape{14, 2, 4}}) {
+    for (uint64_t seed = 0; seed < 10; ++seed) {
+      std::unique_ptr<Problem> problem =
+          makeRandomLoop(shape, seed * 6151 + shape.size);
+      unsigned ii = scheduleAndVerify(*problem);
+      ASSERT_NE(ii, 0u) << "seed " << seed;
+      test::RandomPick pick(seed);
+      delayReachable(*problem, ii, pick);
+      std::vector<int64_t> start = getStartTimes(*problem);
+      std::pair<uint64_t, uint64_t> before = rankSchedule(*problem, ii, start);
+
+      std::vector<int64_t> time = start;
+      EXPECT_FALSE(searchLifetimeNeighbourhoods(*problem, ii, time, 0));
+      EXPECT_EQ(time, start) << "seed " << seed;
+      bool found = searchLifetimeNeighbourhoods(*problem, ii, time, 1u << 28);
+      EXPECT_EQ(verifyAt(*problem, ii, time), "") << "seed " << seed;
+      std::pair<uint64_t, uint64_t> after = rankSchedule(*problem, ii, time);
+      if (found) {
+        EXPECT_LT(after, before) << "seed " << seed;
+        EXPECT_EQ(*llvm::min_element(time), 0) << "seed " << seed;
+      } else {
+        EXPECT_EQ(time, start) << "seed " << seed;
+      }
+
+      std::vector<DemandList> demands;
+      ASSERT_FALSE(static_cast<bool>(collectDemands(*problem, demands)));
+      unsigned n = problem->size();
+      auto last = [&](unsigned v) {
+        return int64_t(after.first) - int64_t(problem->getLatency(v));
+      };
+      std::vector<int64_t> moved = time;
+      auto expectNoBetter = [&](unsigned a, unsigned b) {
+        if (!isModuloSchedule(*problem, demands, ii, moved))
+          return;
+        EXPECT_GE(rankSchedule(*problem, ii, moved), after)
+            << "seed " << seed << ": operations " << a << " and " << b;
+      };
+      for (unsigned a = 0; a < n; ++a) {
+        for (moved[a] = 0; moved[a] <= last(a); ++moved[a])
+          expectNoBetter(a, a);
+        moved[a] = time[a];
+        for (unsigned b = a + 1; b < n; ++b) {
+          if (demands[a].empty() || problem->operations[a].resources !=
+                                        problem->operations[b].resources)
+            continue;
+          for (moved[a] = 0; moved[a] <= last(a); ++moved[a])
+            for (moved[b] = 0; moved[b] <= last(b); ++moved[b])
+              expectNoBetter(a, b);
+          moved[a] = time[a];
+          moved[b] = time[b];
+        }
       }
     }
   }

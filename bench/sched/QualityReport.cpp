@@ -128,6 +128,8 @@ llvm::json::Value schedbench::qualityJson(const QualityData &data) {
         {"lifetime_sum",
          r.registers ? llvm::json::Value(int64_t(r.registers->lifetimeSum))
                      : llvm::json::Value(nullptr)},
+        {"lifetime_sum_proven",
+         r.recorded.lifetimeSum && r.recorded.lifetimeSum->optimal},
         {"seconds", r.seconds},
     });
   }
