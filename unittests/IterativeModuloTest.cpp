@@ -5,6 +5,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/Models.h"
 #include "ssp/Scheduling/Registers.h"
 #include "ssp/Scheduling/ResourceDemands.h"
@@ -17,6 +18,7 @@
 #include "heuristic/ModuloLifetimeSearch.h"
 #include "heuristic/ModuloRepair.h"
 #include "heuristic/ModuloRestaging.h"
+#include "heuristic/RecurrencePacking.h"
 
 #include "gtest/gtest.h"
 
@@ -191,9 +193,11 @@ TEST(IterativeModulo, Options) {
 /// store at its end that feeds the load `distance` iterations later, its
 /// latency MII * distance less a slack of 0 or 1, so that at MII its accesses
 /// keep nearly fixed distances; a few loads off the recurrences fill the
-/// rows left over.
+/// rows left over. `chained`: each recurrence's first addition also reads
+/// the value the one before stores, so that their rows set the length.
 std::unique_ptr<Problem> makeMemoryBoundLoop(uint64_t seed,
-                                             unsigned numRecurrences) {
+                                             unsigned numRecurrences,
+                                             bool chained = false) {
   test::RandomPick pick(seed);
   auto problem = test::makeEmptyProblem(ProblemKind::ModuloProblem);
   unsigned load = problem->addOperatorType("load", 2);
@@ -210,6 +214,7 @@ std::unique_ptr<Problem> makeMemoryBoundLoop(uint64_t seed,
       accesses - llvm::accumulate(plans, 0u, [](unsigned sum, auto plan) {
         return sum + plan.first;
       });
+  unsigned previous = kNone;
   for (auto [k, distance] : plans) {
     unsigned latency = accesses * distance - pick(0, 1);
     unsigned adds = latency - 2 * (k - 1) - 1;
@@ -223,6 +228,10 @@ std::unique_ptr<Problem> makeMemoryBoundLoop(uint64_t seed,
       for (unsigned i = cuts[segment]; i < cuts[segment + 1]; ++i) {
         unsigned next = problem->addOperation("", add);
         problem->addDependence(v, next);
+        if (chained && previous != kNone) {
+          problem->addDependence(previous, next);
+          previous = kNone;
+        }
         v = next;
       }
       if (segment + 2 < cuts.size()) {
@@ -234,6 +243,7 @@ std::unique_ptr<Problem> makeMemoryBoundLoop(uint64_t seed,
     unsigned last = problem->addOperation("", store, {memory});
     problem->addDependence(v, last);
     problem->addDependence(last, first, distance);
+    previous = v;
   }
   for (unsigned i = 0; i < free; ++i)
     problem->addOperation("", load, {memory});
@@ -255,6 +265,61 @@ TEST(IterativeModulo, RecurrencesFillingAMemoryAtMII) {
     EXPECT_EQ(*bounds.mii, *bounds.resMII) << "seed " << seed;
     EXPECT_EQ(scheduleAndVerify(*problem), *bounds.mii) << "seed " << seed;
   }
+}
+
+// Recurrences that read each other's values and fill a memory port: the
+// packing in orders learnt from its delays keeps rows within the limits
+// that allow no longer a schedule than the least-slack order's, its first
+// round, and on some loops a shorter one; the scheduler's result verifies.
+TEST(RecurrencePacking, SqueakyWheelKeepsTheShortestRows) {
+  unsigned shorter = 0;
+  for (uint64_t seed = 0; seed < 16; ++seed) {
+    std::unique_ptr<Problem> problem =
+        makeMemoryBoundLoop(seed, 8, /*chained=*/true);
+    ASSERT_NE(scheduleAndVerify(*problem), 0u) << "seed " << seed;
+    std::vector<DemandList> demands;
+    ASSERT_FALSE(static_cast<bool>(collectDemands(*problem, demands)));
+    std::vector<unsigned> limits, order;
+    numberResourcesInUse(*problem, demands, limits);
+    ASSERT_EQ(graph::lowestIndexFirstOrder(*problem, false, order), kNone);
+    std::vector<uint64_t> recurrenceBound;
+    graph::computeRecurrenceBounds(*problem, order, recurrenceBound);
+    std::vector<unsigned> critical;
+    for (unsigned e : graph::computeRecurrenceMII(*problem).witness)
+      critical.push_back(problem->dependences[e].source);
+    RecurrencePacker packer(*problem, demands, limits, order, recurrenceBound,
+                            critical);
+    uint64_t ii = *computeBounds(*problem).mii;
+    auto never = [] { return false; };
+    std::optional<std::vector<int64_t>> first = packer.pack(
+        ii, RecurrencePacker::kLeastSlackSeed, uint64_t(1) << 20, never);
+    std::optional<std::vector<int64_t>> learnt = packer.pack(
+        ii, RecurrencePacker::kSqueakyWheelSeed, uint64_t(1) << 20, never);
+    if (!first)
+      continue;
+    ASSERT_TRUE(learnt) << "seed " << seed;
+    std::map<std::pair<unsigned, int64_t>, unsigned> used;
+    for (unsigned v = 0, n = problem->size(); v < n; ++v)
+      if ((*learnt)[v] >= 0)
+        for (const Demand &demand : demands[v]) {
+          unsigned &units = used[{demand.resource, (*learnt)[v]}];
+          units += demand.units;
+          EXPECT_LE(units, limits[demand.resource])
+              << "seed " << seed << ", operation " << v;
+        }
+    std::vector<int64_t> firstStarts, learntStarts;
+    ASSERT_TRUE(
+        graph::computeStagedStarts(*problem, ii, order, *first, firstStarts)
+            .feasible);
+    ASSERT_TRUE(
+        graph::computeStagedStarts(*problem, ii, order, *learnt, learntStarts)
+            .feasible);
+    int64_t firstLength = getScheduleLength<int64_t>(*problem, firstStarts);
+    int64_t learntLength = getScheduleLength<int64_t>(*problem, learntStarts);
+    EXPECT_LE(learntLength, firstLength) << "seed " << seed;
+    shorter += learntLength < firstLength;
+  }
+  EXPECT_GT(shorter, 0u);
 }
 
 // Errors on views the input check would refuse.

@@ -22,12 +22,13 @@
 //   from the dependences alone) and keep each at or after its earliest
 //   start, with a larger budget: where a large recurrence binds, its
 //   operations have no slack and go in first, at their only steps;
-// - where all of these fail at MII or MII + 1, the recurrences' resource
-//   users are packed into the table first, each recurrence as one nearly
-//   rigid pattern of rows (RecurrencePacking.h), and a try schedules every
-//   operation with those users held to their rows: where a resource is
-//   saturated by accesses on recurrences, placing operations one at a time
-//   breaks the patterns apart;
+// - where all of these fail at MII or MII + 1, or find a schedule more than
+//   a stage longer than the longest path, the recurrences' resource users are
+//   packed into the table first, each recurrence as one nearly rigid pattern of
+//   rows (RecurrencePacking.h), and a try schedules every operation with those
+//   users held to their rows: where a resource is saturated by accesses on
+//   recurrences, placing operations one at a time breaks the patterns
+//   apart; the shortest schedule is kept;
 // - above MII + 16 II grows geometrically (and never by less than 1/512 of
 //   itself), the largest II allowed is tried last, and once II reaches the
 //   length of a serial schedule (one operation per step, which is always valid
@@ -591,8 +592,13 @@ static bool isSmallLoop(const Problem &problem) {
 /// `RecurrencePacker::pack` orders the recurrences or their rotations
 /// differently, tried in this order), and the packing's search steps per
 /// scheduling step of the budget.
-constexpr uint64_t kPackingSeeds[] = {0, 1, RecurrencePacker::kLeastSlackSeed,
-                                      2, 3, 4};
+constexpr uint64_t kPackingSeeds[] = {0,
+                                      1,
+                                      RecurrencePacker::kLeastSlackSeed,
+                                      RecurrencePacker::kSqueakyWheelSeed,
+                                      2,
+                                      3,
+                                      4};
 constexpr uint64_t kPackingStepsPerStep = 16;
 
 /// The II after `ii` to try: one by one near the bound, then faster. Steps
@@ -808,21 +814,30 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
     found = scheduler.run(attempt);
     stepsSpent += scheduler.getStepsUsed();
     if (found && accept(*found, ii))
-      return found;
+      break;
     found.reset();
   }
-  // Where the tries above fail near MII, the recurrences are packed into
-  // the table first and the rest scheduled around them; another packing is
-  // tried while the rest did not fit around the one before.
+  // Near MII the recurrences are packed into the table first and the rest
+  // scheduled around them: where the tries above fail, for a schedule at
+  // all; where they succeed more than a stage (II) past the longest path,
+  // for a shorter one (their rows may break every recurrence's pattern a
+  // little, and a broken pattern costs stages). Another packing is tried
+  // while the rest did not fit around the one before.
   if (ii > mii + 1 || pastDeadline())
-    return std::nullopt;
+    return found;
+  int64_t shortest = std::numeric_limits<int64_t>::max();
+  if (found) {
+    shortest = getScheduleLength<int64_t>(problem, *found);
+    if (height.empty() ||
+        shortest <= *llvm::max_element(height) + static_cast<int64_t>(ii))
+      return found;
+  }
   if (!packer)
     packer.emplace(problem, loop.demands, loop.limits, order,
                    loop.recurrenceBound, loop.critical);
   // Each packing fixes its recurrences' rows differently and so the delays
   // their inputs wait for them: every one is tried and the shortest schedule
   // kept, its rows held again in the runs under deadlines.
-  int64_t shortest = std::numeric_limits<int64_t>::max();
   for (uint64_t seed : kPackingSeeds) {
     if (!packer->hasRecurrences() || pastDeadline())
       break;

@@ -13,6 +13,7 @@
 
 #include "RecurrencePacking.h"
 #include "ModuloReservationTable.h"
+#include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/SplitMix64.h"
 
@@ -43,6 +44,9 @@ constexpr uint64_t kMaxTimingWork = uint64_t(1) << 22;
 /// each at a cost of the loop's size: beyond this many steps of that work
 /// the packing is not tried.
 constexpr uint64_t kMaxPathWork = uint64_t(1) << 24;
+/// Packings the squeaky wheel builds at most, each from the priorities the
+/// delays of the ones before gave.
+constexpr unsigned kSqueakyRounds = 16;
 /// Steps one rotation's search of the relative steps may take: patterns
 /// are nearly rigid, so a rotation that fits is found in a few.
 constexpr uint64_t kStepsPerRotation = 64;
@@ -440,7 +444,6 @@ bool RecurrencePacker::prepare(uint64_t ii,
             demand.units * (total[demand.resource] / (limit * ii)) / limit;
       }
   }
-  std::vector<int64_t> tail;
   if (!graph::computeLongestPaths(problem, ii, order, /*ignoreDistances=*/false,
                                   earliest)
            .feasible ||
@@ -460,6 +463,118 @@ bool RecurrencePacker::prepare(uint64_t ii,
   return true;
 }
 
+std::optional<std::vector<int64_t>> RecurrencePacker::packFromEarliest(
+    uint64_t ii, const std::vector<unsigned> &blockOfRank, uint64_t budget) {
+  unsigned n = problem.size();
+  Packing packing(demands, limits, ii, packed, blockOf, distances, budget);
+  std::vector<int64_t> start(n);
+  auto earliestOf = [&](unsigned b) {
+    // Longest paths over the dependences forward in `order`, the users
+    // of the blocks placed at their steps; the block's first user then
+    // goes no earlier than any user's earliest start less its least
+    // distance from the first, so that no input of the block waits for
+    // a row.
+    unsigned last = 0, k = packed[b].size();
+    for (unsigned v : packed[b])
+      last = std::max(last, positionInOrder[v]);
+    for (unsigned p = 0; p <= last; ++p) {
+      unsigned v = order[p];
+      int64_t t = 0;
+      for (unsigned e : problem.getInEdges(v)) {
+        const Dependence &dep = problem.dependences[e];
+        if (positionInOrder[dep.source] < positionInOrder[v])
+          t = std::max(t, start[dep.source] +
+                              graph::edgeWeight(problem.getLatency(dep.source),
+                                                dep.distance, ii));
+      }
+      if (unsigned c = blockOf[v]; c != kNone && c != b)
+        for (unsigned i = 0, k = packed[c].size(); i < k; ++i)
+          if (packed[c][i] == v)
+            if (std::optional<int64_t> at = packing.getPlacedStep(c, i))
+              t = std::max(t, *at);
+      start[v] = t;
+    }
+    int64_t anchor = 0;
+    for (unsigned i = 0; i < k; ++i)
+      anchor = std::max(anchor, start[packed[b][i]] - distances[b][i]);
+    return anchor;
+  };
+  if (!packing.run(blockOfRank, std::vector<uint64_t>(users.size(), 0),
+                   earliestOf))
+    return std::nullopt;
+  return getRows(ii, blockOfRank, packing.getSteps());
+}
+
+std::vector<int64_t> RecurrencePacker::getRows(
+    uint64_t ii, const std::vector<unsigned> &blockOfRank,
+    const std::vector<std::vector<int64_t>> &steps) const {
+  std::vector<int64_t> rows(problem.size(), -1);
+  int64_t modulus = static_cast<int64_t>(ii);
+  for (unsigned b : blockOfRank)
+    for (unsigned i = 0, k = packed[b].size(); i < k; ++i)
+      rows[packed[b][i]] = (steps[b][i] % modulus + modulus) % modulus;
+  return rows;
+}
+
+std::optional<std::vector<int64_t>> RecurrencePacker::packBySqueakyWheel(
+    uint64_t ii, std::vector<unsigned> blockOfRank, uint64_t budget,
+    llvm::function_ref<bool()> stopped) {
+  // Squeaky wheel optimisation (Joslin and Clements, JAIR 1999): the
+  // packing from the earliest starts, block by block, least slack (less the
+  // priority earned) first; the blocks near the longest path its rows
+  // allow (within an II of its end, by their tails) earn priority by the
+  // most their users wait for their rows, and the packing is built again.
+  // The shortest of the rounds by the rows alone is kept.
+  unsigned numBlocks = users.size();
+  std::vector<int64_t> priority(numBlocks, 0), staged;
+  std::optional<std::vector<int64_t>> best;
+  int64_t bestLength = std::numeric_limits<int64_t>::max();
+  for (unsigned round = 0; round < kSqueakyRounds && !stopped(); ++round) {
+    llvm::stable_sort(blockOfRank, [&](unsigned a, unsigned b) {
+      if (slack[a] - priority[a] != slack[b] - priority[b])
+        return slack[a] - priority[a] < slack[b] - priority[b];
+      return positionInOrder[packed[a][0]] < positionInOrder[packed[b][0]];
+    });
+    std::optional<std::vector<int64_t>> rows =
+        packFromEarliest(ii, blockOfRank, budget);
+    if (!rows ||
+        !graph::computeStagedStarts(problem, ii, order, *rows, staged).feasible)
+      break;
+    int64_t length = getScheduleLength<int64_t>(problem, staged);
+    if (length < bestLength) {
+      bestLength = length;
+      best = std::move(rows);
+    }
+    // A block's delay: the most any of its users waits for its row past
+    // what its predecessors allow; only a block near the end counts.
+    bool delayed = false;
+    for (unsigned b : blockOfRank) {
+      int64_t delay = 0;
+      for (unsigned v : packed[b]) {
+        int64_t ready = 0;
+        for (unsigned e : problem.getInEdges(v)) {
+          const Dependence &dep = problem.dependences[e];
+          ready = std::max(ready,
+                           staged[dep.source] +
+                               graph::edgeWeight(problem.getLatency(dep.source),
+                                                 dep.distance, ii));
+        }
+        delay = std::max(delay, staged[v] - ready);
+      }
+      int64_t end = 0;
+      for (unsigned v : packed[b])
+        end = std::max(end, staged[v] + tail[v]);
+      if (end + static_cast<int64_t>(ii) < length)
+        delay = 0;
+      priority[b] += delay;
+      delayed |= delay > 0;
+    }
+    if (!delayed)
+      break;
+  }
+  return best;
+}
+
 std::optional<std::vector<int64_t>>
 RecurrencePacker::pack(uint64_t ii, uint64_t seed, uint64_t budget,
                        llvm::function_ref<bool()> stopped) {
@@ -472,15 +587,15 @@ RecurrencePacker::pack(uint64_t ii, uint64_t seed, uint64_t budget,
       blockOfRank.push_back(b);
   if (blockOfRank.empty())
     return std::nullopt;
-  Packing packing(demands, limits, ii, packed, blockOf, distances, budget);
-  // Seeds 0, 1 and kLeastSlackSeed try each block from the row of its
-  // earliest start after the blocks placed so far, so that the rows delay
-  // no block behind the ones it reads: seed 0 takes the blocks in the order
-  // of the iteration, seed 1 the heaviest first, kLeastSlackSeed the least
-  // slack first (the blocks on the longest path get the rows of their
-  // earliest starts). The others take the heaviest first, from the row of
-  // the earliest start at `ii` (seed 2) or elsewhere.
-  std::vector<uint64_t> firstRotation(numBlocks, 0);
+  // Seeds 0, 1, kLeastSlackSeed and kSqueakyWheelSeed try each block from
+  // the row of its earliest start after the blocks placed so far, so that
+  // the rows delay no block behind the ones it reads: seed 0 takes the
+  // blocks in the order of the iteration, seed 1 the heaviest first,
+  // kLeastSlackSeed the least slack first (the blocks on the longest path
+  // get the rows of their earliest starts), kSqueakyWheelSeed in orders
+  // learnt from the delays of the packings before. The others take the
+  // heaviest first, from the row of the earliest start at `ii` (seed 2) or
+  // elsewhere.
   unsigned n = problem.size();
   auto byWeight = [&](unsigned a, unsigned b,
                       const std::vector<uint64_t> &tie) {
@@ -490,77 +605,38 @@ RecurrencePacker::pack(uint64_t ii, uint64_t seed, uint64_t budget,
       return freedom[a] < freedom[b];
     return tie[a] < tie[b];
   };
-  bool byEarliest = seed < 2 || seed == RecurrencePacker::kLeastSlackSeed;
-  if (byEarliest) {
-    if (uint64_t(blockOfRank.size()) * (n + problem.dependences.size()) >
+  if (seed < 2 || seed == kLeastSlackSeed || seed == kSqueakyWheelSeed) {
+    uint64_t rounds = seed == kSqueakyWheelSeed ? kSqueakyRounds : 1;
+    if (rounds * blockOfRank.size() * (n + problem.dependences.size()) >
         kMaxTimingWork)
       return std::nullopt;
+    if (seed == kSqueakyWheelSeed)
+      return packBySqueakyWheel(ii, std::move(blockOfRank), budget, stopped);
     std::vector<uint64_t> tieBreak(numBlocks);
     for (unsigned b = 0; b < numBlocks; ++b)
       tieBreak[b] = b;
     llvm::sort(blockOfRank, [&](unsigned a, unsigned b) {
       if (seed == 1)
         return byWeight(a, b, tieBreak);
-      if (seed == RecurrencePacker::kLeastSlackSeed && slack[a] != slack[b])
+      if (seed == kLeastSlackSeed && slack[a] != slack[b])
         return slack[a] < slack[b];
       return positionInOrder[packed[a][0]] < positionInOrder[packed[b][0]];
     });
-    std::vector<int64_t> start(n);
-    auto earliestOf = [&](unsigned b) {
-      // Longest paths over the dependences forward in `order`, the users
-      // of the blocks placed at their steps; the block's first user then
-      // goes no earlier than any user's earliest start less its least
-      // distance from the first, so that no input of the block waits for
-      // a row.
-      unsigned last = 0, k = packed[b].size();
-      for (unsigned v : packed[b])
-        last = std::max(last, positionInOrder[v]);
-      for (unsigned p = 0; p <= last; ++p) {
-        unsigned v = order[p];
-        int64_t t = 0;
-        for (unsigned e : problem.getInEdges(v)) {
-          const Dependence &dep = problem.dependences[e];
-          if (positionInOrder[dep.source] < positionInOrder[v])
-            t = std::max(t,
-                         start[dep.source] +
-                             graph::edgeWeight(problem.getLatency(dep.source),
-                                               dep.distance, ii));
-        }
-        if (unsigned c = blockOf[v]; c != kNone && c != b)
-          for (unsigned i = 0, k = packed[c].size(); i < k; ++i)
-            if (packed[c][i] == v)
-              if (std::optional<int64_t> at = packing.getPlacedStep(c, i))
-                t = std::max(t, *at);
-        start[v] = t;
-      }
-      int64_t anchor = 0;
-      for (unsigned i = 0; i < k; ++i)
-        anchor = std::max(anchor, start[packed[b][i]] - distances[b][i]);
-      return anchor;
-    };
-    if (!packing.run(blockOfRank, std::move(firstRotation), earliestOf))
-      return std::nullopt;
-  } else {
-    std::vector<uint64_t> tieBreak(numBlocks);
-    for (unsigned b = 0; b < numBlocks; ++b) {
-      tieBreak[b] = seed > 2 ? mixBits(b ^ (seed << 32)) : b;
-      if (!packed[b].empty())
-        firstRotation[b] = static_cast<uint64_t>(earliest[packed[b][0]]) % ii;
-      if (seed > 2)
-        firstRotation[b] = (firstRotation[b] + mixBits(tieBreak[b])) % ii;
-    }
-    llvm::sort(blockOfRank, [&](unsigned a, unsigned b) {
-      return byWeight(a, b, tieBreak);
-    });
-    if (!packing.run(blockOfRank, std::move(firstRotation)))
-      return std::nullopt;
+    return packFromEarliest(ii, blockOfRank, budget);
   }
-  std::vector<int64_t> rows(problem.size(), -1);
-  const std::vector<std::vector<int64_t>> &steps = packing.getSteps();
-  for (unsigned b : blockOfRank)
-    for (unsigned i = 0, k = packed[b].size(); i < k; ++i) {
-      int64_t row = steps[b][i] % static_cast<int64_t>(ii);
-      rows[packed[b][i]] = row < 0 ? row + static_cast<int64_t>(ii) : row;
-    }
-  return rows;
+  Packing packing(demands, limits, ii, packed, blockOf, distances, budget);
+  std::vector<uint64_t> firstRotation(numBlocks, 0);
+  std::vector<uint64_t> tieBreak(numBlocks);
+  for (unsigned b = 0; b < numBlocks; ++b) {
+    tieBreak[b] = seed > 2 ? mixBits(b ^ (seed << 32)) : b;
+    if (!packed[b].empty())
+      firstRotation[b] = static_cast<uint64_t>(earliest[packed[b][0]]) % ii;
+    if (seed > 2)
+      firstRotation[b] = (firstRotation[b] + mixBits(tieBreak[b])) % ii;
+  }
+  llvm::sort(blockOfRank,
+             [&](unsigned a, unsigned b) { return byWeight(a, b, tieBreak); });
+  if (!packing.run(blockOfRank, std::move(firstRotation)))
+    return std::nullopt;
+  return getRows(ii, blockOfRank, packing.getSteps());
 }

@@ -37,6 +37,7 @@ namespace orvane::ssp::sched {
 class RecurrencePacker {
 public:
   static constexpr uint64_t kLeastSlackSeed = 5;
+  static constexpr uint64_t kSqueakyWheelSeed = 6;
 
   /// `demands` and `limits` are the scheduler's, with its resource numbers;
   /// `order` is a topological order of the distance-0 dependences and
@@ -56,7 +57,9 @@ public:
   /// `budget` search steps. `seed` picks the order of the recurrences and
   /// where their rotations start: 0, 1 and kLeastSlackSeed from the rows
   /// that delay none of a recurrence's inputs (in the order of the
-  /// iteration, heaviest first, least slack first), 2 from the rows of the
+  /// iteration, heaviest first, least slack first), kSqueakyWheelSeed the
+  /// same in orders learnt from the delays of a few packings, the one whose
+  /// rows alone allow the shortest schedule kept, 2 from the rows of the
   /// earliest starts at `ii`, others elsewhere. `stopped` is asked between
   /// the users' path searches, which on large recurrences take longer than
   /// a caller's deadline allows; nothing is packed once it says so.
@@ -65,6 +68,22 @@ public:
                                            llvm::function_ref<bool()> stopped);
 
 private:
+  /// The blocks of `blockOfRank` packed in that order, each from the row of
+  /// its earliest start after the blocks placed before it.
+  std::optional<std::vector<int64_t>>
+  packFromEarliest(uint64_t ii, const std::vector<unsigned> &blockOfRank,
+                   uint64_t budget);
+  /// `packFromEarliest` in orders of priority, raised by the delays each
+  /// packing's rows cause; the packing whose rows alone allow the shortest
+  /// schedule.
+  std::optional<std::vector<int64_t>>
+  packBySqueakyWheel(uint64_t ii, std::vector<unsigned> blockOfRank,
+                     uint64_t budget, llvm::function_ref<bool()> stopped);
+  /// The row of every packed user from its step, -1 elsewhere.
+  std::vector<int64_t>
+  getRows(uint64_t ii, const std::vector<unsigned> &blockOfRank,
+          const std::vector<std::vector<int64_t>> &steps) const;
+
   /// The users' pairwise paths, windows and weights at `ii`, kept for the
   /// next packing at the same II. False at an II below a recurrence's bound
   /// or when `stopped` says so.
@@ -95,8 +114,9 @@ private:
   std::vector<double> freedom, weight;
   /// Per block, the least slack of its users at `preparedII`.
   std::vector<int64_t> slack;
-  /// Earliest starts at `preparedII` from the dependences alone.
-  std::vector<int64_t> earliest;
+  /// Earliest starts at `preparedII` from the dependences alone, and the
+  /// least time from each start to the end.
+  std::vector<int64_t> earliest, tail;
 };
 
 } // namespace orvane::ssp::sched
