@@ -159,6 +159,9 @@ struct Attempt {
   /// or none: those operations hold their units from the start, so that no
   /// other takes them, and go in only at steps of their row.
   const std::vector<int64_t> *rows = nullptr;
+  /// Earliest starts for `bySlack` in place of those from the dependences
+  /// alone (with `rows`, those the rows allow), or none.
+  const std::vector<int64_t> *earliest = nullptr;
 };
 
 /// One run of the iterative scheduler at a fixed II.
@@ -182,11 +185,17 @@ public:
     recurrencesFirst = attempt.recurrencesFirst;
     bySlack = attempt.bySlack;
     deadline = attempt.deadline;
-    if (bySlack && asap.empty()) {
+    if (bySlack && attempt.earliest) {
+      asap = *attempt.earliest;
+      earliestGiven = true;
+    } else if (bySlack && (asap.empty() || earliestGiven)) {
+      earliestGiven = false;
       // Earliest starts at `ii` from the dependences alone (no positive
       // cycle at or above the recurrence bound).
       graph::computeLongestPaths(problem, ii, order,
                                  /*ignoreDistances=*/false, asap);
+    }
+    if (bySlack) {
       // The latest start keeping the iteration as short as its critical
       // path: horizon - height.
       int64_t horizon = 0;
@@ -423,6 +432,8 @@ private:
   uint64_t stepsUsed = 0;
   /// Earliest start and slack from the dependences alone, for bySlack.
   std::vector<int64_t> asap, slack;
+  /// `asap` holds an attempt's earliest starts.
+  bool earliestGiven = false;
   bool bySlack = false;
   std::vector<char> scheduled;
   std::vector<uint64_t> tieBreak;
@@ -849,17 +860,32 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
       break;
     if (!rows)
       continue;
-    Attempt attempt{seed, 8 * base};
-    attempt.rows = &*rows;
-    std::optional<std::vector<int64_t>> time = scheduler.run(attempt);
-    stepsSpent += scheduler.getStepsUsed();
-    if (!time || !accept(*time, ii))
-      continue;
-    int64_t length = getScheduleLength<int64_t>(problem, *time);
-    if (length < shortest) {
-      shortest = length;
-      found = std::move(time);
-      packedRows = std::move(rows);
+    // The rows alone allow the staged starts; where the try by height ends
+    // later, a try by slack from those starts keeps the free operations
+    // near them (by height, the held rows may push whole chains a stage
+    // later each).
+    std::vector<int64_t> staged;
+    bool stagedOk =
+        graph::computeStagedStarts(problem, ii, order, *rows, staged).feasible;
+    Attempt byHeight{seed, 8 * base};
+    Attempt bySlack{seed, 8 * base, false, /*bySlack=*/true};
+    bySlack.earliest = &staged;
+    for (Attempt *attempt : {&byHeight, &bySlack}) {
+      if (attempt == &bySlack &&
+          (!stagedOk ||
+           shortest <= getScheduleLength<int64_t>(problem, staged)))
+        break;
+      attempt->rows = &*rows;
+      std::optional<std::vector<int64_t>> time = scheduler.run(*attempt);
+      stepsSpent += scheduler.getStepsUsed();
+      if (!time || !accept(*time, ii))
+        continue;
+      int64_t length = getScheduleLength<int64_t>(problem, *time);
+      if (length < shortest) {
+        shortest = length;
+        found = std::move(time);
+        packedRows = *rows;
+      }
     }
   }
   return found;
