@@ -697,6 +697,29 @@ TEST(ModuloLengthSearch, ShortensToTheLeastLength) {
   }
 }
 
+// Memory-bound loops of over a thousand operations and dependences, which
+// IMS schedules only after many tries: the branch and bound takes each to
+// within 7 % of the length bound and three of them to it (the iterative
+// scheduler and the repair leave them up to a third above it).
+TEST(ModuloLengthSearch, ShortensLargeMemoryBoundLoops) {
+  unsigned atBound = 0;
+  for (unsigned recurrences : {14u, 16u}) {
+    for (uint64_t seed = 0; seed < 6; ++seed) {
+      std::unique_ptr<Problem> problem = makeMemoryBoundLoop(seed, recurrences);
+      ASSERT_GT(problem->size() + problem->dependences.size(), 1000u);
+      unsigned ii = scheduleAndVerify(*problem);
+      ASSERT_NE(ii, 0u) << "seed " << seed;
+      std::optional<int64_t> bound = getModuloLengthBound(*problem, ii);
+      ASSERT_TRUE(bound) << "seed " << seed;
+      int64_t length = test::makespan(*problem);
+      EXPECT_LE(length * 100, *bound * 107)
+          << recurrences << " recurrences, seed " << seed;
+      atBound += length == *bound;
+    }
+  }
+  EXPECT_GE(atBound, 3u);
+}
+
 /// Whether `time` (steps >= 0) keeps every dependence and limit at `ii`.
 static bool isModuloSchedule(const Problem &problem,
                              const std::vector<DemandList> &demands,

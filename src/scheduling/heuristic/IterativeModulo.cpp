@@ -591,6 +591,13 @@ constexpr uint64_t kSmallLoopRepairWork = 500000;
 /// the rows of a full table that the repair's moves do not reach.
 constexpr uint64_t kSmallLoopSearchWork = 4000000;
 
+/// On larger loops its work is this many units per step the II search took,
+/// up to kLargeLoopSearchWork: about as long again as IMS itself, so a loop
+/// scheduled in one pass is not held up, and one IMS fought for, whose
+/// schedule is often long, gets a search to match.
+constexpr uint64_t kSearchWorkPerStep = 16;
+constexpr uint64_t kLargeLoopSearchWork = 16000000;
+
 /// Work units of the search for the least lifetimes (ModuloLifetimeSearch.h)
 /// on the loops it takes, a few milliseconds.
 constexpr uint64_t kLifetimeSearchWork = 2000000;
@@ -916,8 +923,11 @@ void ModuloIISearch::shorten(uint64_t ii, IterativeScheduler &scheduler,
   shortenModuloByRepair(
       problem, ii, found, small ? kSmallLoopRepairWork : 0,
       [&](std::vector<int64_t> &time) { return accept(time, ii); });
+  uint64_t searchWork =
+      small ? kSmallLoopSearchWork
+            : std::min(kLargeLoopSearchWork, kSearchWorkPerStep * stepsSpent);
   shortenModuloBySearch(
-      problem, ii, found, small && !pastDeadline() ? kSmallLoopSearchWork : 0,
+      problem, ii, found, pastDeadline() ? 0 : searchWork,
       [&](std::vector<int64_t> &time) { return accept(time, ii); });
   std::vector<int64_t> candidate = found;
   if (searchModuloLifetimes(problem, ii, candidate, kLifetimeSearchWork) &&

@@ -36,8 +36,14 @@ using namespace orvane::ssp::sched;
 
 namespace {
 /// The work of the shortest run between restarts, in units of
-/// `findModuloScheduleWithin`'s work; the others are multiples of it.
+/// `findModuloScheduleWithin`'s work, at least; the others are multiples of
+/// it.
 constexpr uint64_t kRestartWork = 300000;
+
+/// The work of one descent, about: each choice scans every operation.
+uint64_t getDescentWork(const Problem &problem) {
+  return uint64_t(problem.size()) * problem.size();
+}
 
 class LengthSearch {
 public:
@@ -146,7 +152,9 @@ public:
       return LengthSearchResult::Exhausted;
     Frame root{trail.size(), placements.size(), kNone, 0};
     for (uint64_t restart = 1;; ++restart) {
-      LengthSearchResult result = descend(kRestartWork * luby(restart));
+      // A run too short to reach a leaf would learn only failure counts.
+      LengthSearchResult result = descend(
+          std::max(kRestartWork, getDescentWork(problem)) * luby(restart));
       if (result == LengthSearchResult::Found) {
         time.assign(lo.begin(), lo.end());
         int64_t earliest = *std::min_element(time.begin(), time.end());
@@ -456,7 +464,9 @@ void orvane::ssp::sched::shortenModuloBySearch(
     const Problem &problem, uint64_t ii, std::vector<int64_t> &time,
     uint64_t work, llvm::function_ref<bool(std::vector<int64_t> &)> accept) {
   LengthSearch search(problem, ii);
-  if (problem.size() == 0 || work == 0 || !search.hasTable() || !search.init())
+  // Work that pays for no descent is not worth the bound's own cost.
+  if (problem.size() == 0 || work < getDescentWork(problem) ||
+      !search.hasTable() || !search.init())
     return;
   int64_t floor = search.getFloor();
   int64_t length = getScheduleLength(problem, llvm::ArrayRef<int64_t>(time));

@@ -49,7 +49,8 @@ std::optional<int64_t> getModuloLengthBound(const Problem &problem,
 /// whose earliest start is 0, one step shorter at a time, by
 /// `findModuloScheduleWithin` within `work` in all. Each schedule found goes
 /// to `accept`, which may change it and tells whether it is taken; a taken
-/// one replaces `time` and the search goes on from it.
+/// one replaces `time` and the search goes on from it. Work below what one
+/// descent through the operations costs (their number squared) does nothing.
 void shortenModuloBySearch(
     const Problem &problem, uint64_t ii, std::vector<int64_t> &time,
     uint64_t work, llvm::function_ref<bool(std::vector<int64_t> &)> accept);
