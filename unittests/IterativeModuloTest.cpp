@@ -19,6 +19,7 @@
 #include "heuristic/ModuloRepair.h"
 #include "heuristic/ModuloRestaging.h"
 #include "heuristic/RecurrencePacking.h"
+#include "heuristic/SlackModuloScheduling.h"
 
 #include "gtest/gtest.h"
 
@@ -886,4 +887,177 @@ TEST(ModuloLifetimeSearch, NeighbourhoodsLeaveNoBetterMoveOfOneOrTwo) {
       }
     }
   }
+}
+
+namespace {
+/// A loop of the dense generated family (200 operations, many short
+/// recurrences over one memory port, one multiplier and a few adders),
+/// bound by one long recurrence at MII = RecMII = 102: the tries by height,
+/// by slack and around packed recurrences all end above MII. Operator type
+/// latencies, resource limits, each operation as `type:resource...` and
+/// each dependence as `source,target,distance`.
+std::unique_ptr<Problem> makeLongRecurrenceLoop() {
+  const unsigned latencies[] = {2, 1, 1, 1, 1, 3, 4, 8, 0, 0};
+  const unsigned limits[] = {1, 10, 1};
+  const char *operations =
+      "0:0 3:1 8 2:1 0:0 4:1 0:0 3:1 7:2 5:2 2:1 5:2 0:0 2:1 1:0 5:2 0:0 "
+      "8 9 2:1 8 0:0 0:0 4:1 0:0 0:0 1:0 8 0:0 0:0 9 5:2 9 9 3:1 3:1 3:1 "
+      "6:2 2:1 1:0 0:0 2:1 4:1 8 0:0 2:1 5:2 3:1 4:1 5:2 2:1 8 4:1 1:0 "
+      "5:2 1:0 8 0:0 0:0 5:2 3:1 4:1 8 7:2 4:1 8 1:0 0:0 8 0:0 5:2 0:0 "
+      "6:2 4:1 0:0 0:0 2:1 5:2 0:0 2:1 2:1 2:1 0:0 2:1 0:0 3:1 2:1 2:1 "
+      "6:2 5:2 8 9 2:1 4:1 8 2:1 2:1 6:2 6:2 8 2:1 3:1 9 7:2 2:1 8 2:1 "
+      "2:1 0:0 6:2 6:2 7:2 5:2 2:1 6:2 2:1 2:1 6:2 5:2 3:1 9 7:2 0:0 3:1 "
+      "5:2 1:0 6:2 4:1 0:0 2:1 0:0 8 1:0 9 1:0 4:1 5:2 2:1 1:0 5:2 4:1 "
+      "5:2 9 4:1 5:2 4:1 7:2 2:1 5:2 6:2 5:2 5:2 2:1 5:2 9 8 5:2 9 1:0 "
+      "2:1 2:1 5:2 2:1 9 3:1 0:0 4:1 5:2 0:0 3:1 0:0 7:2 0:0 5:2 8 2:1 "
+      "0:0 0:0 5:2 0:0 9 2:1 7:2 1:0 1:0 2:1 1:0 3:1 0:0 3:1 2:1 8 4:1 "
+      "4:1 2:1 2:1 7:2 3:1 1:0 4:1 ";
+  const char *dependences =
+      "183,0,2 0,1,0 1,2,0 2,3,0 3,4,0 1,5,0 4,5,0 2,6,0 1,7,0 2,7,0 "
+      "3,8,0 1,8,0 1,9,0 8,9,0 14,9,2 2,10,0 9,10,0 6,11,0 8,11,0 5,12,0 "
+      "19,12,3 184,12,1 12,13,0 6,13,0 9,14,0 6,14,0 16,14,3 7,15,0 "
+      "14,15,0 15,16,0 16,17,0 16,18,0 17,18,0 12,19,0 18,19,0 12,20,0 "
+      "16,21,0 20,22,0 19,23,0 17,23,0 21,24,0 20,25,0 26,25,2 53,25,1 "
+      "24,26,0 22,26,0 21,27,0 20,28,0 22,29,0 14,29,1 22,30,0 28,30,0 "
+      "26,31,0 30,31,0 25,32,0 29,32,0 25,33,0 26,33,0 30,34,0 26,34,0 "
+      "34,35,0 29,35,0 29,36,0 33,36,0 33,37,0 34,37,0 31,38,0 34,38,0 "
+      "33,39,0 31,39,0 33,40,0 40,41,0 36,42,0 38,42,0 35,43,0 38,44,0 "
+      "41,45,0 39,46,0 44,46,0 41,47,0 42,48,0 45,48,0 46,49,0 43,49,0 "
+      "48,50,0 42,50,0 50,50,2 50,50,3 48,51,0 46,52,0 48,52,0 46,53,0 "
+      "50,53,0 48,54,0 47,54,0 51,55,0 52,55,0 52,56,0 50,57,0 72,57,1 "
+      "51,58,0 58,59,0 53,59,0 58,60,0 55,60,0 55,61,0 54,61,0 60,62,0 "
+      "58,63,0 62,63,0 59,64,0 57,65,0 60,66,0 58,66,0 61,67,0 65,68,0 "
+      "70,68,3 63,69,0 183,69,2 68,70,0 66,71,0 65,72,0 66,72,0 70,73,0 "
+      "69,73,0 68,74,0 71,75,0 70,76,0 69,76,0 76,76,3 71,77,0 69,77,0 "
+      "74,78,0 72,79,0 78,79,0 72,80,0 76,80,0 77,81,0 80,81,0 77,82,0 "
+      "134,82,2 80,83,0 81,83,0 83,84,0 158,84,2 82,85,0 80,85,0 80,86,0 "
+      "79,86,0 85,87,0 86,87,0 81,88,0 86,88,0 87,89,0 88,89,0 85,90,0 "
+      "89,91,0 87,91,0 97,91,1 85,92,0 86,92,0 85,93,0 87,93,0 93,94,0 "
+      "90,95,0 92,95,0 94,96,0 95,96,0 91,97,0 89,97,0 95,98,0 96,98,0 "
+      "92,99,0 94,100,0 96,100,0 100,101,0 94,102,0 95,102,0 95,103,0 "
+      "98,103,0 96,104,0 100,104,0 100,105,0 100,106,0 99,106,0 105,107,0 "
+      "101,107,0 103,108,0 66,108,2 105,109,0 107,109,0 103,110,0 "
+      "104,111,0 108,111,0 109,112,0 104,112,0 109,113,0 108,113,0 "
+      "107,114,0 108,114,0 107,115,0 110,115,0 108,116,0 109,116,0 "
+      "116,117,0 111,117,0 116,118,0 112,118,0 111,119,0 118,119,0 "
+      "116,120,0 116,121,0 120,121,0 115,122,0 115,123,0 119,123,0 "
+      "120,124,0 119,124,0 117,125,0 119,125,0 118,126,0 121,126,0 "
+      "121,127,0 120,127,0 123,128,0 128,128,3 126,129,0 124,129,0 "
+      "124,130,0 128,131,0 129,132,0 131,132,0 132,132,3 131,133,0 "
+      "127,133,0 129,134,0 126,134,0 131,135,0 134,135,0 128,136,0 "
+      "130,136,0 136,137,0 131,137,0 137,138,0 132,138,0 137,139,0 "
+      "132,139,0 132,140,0 139,140,0 138,141,0 133,141,0 140,142,0 "
+      "138,142,0 147,142,1 137,143,0 140,143,0 138,144,0 141,144,0 "
+      "141,145,0 143,146,0 141,146,0 142,147,0 141,147,0 145,148,0 "
+      "143,148,0 147,149,0 143,149,0 147,150,0 144,150,0 147,151,0 "
+      "143,151,0 145,152,0 148,152,0 152,153,0 149,153,0 147,154,0 "
+      "152,154,0 149,155,0 152,156,0 150,156,0 156,156,2 152,157,0 "
+      "149,157,0 151,158,0 150,158,0 152,159,0 156,159,0 154,160,0 "
+      "156,161,0 159,161,0 157,162,0 162,163,0 161,163,0 163,164,0 "
+      "157,164,0 163,165,0 161,166,0 159,167,0 163,167,0 167,167,2 "
+      "165,168,0 166,169,0 165,169,0 166,170,0 173,170,2 165,171,0 "
+      "166,171,0 164,172,0 165,173,0 170,173,0 166,174,0 168,175,0 "
+      "173,175,0 174,176,0 14,176,2 173,177,0 174,178,0 172,178,0 "
+      "178,179,0 173,180,0 174,180,0 177,181,0 173,181,0 176,182,0 "
+      "177,182,0 175,183,0 180,183,0 177,184,0 182,184,0 181,185,0 "
+      "177,185,0 183,186,0 185,186,0 179,187,0 186,187,0 183,188,0 "
+      "186,189,0 185,189,0 182,190,0 185,190,0 188,191,0 187,192,0 "
+      "185,193,0 190,193,0 189,194,0 186,194,0 194,195,0 190,195,0 "
+      "194,196,0 195,196,0 195,197,0 191,197,0 192,198,0 196,198,0 "
+      "191,199,0 194,199,0 199,199,1 ";
+  auto problem = test::makeEmptyProblem(ProblemKind::ModuloProblem);
+  for (unsigned latency : latencies)
+    problem->addOperatorType(
+        "t" + std::to_string(problem->operatorTypes.size()), latency);
+  for (unsigned limit : limits)
+    problem->addResource("r" + std::to_string(problem->resources.size()),
+                         limit);
+  llvm::SmallVector<llvm::StringRef> fields;
+  llvm::StringRef(operations).split(fields, ' ', -1, /*KeepEmpty=*/false);
+  for (llvm::StringRef field : fields) {
+    llvm::SmallVector<llvm::StringRef> parts;
+    field.split(parts, ':');
+    std::vector<unsigned> uses;
+    for (llvm::StringRef use : llvm::ArrayRef(parts).drop_front())
+      uses.push_back(std::stoul(use.str()));
+    problem->addOperation("", std::stoul(parts.front().str()), uses);
+  }
+  fields.clear();
+  llvm::StringRef(dependences).split(fields, ' ', -1, /*KeepEmpty=*/false);
+  for (llvm::StringRef field : fields) {
+    llvm::SmallVector<llvm::StringRef> parts;
+    field.split(parts, ',');
+    problem->addDependence(std::stoul(parts[0].str()),
+                           std::stoul(parts[1].str()),
+                           std::stoul(parts[2].str()));
+  }
+  problem->finalize();
+  return problem;
+}
+
+/// Runs the slack scheduler alone at `ii` with IMS's budget; a schedule it
+/// returns is written to the view and verified.
+std::optional<std::vector<int64_t>> scheduleBySlackAndVerify(Problem &problem,
+                                                             uint64_t ii) {
+  std::vector<DemandList> demands;
+  if (llvm::Error error = collectDemands(problem, demands)) {
+    ADD_FAILURE() << llvm::toString(std::move(error));
+    return std::nullopt;
+  }
+  std::vector<unsigned> limits;
+  numberResourcesInUse(problem, demands, limits);
+  std::vector<unsigned> order;
+  EXPECT_EQ(graph::lowestIndexFirstOrder(problem, false, order), kNone);
+  std::vector<int64_t> earliest, height;
+  EXPECT_TRUE(
+      graph::computeLongestPaths(problem, ii, order, false, earliest).feasible);
+  EXPECT_TRUE(graph::computeTails(problem, ii, order, false, height).feasible);
+  std::optional<std::vector<int64_t>> time = scheduleModuloBySlack(
+      problem, demands, limits, ii, earliest, height, 6 * problem.size());
+  if (!time)
+    return std::nullopt;
+  int64_t first = *llvm::min_element(*time);
+  for (unsigned i = 0; i < problem.size(); ++i)
+    problem.operations[i].startTime = unsigned((*time)[i] - first);
+  problem.initiationInterval = unsigned(ii);
+  if (std::optional<Violation> violation = verifySolution(problem))
+    ADD_FAILURE() << "II " << ii << ": " << violation->message;
+  return time;
+}
+} // namespace
+
+// Where every operation placed after its neighbours alone spends a long
+// recurrence's slack before the cycle closes, the windows left by all
+// placed operations keep it: the slack scheduler reaches MII, and so IMS.
+TEST(SlackModuloScheduling, LongRecurrenceAtMII) {
+  std::unique_ptr<Problem> problem = makeLongRecurrenceLoop();
+  ASSERT_FALSE(checkInput(*problem));
+  Bounds bounds = computeBounds(*problem);
+  ASSERT_TRUE(bounds.mii && bounds.recMII);
+  ASSERT_EQ(*bounds.mii, 102u);
+  EXPECT_EQ(*bounds.recMII, 102u);
+  EXPECT_TRUE(scheduleBySlackAndVerify(*problem, 102));
+  std::unique_ptr<Problem> again = makeLongRecurrenceLoop();
+  EXPECT_EQ(scheduleAndVerify(*again), 102u);
+}
+
+// Whatever it returns is valid, near MII and below ResMII (where it must
+// give up within its budget).
+TEST(SlackModuloScheduling, ValidOrNothing) {
+  const LoopShape shapes[] = {{20, 1, 0}, {60, 2, 0}, {120, 2, 6}};
+  unsigned found = 0;
+  for (const LoopShape &shape : shapes)
+    for (uint64_t seed = 0; seed < 20; ++seed) {
+      std::unique_ptr<Problem> problem = makeRandomLoop(shape, seed * 7919);
+      Bounds bounds = computeBounds(*problem);
+      ASSERT_TRUE(bounds.mii && bounds.recMII && bounds.resMII);
+      for (uint64_t ii = *bounds.mii; ii <= *bounds.mii + 2; ++ii)
+        found += scheduleBySlackAndVerify(*problem, ii).has_value();
+      if (*bounds.resMII > *bounds.recMII) {
+        EXPECT_FALSE(scheduleBySlackAndVerify(*problem, *bounds.resMII - 1))
+            << "seed " << seed;
+      }
+    }
+  // Most of these loops fit at MII or just above.
+  EXPECT_GT(found, 120u);
 }

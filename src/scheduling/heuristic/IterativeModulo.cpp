@@ -29,6 +29,10 @@
 //   users held to their rows: where a resource is saturated by accesses on
 //   recurrences, placing operations one at a time breaks the patterns
 //   apart; the shortest schedule is kept;
+// - where those fail too, a slack scheduler (SlackModuloScheduling.h) keeps
+//   each operation within the window all placed operations leave it: near
+//   RecMII a long recurrence has a few steps of slack in all, which the
+//   tries above spend on the operations placed first;
 // - above MII + 16 II grows geometrically (and never by less than 1/512 of
 //   itself), the largest II allowed is tried last, and once II reaches the
 //   length of a serial schedule (one operation per step, which is always valid
@@ -53,6 +57,7 @@
 #include "ModuloReservationTable.h"
 #include "ModuloRestaging.h"
 #include "RecurrencePacking.h"
+#include "SlackModuloScheduling.h"
 #include "ssp/Scheduling/Bounds.h"
 #include "ssp/Scheduling/DependenceGraph.h"
 #include "ssp/Scheduling/HeuristicSchedulers.h"
@@ -895,6 +900,18 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
       }
     }
   }
+  if (found || pastDeadline())
+    return found;
+  // Last, the slack windows: where a long recurrence binds, the tries above
+  // spend its slack on the operations placed first, and the cycle fails to
+  // close far along it.
+  std::vector<int64_t> earliest;
+  graph::computeLongestPaths(problem, ii, order, /*ignoreDistances=*/false,
+                             earliest);
+  found = scheduleModuloBySlack(problem, loop.demands, loop.limits, ii,
+                                earliest, height, base);
+  if (found && !accept(*found, ii))
+    found.reset();
   return found;
 }
 
