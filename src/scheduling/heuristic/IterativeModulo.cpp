@@ -623,6 +623,9 @@ constexpr uint64_t kPackingSeeds[] = {0,
                                       3,
                                       4};
 constexpr uint64_t kPackingStepsPerStep = 16;
+/// The slack try picks each operation in a pass over all of them: on loops
+/// up to this size it takes milliseconds.
+constexpr unsigned kSlackMaxOperations = 4000;
 
 /// The II after `ii` to try: one by one near the bound, then faster. Steps
 /// are never finer than 1/512 of II: on a loop of thousands of steps per
@@ -900,7 +903,7 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
       }
     }
   }
-  if (found || pastDeadline())
+  if (found || pastDeadline() || loop.size > kSlackMaxOperations)
     return found;
   // Last, the slack windows: where a long recurrence binds, the tries above
   // spend its slack on the operations placed first, and the cycle fails to
