@@ -532,6 +532,7 @@ template <typename Accept>
 static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
                                  const std::vector<int64_t> &height,
                                  const std::vector<int64_t> *rows,
+                                 const std::vector<int64_t> *rowStarts,
                                  uint64_t steps, std::vector<int64_t> &best,
                                  Accept &accept) {
   auto lengthOf = [&](const std::vector<int64_t> &time) {
@@ -543,6 +544,10 @@ static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
   uint64_t n = best.size();
   uint64_t perRun = kDeadlineRunStepsPerTwoOperations * n / 2 + kRunSteps;
   int64_t floor = height.empty() ? 0 : *llvm::max_element(height);
+  // No schedule that keeps the rows is shorter than the one they allow
+  // alone.
+  if (rowStarts)
+    floor = std::max(floor, lengthOf(*rowStarts));
   int64_t length = lengthOf(best);
   std::vector<int64_t> deadline(n);
   Attempt kinds[] = {{0, 0, false, /*bySlack=*/true},
@@ -569,6 +574,7 @@ static void shortenWithDeadlines(IterativeScheduler &scheduler, uint64_t ii,
       attempt.budget = std::min(steps, perRun);
       attempt.deadline = &deadline;
       attempt.rows = rows;
+      attempt.earliest = rowStarts;
       std::optional<std::vector<int64_t>> found = scheduler.run(attempt);
       // Only the runs that fail count: the bisection bounds the ones that
       // succeed by the logarithm of the lengths between.
@@ -933,12 +939,15 @@ void ModuloIISearch::shorten(uint64_t ii, IterativeScheduler &scheduler,
   // Past a caller's deadline the schedule found is the answer.
   if (pastDeadline())
     return;
-  shortenWithDeadlines(scheduler, ii, height, /*rows=*/nullptr, deadlineSteps,
-                       found, acceptAt);
+  shortenWithDeadlines(scheduler, ii, height, /*rows=*/nullptr,
+                       /*rowStarts=*/nullptr, deadlineSteps, found, acceptAt);
   // After a packing the free runs rarely find room at a shorter length;
   // with the packed rows held they do.
-  if (packedRows && !pastDeadline())
-    shortenWithDeadlines(scheduler, ii, height, &*packedRows,
+  std::vector<int64_t> rowStarts;
+  if (packedRows && !pastDeadline() &&
+      graph::computeStagedStarts(problem, ii, order, *packedRows, rowStarts)
+          .feasible)
+    shortenWithDeadlines(scheduler, ii, height, &*packedRows, &rowStarts,
                          kPackedDeadlineRuns * perRun, found, acceptAt);
   shortenModuloByRepair(
       problem, ii, found, small ? kSmallLoopRepairWork : 0,
