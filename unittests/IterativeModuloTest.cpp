@@ -666,6 +666,26 @@ TEST(ModuloLengthSearch, ShortensToTheLeastLength) {
       });
       EXPECT_EQ(offers, 0u) << "seed " << seed;
       EXPECT_EQ(time, stretched) << "seed " << seed;
+      // Stopped, it offers nothing more.
+      shortenModuloBySearch(
+          *problem, ii, time, 4000000,
+          [&](auto &) {
+            ++offers;
+            return true;
+          },
+          [] { return true; });
+      EXPECT_EQ(offers, 0u) << "seed " << seed;
+      EXPECT_EQ(time, stretched) << "seed " << seed;
+      std::vector<int64_t> once = stretched;
+      shortenModuloBySearch(
+          *problem, ii, once, 4000000,
+          [&](auto &) {
+            ++offers;
+            return true;
+          },
+          [&] { return offers > 0; });
+      EXPECT_LE(offers, 1u) << "seed " << seed;
+      offers = 0;
 
       int64_t last = test::makespan(*problem);
       shortenModuloBySearch(

@@ -957,7 +957,8 @@ void ModuloIISearch::shorten(uint64_t ii, IterativeScheduler &scheduler,
             : std::min(kLargeLoopSearchWork, kSearchWorkPerStep * stepsSpent);
   shortenModuloBySearch(
       problem, ii, found, pastDeadline() ? 0 : searchWork,
-      [&](std::vector<int64_t> &time) { return accept(time, ii); });
+      [&](std::vector<int64_t> &time) { return accept(time, ii); },
+      [&] { return pastDeadline(); });
   std::vector<int64_t> candidate = found;
   if (searchModuloLifetimes(problem, ii, candidate, kLifetimeSearchWork) &&
       fitsRegisters(candidate, ii))

@@ -40,6 +40,10 @@ namespace {
 /// it.
 constexpr uint64_t kRestartWork = 300000;
 
+/// Choices between two asks whether the caller stops the search: often
+/// enough to end soon after, rarely enough to cost nothing on small loops.
+constexpr unsigned kChoicesPerStopCheck = 64;
+
 /// The work of one descent, about: each choice scans every operation.
 uint64_t getDescentWork(const Problem &problem) {
   return uint64_t(problem.size()) * problem.size();
@@ -49,6 +53,9 @@ class LengthSearch {
 public:
   LengthSearch(const Problem &problem, uint64_t ii)
       : problem(problem), ii(ii), n(problem.size()) {}
+
+  /// Ends a search early when it answers true; none by default.
+  llvm::function_ref<bool()> stop;
 
   /// Is the table small enough to keep a count per resource and row?
   bool hasTable() const {
@@ -185,12 +192,13 @@ private:
   }
 
   /// The depth-first search from the state reached, within `limit` units
-  /// of work; Stopped when they run out.
+  /// of work; Stopped when they run out or the caller stops it.
   LengthSearchResult descend(uint64_t limit) {
     uint64_t start = *work;
     std::vector<Frame> stack;
-    while (true) {
-      if (*work == 0 || start - *work >= limit)
+    for (unsigned choices = 0;; ++choices) {
+      if (*work == 0 || start - *work >= limit ||
+          (choices % kChoicesPerStopCheck == 0 && stop && stop()))
         return LengthSearchResult::Stopped;
       unsigned v = select();
       if (v == kNone)
@@ -462,8 +470,10 @@ orvane::ssp::sched::getModuloLengthBound(const Problem &problem, uint64_t ii) {
 
 void orvane::ssp::sched::shortenModuloBySearch(
     const Problem &problem, uint64_t ii, std::vector<int64_t> &time,
-    uint64_t work, llvm::function_ref<bool(std::vector<int64_t> &)> accept) {
+    uint64_t work, llvm::function_ref<bool(std::vector<int64_t> &)> accept,
+    llvm::function_ref<bool()> stop) {
   LengthSearch search(problem, ii);
+  search.stop = stop;
   // Work that pays for no descent is not worth the bound's own cost.
   if (problem.size() == 0 || work < getDescentWork(problem) ||
       !search.hasTable() || !search.init())
@@ -471,7 +481,7 @@ void orvane::ssp::sched::shortenModuloBySearch(
   int64_t floor = search.getFloor();
   int64_t length = getScheduleLength(problem, llvm::ArrayRef<int64_t>(time));
   std::vector<int64_t> candidate;
-  while (length > floor && work > 0) {
+  while (length > floor && work > 0 && !(stop && stop())) {
     if (search.run(length - 1, work, candidate) != LengthSearchResult::Found ||
         !accept(candidate))
       return;

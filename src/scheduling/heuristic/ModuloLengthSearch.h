@@ -51,9 +51,12 @@ std::optional<int64_t> getModuloLengthBound(const Problem &problem,
 /// to `accept`, which may change it and tells whether it is taken; a taken
 /// one replaces `time` and the search goes on from it. Work below what one
 /// descent through the operations costs (their number squared) does nothing.
+/// `stop`, when given, is asked now and then and ends the search early when
+/// it answers true (a caller's deadline).
 void shortenModuloBySearch(
     const Problem &problem, uint64_t ii, std::vector<int64_t> &time,
-    uint64_t work, llvm::function_ref<bool(std::vector<int64_t> &)> accept);
+    uint64_t work, llvm::function_ref<bool(std::vector<int64_t> &)> accept,
+    llvm::function_ref<bool()> stop = nullptr);
 
 } // namespace orvane::ssp::sched
 
