@@ -268,6 +268,36 @@ TEST(IterativeModulo, RecurrencesFillingAMemoryAtMII) {
   }
 }
 
+/// What the recurrence packer needs of a loop, as the scheduler gives it.
+struct PackingInputs {
+  explicit PackingInputs(const Problem &problem) {
+    EXPECT_FALSE(static_cast<bool>(collectDemands(problem, demands)));
+    numberResourcesInUse(problem, demands, limits);
+    EXPECT_EQ(graph::lowestIndexFirstOrder(problem, false, order), kNone);
+    graph::computeRecurrenceBounds(problem, order, recurrenceBound);
+    for (unsigned e : graph::computeRecurrenceMII(problem).witness)
+      critical.push_back(problem.dependences[e].source);
+    packer.emplace(problem, demands, limits, order, recurrenceBound, critical);
+  }
+
+  /// Whether the units `rows` hold stay within the limits in every row.
+  bool withinLimits(const std::vector<int64_t> &rows) const {
+    std::map<std::pair<unsigned, int64_t>, unsigned> used;
+    for (unsigned v = 0, n = rows.size(); v < n; ++v)
+      if (rows[v] >= 0)
+        for (const Demand &demand : demands[v])
+          if ((used[{demand.resource, rows[v]}] += demand.units) >
+              limits[demand.resource])
+            return false;
+    return true;
+  }
+
+  std::vector<DemandList> demands;
+  std::vector<unsigned> limits, order, critical;
+  std::vector<uint64_t> recurrenceBound;
+  std::optional<RecurrencePacker> packer;
+};
+
 // Recurrences that read each other's values and fill a memory port: the
 // packing in orders learnt from its delays keeps rows within the limits
 // that allow no longer a schedule than the least-slack order's, its first
@@ -278,49 +308,62 @@ TEST(RecurrencePacking, SqueakyWheelKeepsTheShortestRows) {
     std::unique_ptr<Problem> problem =
         makeMemoryBoundLoop(seed, 8, /*chained=*/true);
     ASSERT_NE(scheduleAndVerify(*problem), 0u) << "seed " << seed;
-    std::vector<DemandList> demands;
-    ASSERT_FALSE(static_cast<bool>(collectDemands(*problem, demands)));
-    std::vector<unsigned> limits, order;
-    numberResourcesInUse(*problem, demands, limits);
-    ASSERT_EQ(graph::lowestIndexFirstOrder(*problem, false, order), kNone);
-    std::vector<uint64_t> recurrenceBound;
-    graph::computeRecurrenceBounds(*problem, order, recurrenceBound);
-    std::vector<unsigned> critical;
-    for (unsigned e : graph::computeRecurrenceMII(*problem).witness)
-      critical.push_back(problem->dependences[e].source);
-    RecurrencePacker packer(*problem, demands, limits, order, recurrenceBound,
-                            critical);
+    PackingInputs inputs(*problem);
     uint64_t ii = *computeBounds(*problem).mii;
     auto never = [] { return false; };
-    std::optional<std::vector<int64_t>> first = packer.pack(
+    std::optional<std::vector<int64_t>> first = inputs.packer->pack(
         ii, RecurrencePacker::kLeastSlackSeed, uint64_t(1) << 20, never);
-    std::optional<std::vector<int64_t>> learnt = packer.pack(
+    std::optional<std::vector<int64_t>> learnt = inputs.packer->pack(
         ii, RecurrencePacker::kSqueakyWheelSeed, uint64_t(1) << 20, never);
     if (!first)
       continue;
     ASSERT_TRUE(learnt) << "seed " << seed;
-    std::map<std::pair<unsigned, int64_t>, unsigned> used;
-    for (unsigned v = 0, n = problem->size(); v < n; ++v)
-      if ((*learnt)[v] >= 0)
-        for (const Demand &demand : demands[v]) {
-          unsigned &units = used[{demand.resource, (*learnt)[v]}];
-          units += demand.units;
-          EXPECT_LE(units, limits[demand.resource])
-              << "seed " << seed << ", operation " << v;
-        }
+    EXPECT_TRUE(inputs.withinLimits(*learnt)) << "seed " << seed;
     std::vector<int64_t> firstStarts, learntStarts;
-    ASSERT_TRUE(
-        graph::computeStagedStarts(*problem, ii, order, *first, firstStarts)
-            .feasible);
-    ASSERT_TRUE(
-        graph::computeStagedStarts(*problem, ii, order, *learnt, learntStarts)
-            .feasible);
+    ASSERT_TRUE(graph::computeStagedStarts(*problem, ii, inputs.order, *first,
+                                           firstStarts)
+                    .feasible);
+    ASSERT_TRUE(graph::computeStagedStarts(*problem, ii, inputs.order, *learnt,
+                                           learntStarts)
+                    .feasible);
     int64_t firstLength = getScheduleLength<int64_t>(*problem, firstStarts);
     int64_t learntLength = getScheduleLength<int64_t>(*problem, learntStarts);
     EXPECT_LE(learntLength, firstLength) << "seed " << seed;
     shorter += learntLength < firstLength;
   }
   EXPECT_GT(shorter, 0u);
+}
+
+// From the earliest starts, recurrences that fill a memory port find rows
+// within the scheduler's budget for the packing on nearly every loop: a
+// recurrence taken out goes on from the rotation after the one it was
+// forced into, where two that took each other's rows in turn ran out of
+// budget on half of these loops.
+TEST(RecurrencePacking, TakenOutRecurrencesMoveOn) {
+  unsigned packed = 0, tried = 0;
+  for (unsigned recurrences : {8u, 12u, 16u})
+    for (uint64_t seed = 0; seed < 16; ++seed) {
+      std::unique_ptr<Problem> problem =
+          makeMemoryBoundLoop(seed, recurrences, /*chained=*/true);
+      PackingInputs inputs(*problem);
+      uint64_t ii = *computeBounds(*problem).mii;
+      for (uint64_t order : {uint64_t(0), RecurrencePacker::kLeastSlackSeed}) {
+        ++tried;
+        std::optional<std::vector<int64_t>> rows = inputs.packer->pack(
+            ii, order, 96 * problem->size(), [] { return false; });
+        if (!rows)
+          continue;
+        ++packed;
+        EXPECT_TRUE(inputs.withinLimits(*rows))
+            << "seed " << seed << ", recurrences " << recurrences;
+        std::vector<int64_t> starts;
+        EXPECT_TRUE(graph::computeStagedStarts(*problem, ii, inputs.order,
+                                               *rows, starts)
+                        .feasible)
+            << "seed " << seed << ", recurrences " << recurrences;
+      }
+    }
+  EXPECT_GE(packed * 10, tried * 9);
 }
 
 // Errors on views the input check would refuse.

@@ -78,6 +78,7 @@ public:
     for (unsigned r = 0; r < numPacked; ++r)
       rankOfBlock[blockOfRank[r]] = r;
     steps.assign(numBlocks, {});
+    takenOut.assign(numBlocks, 0);
     for (unsigned b : blockOfRank)
       steps[b].assign(users[b].size(), 0);
     waiting.assign(numPacked, /*full=*/true);
@@ -88,7 +89,12 @@ public:
       int64_t earliest = 0;
       if (earliestOf) {
         earliest = earliestOf(b);
-        rotation[b] = rowOf(earliest);
+        // A block taken out goes on from the rotation after the one it was
+        // forced into (as an operation evicted in iterative modulo
+        // scheduling goes a step later), so that two blocks do not take
+        // each other's rows in turn.
+        if (!takenOut[b])
+          rotation[b] = rowOf(earliest);
       }
       if (!fit(b) && !force(b, left))
         return false;
@@ -259,6 +265,10 @@ private:
         bestExcess = excess;
         best.assign(steps[b].begin(), steps[b].end());
         bestRotation = row;
+        // A block taken out before takes the first rotation it fits at
+        // by itself.
+        if (takenOut[b])
+          break;
       }
     }
     if (best.empty() || work > budget)
@@ -288,6 +298,7 @@ private:
   }
 
   void takeOut(unsigned b) {
+    ++takenOut[b];
     placed[b] = 0;
     for (unsigned i = 0, k = users[b].size(); i < k; ++i)
       remove(users[b][i], steps[b][i]);
@@ -308,6 +319,8 @@ private:
   std::vector<int64_t> anchor;
   std::vector<char> placed;
   std::vector<unsigned> rankOfBlock;
+  /// Per block, how often it was taken out to make room for another.
+  std::vector<unsigned> takenOut;
   IndexSet waiting;
 };
 } // namespace
