@@ -22,17 +22,19 @@
 //   from the dependences alone) and keep each at or after its earliest
 //   start, with a larger budget: where a large recurrence binds, its
 //   operations have no slack and go in first, at their only steps;
-// - where all of these fail at MII or MII + 1, or find a schedule more than
-//   a stage longer than the longest path, the recurrences' resource users are
-//   packed into the table first, each recurrence as one nearly rigid pattern of
-//   rows (RecurrencePacking.h), and a try schedules every operation with those
-//   users held to their rows: where a resource is saturated by accesses on
-//   recurrences, placing operations one at a time breaks the patterns
-//   apart; the shortest schedule is kept;
-// - where those fail too, a slack scheduler (SlackModuloScheduling.h) keeps
-//   each operation within the window all placed operations leave it: near
-//   RecMII a long recurrence has a few steps of slack in all, which the
-//   tries above spend on the operations placed first;
+// - where all of these fail at MII up to MII + 3, or at MII or MII + 1 find
+//   a schedule more than a stage longer than the longest path, the
+//   recurrences' resource users are packed into the table first, each
+//   recurrence as one nearly rigid pattern of rows (RecurrencePacking.h),
+//   and a try schedules every operation with those users held to their
+//   rows: where a resource is saturated by accesses on recurrences, placing
+//   operations one at a time breaks the patterns apart; the shortest
+//   schedule is kept;
+// - where those fail too at MII or MII + 1, a slack scheduler
+//   (SlackModuloScheduling.h) keeps each operation within the window all
+//   placed operations leave it: near RecMII a long recurrence has a few
+//   steps of slack in all, which the tries above spend on the operations
+//   placed first;
 // - above MII + 16 II grows geometrically (and never by less than 1/512 of
 //   itself), the largest II allowed is tried last, and once II reaches the
 //   length of a serial schedule (one operation per step, which is always valid
@@ -629,6 +631,8 @@ constexpr uint64_t kPackingSeeds[] = {0,
                                       3,
                                       4};
 constexpr uint64_t kPackingStepsPerStep = 16;
+/// How far above MII the packings are tried where no other try schedules.
+constexpr uint64_t kPackedMissRange = 3;
 /// The slack try picks each operation in a pass over all of them: on loops
 /// up to this size it takes milliseconds.
 constexpr unsigned kSlackMaxOperations = 4000;
@@ -851,11 +855,13 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
   }
   // Near MII the recurrences are packed into the table first and the rest
   // scheduled around them: where the tries above fail, for a schedule at
-  // all; where they succeed more than a stage (II) past the longest path,
+  // all, up to MII + 3 (a loop bound by long recurrences misses MII by a
+  // few IIs, its patterns nearly as rigid there as at MII); at MII and
+  // MII + 1 where they succeed more than a stage (II) past the longest path,
   // for a shorter one (their rows may break every recurrence's pattern a
   // little, and a broken pattern costs stages). Another packing is tried
   // while the rest did not fit around the one before.
-  if (ii > mii + 1 || pastDeadline())
+  if (ii > mii + (found ? 1 : kPackedMissRange) || pastDeadline())
     return found;
   int64_t shortest = std::numeric_limits<int64_t>::max();
   if (found) {
@@ -909,7 +915,8 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
       }
     }
   }
-  if (found || pastDeadline() || loop.size > kSlackMaxOperations)
+  if (found || pastDeadline() || ii > mii + 1 ||
+      loop.size > kSlackMaxOperations)
     return found;
   // Last, the slack windows: where a long recurrence binds, the tries above
   // spend its slack on the operations placed first, and the cycle fails to
