@@ -782,18 +782,6 @@ TEST(ModuloLengthSearch, ShortensLargeMemoryBoundLoops) {
     }
   }
   EXPECT_GE(atBound, 3u);
-  // Two of 24 recurrences, where the choices by failures reach no schedule
-  // at the first length and those by deadline do: within 10 % of the bound
-  // (a third above it without them).
-  for (uint64_t seed : {1, 3}) {
-    std::unique_ptr<Problem> problem = makeMemoryBoundLoop(seed, 24);
-    unsigned ii = scheduleAndVerify(*problem);
-    ASSERT_NE(ii, 0u) << "seed " << seed;
-    std::optional<int64_t> bound = getModuloLengthBound(*problem, ii);
-    ASSERT_TRUE(bound) << "seed " << seed;
-    EXPECT_LE(int64_t(test::makespan(*problem)) * 10, *bound * 11)
-        << "seed " << seed;
-  }
 }
 
 /// Whether `time` (steps >= 0) keeps every dependence and limit at `ii`.

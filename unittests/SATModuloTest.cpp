@@ -18,6 +18,10 @@
 
 #include "gtest/gtest.h"
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+
 using namespace orvane::ssp::sched;
 using test::makespan;
 
@@ -324,4 +328,40 @@ TEST(SATModuloTest, SlotBoundNeverExceedsProvenLength) {
   }
   EXPECT_GE(compared, 40u);
   EXPECT_GT(raised, 0u);
+}
+
+// The same loop with its operations and dependences in another order gets
+// the same schedule, operation by operation: the solver's search follows
+// the order of the formula's variables, which must come from the loop. No
+// seed, whose schedule would follow the order given.
+TEST(SATModuloTest, ScheduleIndependentOfOperationOrder) {
+  for (uint64_t seed = 3300; seed < 3312; ++seed) {
+    auto problem = test::makeRandomInstance(
+        loopShape(ProblemKind::ModuloProblem, 20 + seed % 20), seed);
+    std::vector<unsigned> order(problem->size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::mt19937_64 rng(seed);
+    std::shuffle(order.begin(), order.end(), rng);
+    Problem shuffled;
+    problem->copyRenumbered(order, shuffled);
+    SchedulerOptions options;
+    options.timeLimit = 0;
+    std::string status[2];
+    Problem *both[2] = {problem.get(), &shuffled};
+    for (unsigned i = 0; i < 2; ++i) {
+      llvm::Expected<ScheduleOutcome> outcome =
+          scheduleSAT(*both[i], options, nullptr);
+      ASSERT_TRUE(bool(outcome)) << llvm::toString(outcome.takeError());
+      std::optional<Violation> violation = verifySolution(*both[i]);
+      ASSERT_FALSE(violation) << "seed " << seed << ": " << violation->message;
+      status[i] = outcome->status;
+    }
+    EXPECT_EQ(status[0], status[1]) << "seed " << seed;
+    EXPECT_EQ(problem->initiationInterval, shuffled.initiationInterval)
+        << "seed " << seed;
+    for (unsigned i = 0; i < order.size(); ++i)
+      EXPECT_EQ(problem->operations[order[i]].startTime,
+                shuffled.operations[i].startTime)
+          << "seed " << seed << ", operation " << order[i];
+  }
 }

@@ -7,6 +7,8 @@
 #include "llvm/Support/ConvertUTF.h"
 #include "llvm/Support/raw_ostream.h"
 
+#include <tuple>
+
 using namespace orvane::ssp;
 using namespace orvane::ssp::sched;
 using llvm::ArrayRef;
@@ -191,6 +193,47 @@ void Problem::finalize() {
   buildAdjacency(
       n, dependences, [](const Dependence &e) { return e.source; }, outOffsets,
       outEdges);
+}
+
+void Problem::copyRenumbered(ArrayRef<unsigned> order, Problem &out) const {
+  out.instanceName = instanceName;
+  out.problemName = problemName;
+  out.kind = kind;
+  out.instanceOp = instanceOp;
+  out.operatorTypes = operatorTypes;
+  for (OperatorType &type : out.operatorTypes) {
+    type.name = out.save(type.name);
+    type.repeatedProperty = out.save(type.repeatedProperty);
+  }
+  out.resources = resources;
+  for (Resource &resource : out.resources) {
+    resource.name = out.save(resource.name);
+    resource.repeatedProperty = out.save(resource.repeatedProperty);
+  }
+  std::vector<unsigned> position(order.size());
+  for (unsigned i = 0; i < order.size(); ++i)
+    position[order[i]] = i;
+  out.operations.clear();
+  for (unsigned v : order) {
+    Operation operation = operations[v];
+    operation.name =
+        operation.name.empty() ? StringRef() : out.save(operation.name);
+    operation.startTime.reset();
+    operation.startTimeInCycle.reset();
+    out.operations.push_back(std::move(operation));
+  }
+  out.dependences = dependences;
+  for (Dependence &edge : out.dependences) {
+    edge.source = position[edge.source];
+    edge.target = position[edge.target];
+  }
+  llvm::sort(out.dependences, [](const Dependence &a, const Dependence &b) {
+    return std::tie(a.source, a.target, a.distance, a.isAuxiliary) <
+           std::tie(b.source, b.target, b.distance, b.isAuxiliary);
+  });
+  // The resources of the operator types are there already.
+  out.operatorResourcesAdded = operatorResourcesAdded;
+  out.finalize();
 }
 
 bool sched::hasSolution(const Problem &problem) {

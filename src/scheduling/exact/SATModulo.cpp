@@ -65,6 +65,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ssp/Scheduling/Bounds.h"
+#include "ssp/Scheduling/CanonicalOrder.h"
 #include "ssp/Scheduling/SolverAdapters.h"
 
 #include "ssp/Scheduling/DependenceGraph.h"
@@ -1386,14 +1387,9 @@ llvm::Expected<ScheduleOutcome> orvane::ssp::sched::scheduleSAT(
   return scheduleSATWith(problem, options, seed, SatEncoding::Projected);
 }
 
-llvm::Expected<ScheduleOutcome>
-orvane::ssp::sched::scheduleSATWith(Problem &problem,
-                                    const SchedulerOptions &options,
-                                    SeedScheduler seed, SatEncoding encoding) {
-  if (!problem.kind || isChaining(*problem.kind))
-    return llvm::createStringError(
-        "the SAT scheduler does not model chaining; it schedules Problem, "
-        "CyclicProblem, SharedOperatorsProblem and ModuloProblem");
+static llvm::Expected<ScheduleOutcome>
+scheduleInGivenOrder(Problem &problem, const SchedulerOptions &options,
+                     SeedScheduler seed, SatEncoding encoding) {
   // CaDiCaL checks its terminator only now and then (seldom while it
   // eliminates variables), and freeing a large formula takes a while: the
   // solves stop at 90 % of the time to the run's deadline so that the run
@@ -1435,4 +1431,51 @@ orvane::ssp::sched::scheduleSATWith(Problem &problem,
     return scheduleModulo(problem, loop, options, deadline, seed, encoding);
   return scheduleResourceConstrained(problem, loop, options, deadline, seed,
                                      encoding);
+}
+
+llvm::Expected<ScheduleOutcome>
+orvane::ssp::sched::scheduleSATWith(Problem &problem,
+                                    const SchedulerOptions &options,
+                                    SeedScheduler seed, SatEncoding encoding) {
+  if (!problem.kind || isChaining(*problem.kind))
+    return llvm::createStringError(
+        "the SAT scheduler does not model chaining; it schedules Problem, "
+        "CyclicProblem, SharedOperatorsProblem and ModuloProblem");
+  // The formulas follow the operations' order, and the solver's search the
+  // formula's: they are built in an order of the loop's own, so that any
+  // order of the same loop and the same seed give the same schedule. The
+  // seed schedules the view it was handed.
+  std::vector<unsigned> order = graph::canonicalOrder(problem);
+  bool inOrder = true;
+  for (unsigned i = 0; i < order.size() && inOrder; ++i)
+    inOrder = order[i] == i;
+  if (inOrder)
+    return scheduleInGivenOrder(problem, options, seed, encoding);
+  Problem canonical;
+  problem.copyRenumbered(order, canonical);
+  InstanceAnalysis givenAnalysis(problem);
+  auto seedGiven = [&](Problem &renumbered, const SchedulerOptions &options,
+                       const InstanceAnalysis &) {
+    llvm::Expected<ScheduleOutcome> outcome =
+        seed(problem, options, givenAnalysis);
+    for (unsigned i = 0; i < order.size(); ++i)
+      renumbered.operations[i].startTime =
+          problem.operations[order[i]].startTime;
+    renumbered.initiationInterval = problem.initiationInterval;
+    problem.clearSolution();
+    return outcome;
+  };
+  llvm::Expected<ScheduleOutcome> outcome = scheduleInGivenOrder(
+      canonical, options, seed ? SeedScheduler(seedGiven) : SeedScheduler(),
+      encoding);
+  if (!outcome)
+    return outcome;
+  problem.clearSolution();
+  for (unsigned i = 0; i < order.size(); ++i) {
+    problem.operations[order[i]].startTime = canonical.operations[i].startTime;
+    problem.operations[order[i]].startTimeInCycle =
+        canonical.operations[i].startTimeInCycle;
+  }
+  problem.initiationInterval = canonical.initiationInterval;
+  return outcome;
 }

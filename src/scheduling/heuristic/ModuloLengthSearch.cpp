@@ -56,9 +56,6 @@ public:
 
   /// Ends a search early when it answers true; none by default.
   llvm::function_ref<bool()> stop;
-  /// Chooses the operation whose window ends first instead, as a list
-  /// scheduler by deadlines would.
-  bool byLatestEnd = false;
 
   /// Is the table small enough to keep a count per resource and row?
   bool hasTable() const {
@@ -411,16 +408,8 @@ private:
   }
 
   /// Steps of `a`'s window per failure below `b`'s, or as many and an
-  /// earlier window, or the same and first in the order of ties; by latest
-  /// end, an earlier end, then an earlier start.
+  /// earlier window, or the same and first in the order of ties.
   bool isBetterChoice(unsigned a, unsigned b) const {
-    if (byLatestEnd) {
-      if (hi[a] != hi[b])
-        return hi[a] < hi[b];
-      if (lo[a] != lo[b])
-        return lo[a] < lo[b];
-      return rank[a] < rank[b];
-    }
     uint64_t widthA = hi[a] - lo[a] + 1, widthB = hi[b] - lo[b] + 1;
     uint64_t perFailureA = widthA * failures[b];
     uint64_t perFailureB = widthB * failures[a];
@@ -492,23 +481,9 @@ void orvane::ssp::sched::shortenModuloBySearch(
   int64_t floor = search.getFloor();
   int64_t length = getScheduleLength(problem, llvm::ArrayRef<int64_t>(time));
   std::vector<int64_t> candidate;
-  // Where the choices by failures reach no leaf at the first length within
-  // half the work (a table filled by recurrences on a large loop), the
-  // choices by deadline get the other half.
-  uint64_t reserve = work / 2;
-  work -= reserve;
-  bool first = true;
   while (length > floor && work > 0 && !(stop && stop())) {
-    LengthSearchResult result = search.run(length - 1, work, candidate);
-    if (first && result == LengthSearchResult::Stopped && reserve > 0) {
-      search.byLatestEnd = true;
-      result = search.run(length - 1, reserve, candidate);
-    }
-    if (first) {
-      work += reserve;
-      first = false;
-    }
-    if (result != LengthSearchResult::Found || !accept(candidate))
+    if (search.run(length - 1, work, candidate) != LengthSearchResult::Found ||
+        !accept(candidate))
       return;
     int64_t shorter =
         getScheduleLength(problem, llvm::ArrayRef<int64_t>(candidate));

@@ -171,6 +171,12 @@ public:
   /// operations (once) and builds the adjacency lists. Idempotent.
   void finalize();
 
+  /// Fills `out`, a fresh view, with this one's operations renumbered:
+  /// operation order[i] becomes i. The dependences follow, sorted by
+  /// source, target and distance; the solution is left out. `out` refers to
+  /// the same ops and keeps its own copies of the names.
+  void copyRenumbered(llvm::ArrayRef<unsigned> order, Problem &out) const;
+
   /// Edges into and out of an operation, as indices into `dependences`.
   llvm::ArrayRef<unsigned> getInEdges(unsigned operation) const {
     return getAdjacencyRow(inEdges, inOffsets, operation);
