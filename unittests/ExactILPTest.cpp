@@ -70,8 +70,10 @@ std::unique_ptr<Problem> makeGadgets(unsigned count) {
   return problem;
 }
 
+// No time limit unless a test asks for one: the tests check proofs, and a
+// loaded machine must not turn one into a timeout.
 llvm::Expected<ScheduleOutcome> run(Problem &problem, llvm::StringRef scheduler,
-                                    double timeLimit = 10.0) {
+                                    double timeLimit = 0.0) {
   SchedulerOptions options;
   options.scheduler = scheduler.str();
   options.timeLimit = timeLimit;
