@@ -17,7 +17,8 @@
 //   input alone) and with the operations of the tightest recurrences first
 //   (a recurrence without slack fixes its operations' relative steps, so
 //   they are best placed while the table is empty); at MII and MII + 1
-//   with more tie-breaks and larger budgets too;
+//   with more tie-breaks and larger budgets too, and up to MII + 3 with
+//   those after the rest;
 // - last, tries that take operations by slack (latest minus earliest start
 //   from the dependences alone) and keep each at or after its earliest
 //   start, with a larger budget: where a large recurrence binds, its
@@ -631,8 +632,9 @@ constexpr uint64_t kPackingSeeds[] = {0,
                                       3,
                                       4};
 constexpr uint64_t kPackingStepsPerStep = 16;
-/// How far above MII the packings are tried where no other try schedules.
-constexpr uint64_t kPackedMissRange = 3;
+/// How far above MII the tries at MII and MII + 1 (more tie-breaks, the
+/// packings for a schedule at all) also run where the others fail.
+constexpr uint64_t kNearMissRange = 3;
 /// The slack try picks each operation in a pass over all of them: on loops
 /// up to this size it takes milliseconds.
 constexpr unsigned kSlackMaxOperations = 4000;
@@ -682,9 +684,9 @@ findFirstRecurrenceII(const Problem &problem,
 
 /// The attempts at one II, cheapest first: most loops that miss MII miss
 /// it by one, so MII and MII + 1 get more of them.
-static llvm::SmallVector<Attempt, 12> getAttempts(uint64_t ii, uint64_t mii,
+static llvm::SmallVector<Attempt, 24> getAttempts(uint64_t ii, uint64_t mii,
                                                   uint64_t base) {
-  llvm::SmallVector<Attempt, 12> attempts = {
+  llvm::SmallVector<Attempt, 24> attempts = {
       {0, base}, {1, base}, {0, base, /*recurrencesFirst=*/true}};
   // Most loops that miss MII miss it by one: both IIs get more tries.
   if (ii <= mii + 1)
@@ -696,6 +698,15 @@ static llvm::SmallVector<Attempt, 12> getAttempts(uint64_t ii, uint64_t mii,
       attempts.push_back({seed, 8 * base, seed % 2 == 1, /*bySlack=*/true});
   else
     attempts.push_back({0, 8 * base, false, /*bySlack=*/true});
+  // A loop bound by long recurrences may miss MII by a few: up to
+  // kNearMissRange above it the further tie-breaks follow, after the tries
+  // that schedule most loops there.
+  if (ii > mii + 1 && ii <= mii + kNearMissRange) {
+    for (uint64_t seed = 2; seed < 10; ++seed)
+      attempts.push_back({seed, (seed < 4 ? 2 : 4) * base, seed % 2 == 1});
+    for (uint64_t seed = 1; seed < 4; ++seed)
+      attempts.push_back({seed, 8 * base, seed % 2 == 1, /*bySlack=*/true});
+  }
   return attempts;
 }
 
@@ -843,7 +854,7 @@ uint64_t ModuloIISearch::advance(uint64_t ii) {
 std::optional<std::vector<int64_t>>
 ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
   std::optional<std::vector<int64_t>> found;
-  llvm::SmallVector<Attempt, 12> attempts = getAttempts(ii, mii, base);
+  llvm::SmallVector<Attempt, 24> attempts = getAttempts(ii, mii, base);
   for (const Attempt &attempt : attempts) {
     if (&attempt != &attempts.front() && pastDeadline())
       break;
@@ -861,7 +872,7 @@ ModuloIISearch::tryII(uint64_t ii, IterativeScheduler &scheduler) {
   // for a shorter one (their rows may break every recurrence's pattern a
   // little, and a broken pattern costs stages). Another packing is tried
   // while the rest did not fit around the one before.
-  if (ii > mii + (found ? 1 : kPackedMissRange) || pastDeadline())
+  if (ii > mii + (found ? 1 : kNearMissRange) || pastDeadline())
     return found;
   int64_t shortest = std::numeric_limits<int64_t>::max();
   if (found) {
