@@ -606,11 +606,13 @@ constexpr uint64_t kSmallLoopRepairWork = 500000;
 constexpr uint64_t kSmallLoopSearchWork = 4000000;
 
 /// On larger loops its work is this many units per step the II search took,
-/// up to kLargeLoopSearchWork (some 80 milliseconds): about as long as IMS
+/// up to kLargeLoopSearchWork (some 250 milliseconds): about as long as IMS
 /// itself, so a loop scheduled in one pass is not held up, and one IMS
-/// fought for, whose schedule is often long, gets a search to match.
+/// fought for, whose schedule is often long, gets a search to match. The cap
+/// stays below one descent of a loop of 10^4 operations, which the search
+/// then leaves alone.
 constexpr uint64_t kSearchWorkPerStep = 64;
-constexpr uint64_t kLargeLoopSearchWork = 32000000;
+constexpr uint64_t kLargeLoopSearchWork = 96000000;
 
 /// Work units of the search for the least lifetimes (ModuloLifetimeSearch.h)
 /// on the loops it takes, a few milliseconds.
