@@ -541,6 +541,29 @@ LongestPathResult graph::computeStagedStarts(const Problem &problem,
                                          rows);
 }
 
+std::vector<int64_t> graph::computeEdgeWeights(const Problem &problem,
+                                               uint64_t ii) {
+  std::vector<int64_t> weight(problem.dependences.size());
+  for (unsigned e = 0, m = weight.size(); e < m; ++e) {
+    const Dependence &dep = problem.dependences[e];
+    weight[e] = edgeWeight(problem.getLatency(dep.source), dep.distance, ii);
+  }
+  return weight;
+}
+
+bool graph::computeModuloTimeFrames(const Problem &problem, uint64_t ii,
+                                    std::vector<int64_t> &earliest,
+                                    std::vector<int64_t> &tail) {
+  std::vector<unsigned> order;
+  if (lowestIndexFirstOrder(problem, /*ignoreDistances=*/false, order) != kNone)
+    return false;
+  return computeLongestPaths(problem, ii, order, /*ignoreDistances=*/false,
+                             earliest)
+             .feasible &&
+         computeTails(problem, ii, order, /*ignoreDistances=*/false, tail)
+             .feasible;
+}
+
 LongestPathResult graph::computeTails(const Problem &problem, uint64_t ii,
                                       llvm::ArrayRef<unsigned> order,
                                       bool ignoreDistances,

@@ -136,13 +136,10 @@ public:
     latency.resize(n);
     for (unsigned i = 0; i < n; ++i)
       latency[i] = problem.getLatency(i);
-    weight.resize(problem.dependences.size());
-    offset.resize(problem.dependences.size());
-    for (unsigned e = 0, m = problem.dependences.size(); e < m; ++e) {
-      const Dependence &dep = problem.dependences[e];
-      weight[e] = graph::edgeWeight(latency[dep.source], dep.distance, ii);
-      offset[e] = latency[dep.source] - weight[e];
-    }
+    weight = graph::computeEdgeWeights(problem, ii);
+    offset.resize(weight.size());
+    for (unsigned e = 0, m = weight.size(); e < m; ++e)
+      offset[e] = latency[problem.dependences[e].source] - weight[e];
     return true;
   }
 

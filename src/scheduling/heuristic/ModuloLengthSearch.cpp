@@ -71,19 +71,9 @@ public:
       return false;
     }
     numberResourcesInUse(problem, demands, limits);
-    std::vector<unsigned> order;
-    if (graph::lowestIndexFirstOrder(problem, /*ignoreDistances=*/false,
-                                     order) != kNone)
+    if (!graph::computeModuloTimeFrames(problem, ii, asap, tail))
       return false;
-    if (!graph::computeLongestPaths(problem, ii, order, false, asap).feasible ||
-        !graph::computeTails(problem, ii, order, false, tail).feasible)
-      return false;
-    weight.resize(problem.dependences.size());
-    for (unsigned e = 0, m = problem.dependences.size(); e < m; ++e) {
-      const Dependence &dep = problem.dependences[e];
-      weight[e] =
-          graph::edgeWeight(problem.getLatency(dep.source), dep.distance, ii);
-    }
+    weight = graph::computeEdgeWeights(problem, ii);
     users.resize(limits.size());
     widest.assign(limits.size(), 0);
     for (unsigned v = 0; v < n; ++v)

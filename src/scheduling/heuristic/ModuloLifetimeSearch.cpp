@@ -73,14 +73,10 @@ struct SearchInputs {
     latency.resize(n);
     for (unsigned v = 0; v < n; ++v)
       latency[v] = problem.getLatency(v);
-    size_t m = problem.dependences.size();
-    weight.resize(m);
-    offset.resize(m);
-    for (unsigned e = 0; e < m; ++e) {
-      const Dependence &dep = problem.dependences[e];
-      weight[e] = graph::edgeWeight(latency[dep.source], dep.distance, ii);
-      offset[e] = latency[dep.source] - weight[e];
-    }
+    weight = graph::computeEdgeWeights(problem, ii);
+    offset.resize(weight.size());
+    for (unsigned e = 0, m = weight.size(); e < m; ++e)
+      offset[e] = latency[problem.dependences[e].source] - weight[e];
     return true;
   }
 };

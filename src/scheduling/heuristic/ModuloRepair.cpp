@@ -62,21 +62,12 @@ public:
     for (unsigned r = 0, e = limits.size(); r < e; ++r)
       if (problem.resources[r].limit)
         limits[r] = *problem.resources[r].limit;
-    std::vector<unsigned> order;
-    if (graph::lowestIndexFirstOrder(problem, /*ignoreDistances=*/false,
-                                     order) != kNone)
-      return false;
-    if (!graph::computeLongestPaths(problem, ii, order, false, asap).feasible ||
-        !graph::computeTails(problem, ii, order, false, height).feasible)
+    if (!graph::computeModuloTimeFrames(problem, ii, asap, height))
       return false;
     latency.resize(n);
     for (unsigned v = 0; v < n; ++v)
       latency[v] = problem.getLatency(v);
-    weight.resize(problem.dependences.size());
-    for (unsigned e = 0, m = problem.dependences.size(); e < m; ++e) {
-      const Dependence &dep = problem.dependences[e];
-      weight[e] = graph::edgeWeight(latency[dep.source], dep.distance, ii);
-    }
+    weight = graph::computeEdgeWeights(problem, ii);
     return true;
   }
 

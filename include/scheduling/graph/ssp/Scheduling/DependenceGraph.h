@@ -84,6 +84,10 @@ inline int64_t edgeWeight(uint64_t latency, uint64_t distance, uint64_t ii) {
   return static_cast<int64_t>(latency) - static_cast<int64_t>(distance * ii);
 }
 
+/// Every dependence's `edgeWeight` at `ii`, from its source's latency, by
+/// dependence index: what the modulo heuristics' searches look up per edge.
+std::vector<int64_t> computeEdgeWeights(const Problem &problem, uint64_t ii);
+
 /// The acyclic models (and a view without a model) ignore distances; the
 /// cyclic ones constrain an iteration by the distance-0 dependences only.
 inline bool ignoresDistances(const Problem &problem) {
@@ -221,6 +225,13 @@ LongestPathResult computeTails(const Problem &problem, uint64_t ii,
                                llvm::ArrayRef<unsigned> order,
                                bool ignoreDistances, std::vector<int64_t> &tail,
                                LatencyModel latency = {});
+
+/// The earliest starts (`computeLongestPaths`) and tails (`computeTails`)
+/// of a modulo schedule at `ii`, both over `lowestIndexFirstOrder`. False on
+/// a cycle of distance-0 edges or a positive cycle at `ii`.
+bool computeModuloTimeFrames(const Problem &problem, uint64_t ii,
+                             std::vector<int64_t> &earliest,
+                             std::vector<int64_t> &tail);
 
 /// The longest latency path from each operation to the end of an iteration
 /// over the forward edges only (see `isForward`), its own latency included:
